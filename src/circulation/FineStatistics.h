@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Database.h"
-#include "readers/Money.h"
+#include "core/Money.h"
 
 #include <QDate>
 

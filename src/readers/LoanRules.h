@@ -1,5 +1,5 @@
 #pragma once
-#include "Money.h"
+#include "core/Money.h"
 #include "core/Database.h"
 
 #include <QString>

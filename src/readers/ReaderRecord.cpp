@@ -1,6 +1,6 @@
 #include "ReaderRecord.h"
 
-#include "Money.h"
+#include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/TextRoutines.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "readers/Money.h"
+#include "core/Money.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>

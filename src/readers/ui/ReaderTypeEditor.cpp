@@ -1,6 +1,6 @@
 #include "ReaderTypeEditor.h"
 
-#include "readers/Money.h"
+#include "core/Money.h"
 #include "readers/ReaderTypes.h"
 #include "widgets/Messages.h"
 
