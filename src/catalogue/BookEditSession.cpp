@@ -1,7 +1,9 @@
 #include "BookEditSession.h"
 
 #include "Publishers.h"
+#include "core/Money.h"
 #include "core/Numbering.h"
+#include "core/RowWrite.h"
 #include "core/TextRoutines.h"
 
 #include <QBuffer>
@@ -26,6 +28,11 @@ const QString kAdded = QStringLiteral("入库时间");
 const QString kCover = QStringLiteral("bookimage");
 const QString kCoverFile = QStringLiteral("图片");
 const QString kVolume = QStringLiteral("当前本数");
+const QString kPrice = QStringLiteral("书籍价格");
+
+// Kept by the desks: an editor never writes them back.
+const QStringList kCirculationState{QStringLiteral("在馆状态"), QStringLiteral("借出次数"),
+                                    QStringLiteral("收藏次数")};
 
 const QStringList kCopiedFromBook{
     QStringLiteral("书籍名称"), QStringLiteral("拼音"),     QStringLiteral("标准ISBN"),
@@ -54,6 +61,7 @@ BookEditSession::BookEditSession(Database& db, bool oneToOne, QString kindCondit
 
 void BookEditSession::beginInsert() {
     m_values.clear();
+    m_read.clear();
     m_values.insert(kAdded, m_db.today());
     m_values.insert(kStatus, QStringLiteral("在馆"));
     m_values.insert(kTotal, 1);
@@ -69,6 +77,7 @@ bool BookEditSession::beginEdit(qint64 id) {
     if (!r)
         return false;
     m_values = recordMap(*r);
+    m_read = m_values;
     m_issued.clear();
     m_saved = false;
     m_storedIds.clear();
@@ -246,10 +255,9 @@ QVariantList BookEditSession::boundValues(const QStringList& columns,
     QVariantList out;
     for (const QString& c : columns) {
         const QVariant v = row.value(c);
-        if (c == QStringLiteral("书籍价格")) {
-            bool ok = false;
-            const double d = v.toString().trimmed().toDouble(&ok);
-            out << (ok ? QVariant(d) : QVariant(QMetaType(QMetaType::Double)));
+        if (c == kPrice) {
+            const auto price = Money::parseAmount(v.toString());
+            out << (price ? price->toVariant() : QVariant(QMetaType(QMetaType::QString)));
         } else if (c == kTotal || c == kOnShelf || c == QStringLiteral("借出次数") ||
                    c == QStringLiteral("收藏次数")) {
             bool ok = false;
@@ -287,17 +295,27 @@ qint64 BookEditSession::insertRow(const QVariantMap& row) const {
                        boundValues(columns, row), QStringLiteral("ID"));
 }
 
-void BookEditSession::updateRow(const QVariantMap& row) const {
-    QStringList columns, sets;
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (it.key() != QStringLiteral("ID") && m_columns.contains(it.key(), Qt::CaseInsensitive)) {
-            columns << it.key();
-            sets << u'[' + it.key() + QStringLiteral("]=?");
-        }
-    QVariantList params = boundValues(columns, row);
-    params << row.value(QStringLiteral("ID"));
-    m_db.execute(QStringLiteral("update [书籍资料] set %1 where [ID]=?").arg(sets.join(u',')),
-                 params);
+Outcome BookEditSession::postChanges() {
+    QStringList columns;
+    for (const QString& c : changedColumns(m_read, m_values)) {
+        if (c == QStringLiteral("ID") || !m_columns.contains(c, Qt::CaseInsensitive) ||
+            kCirculationState.contains(c) || (m_oneToOne && (c == kTotal || c == kOnShelf)))
+            continue;
+        columns << c;
+    }
+    const QVariantList bound = boundValues(columns, m_values);
+    QVariantMap changes;
+    for (int i = 0; i < columns.size(); ++i)
+        changes.insert(columns.at(i), bound.at(i));
+    Transaction tx(m_db);
+    if (updateChangedColumns(m_db, QStringLiteral("书籍资料"), QStringLiteral("ID"),
+                             m_values.value(QStringLiteral("ID")), m_read,
+                             changes) != RowUpdate::Done)
+        return Outcome::refused(kChangedMeanwhile);
+    tx.commit();
+    for (const QString& c : columns)
+        m_read.insert(c, m_values.value(c));
+    return Outcome::done();
 }
 
 Outcome BookEditSession::post(const SaveOptions& options) {
@@ -305,9 +323,14 @@ Outcome BookEditSession::post(const SaveOptions& options) {
         return Outcome::refused(QStringLiteral("请输入书籍编号！"), kNumber);
     if (text(kTitle).trimmed().isEmpty())
         return Outcome::refused(QStringLiteral("请输入书籍名称！"), kTitle);
+    if (const QString price = text(kPrice).trimmed();
+        !price.isEmpty() && !Money::parseAmount(price))
+        return Outcome::refused(QStringLiteral("书籍价格输入错误！"), kPrice);
     m_storedIds.clear();
     if (m_state == State::Edit) {
-        updateRow(m_values);
+        const Outcome changed = postChanges();
+        if (!changed.ok)
+            return changed;
         m_storedIds << m_values.value(QStringLiteral("ID")).toLongLong();
         m_saved = true;
         m_state = State::Browse;
@@ -318,18 +341,19 @@ Outcome BookEditSession::post(const SaveOptions& options) {
 
     const bool issued = !m_issued.isEmpty() && text(kNumber) == m_issued;
     QList<QVariantMap> rows = expand(options);
-    Numbering numbering(m_db);
     {
         Transaction tx(m_db);
-        for (int i = 0; i < rows.size(); ++i) {
-            if (issued && i > 0)
-                rows[i].insert(kNumber, numbering.nextNumber(NumberKind::Book));
-            m_storedIds << insertRow(rows[i]);
-            if (issued)
-                numbering.advance(NumberKind::Book);
+        if (issued) {
+            const QStringList numbers = Numbering(m_db).take(NumberKind::Book, int(rows.size()));
+            for (int i = 0; i < rows.size(); ++i)
+                rows[i].insert(kNumber, numbers.at(i));
         }
+        for (const QVariantMap& row : std::as_const(rows))
+            m_storedIds << insertRow(row);
         tx.commit();
     }
+    if (issued)
+        m_values.insert(kNumber, rows.first().value(kNumber));
     m_saved = true;
     if (options.kind != SaveOptions::Kind::CopyThis) {
         m_state = State::Browse;

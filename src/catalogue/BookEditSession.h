@@ -50,8 +50,9 @@ public:
     // A change of the title also renews 拼音.
     void setValue(const QString& column, const QVariant& value);
 
-    // "自动编号": the next book number into 书籍编号. The counter moves only when a record
-    // carrying an issued number is stored.
+    // "自动编号": the next book number into 书籍编号, a preview. When a record still carrying
+    // it is stored, the numbers are issued anew inside the saving transaction (another
+    // workstation may have taken this one meanwhile) and the counter moves on with them.
     QString issueNumber();
     QString issuedNumber() const { return m_issued; }
 
@@ -82,6 +83,10 @@ public:
     // "保存信息(&S)". Checks the number and the title ("请输入书籍编号！" / "请输入书籍名称！"
     // with the field wanting the focus), stores the record(s) in one transaction and
     // returns to browse, or stays in insert with the next record's data for CopyThis.
+    // A change writes only the fields the operator changed, never the circulation state
+    // (status, lend count; the copy counts only in one-to-many mode), and refuses with
+    // "此记录已被其他操作员修改，请重新打开！" when another workstation changed one of them
+    // since the record was opened.
     Outcome post(const SaveOptions& options = {});
     bool saved() const { return m_saved; }
     void resetSaved() { m_saved = false; }
@@ -91,14 +96,15 @@ public:
 private:
     QList<QVariantMap> expand(const SaveOptions& options) const;
     qint64 insertRow(const QVariantMap& row) const;
-    void updateRow(const QVariantMap& row) const;
     QVariantList boundValues(const QStringList& columns, const QVariantMap& row) const;
+    Outcome postChanges();
 
     Database& m_db;
     bool m_oneToOne;
     QString m_kindCondition;
     State m_state = State::Browse;
     QVariantMap m_values;
+    QVariantMap m_read; // the row as opened, to find what the operator changed
     QString m_issued;
     bool m_saved = false;
     QList<qint64> m_storedIds;

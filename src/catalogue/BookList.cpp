@@ -228,7 +228,7 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     };
     c.rows = number(0).value_or(0);
     c.holdings = number(1);
-    c.totalValue = r && !r->isNull(2) ? r->value(2).toDouble() : 0.0;
+    c.totalValue = r ? Money::fromVariant(r->value(2)) : Money();
     if (oneToOne) {
         c.remaining = number(3).value_or(0);
         c.lent = number(4).value_or(0);
@@ -253,8 +253,14 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     return c;
 }
 
-QString formatTotalValue(double value) {
-    return QStringLiteral("￥ ") + QLocale(QLocale::English).toString(value, 'f', 2);
+QString formatTotalValue(const Money& value) {
+    QString fixed = value.toFixed2();
+    const bool negative = fixed.startsWith(u'-');
+    if (negative)
+        fixed.remove(0, 1);
+    for (qsizetype i = fixed.size() - 6; i > 0; i -= 3)
+        fixed.insert(i, u',');
+    return QStringLiteral("￥ ") + (negative ? QStringLiteral("-") : QString()) + fixed;
 }
 
 bool isBookOut(const QVariantMap& book, bool oneToOne) {

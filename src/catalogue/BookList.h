@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/Money.h"
 #include "queries/ProgressSink.h"
 
 #include <QVariantMap>
@@ -101,14 +102,14 @@ struct BookCounters {
     std::optional<qint64> lent;      // 借出数量
     std::optional<qint64> remaining; // 剩余数量
     std::optional<qint64> kinds;     // 书籍种类
-    double totalValue = 0;           // 图书总价
+    Money totalValue;                // 图书总价
 };
 // oneToOne: 参数设置.一对一 == 1 counts copies by 在馆状态, otherwise by the shelf counts.
 BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
                           const QString& kindCondition,
                           const CatalogueTable& t = CatalogueTable::books());
 // "￥ 1,234.50"
-QString formatTotalValue(double value);
+QString formatTotalValue(const Money& value);
 
 // Is the book out? By 在馆状态 with one copy per row, else by 馆内剩余 against 藏书总量.
 bool isBookOut(const QVariantMap& book, bool oneToOne);

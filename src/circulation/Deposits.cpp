@@ -1,5 +1,7 @@
 #include "Deposits.h"
 
+#include "core/RowWrite.h"
+
 namespace cangshu {
 
 namespace {
@@ -19,7 +21,7 @@ Outcome checkDeposit(const DepositRequest& r, Money* amount) {
     const QString text = r.amountText.trimmed();
     if (text.isEmpty() || text == QStringLiteral("0"))
         return Outcome::refused(QStringLiteral("请输入充扣金额！"), focus::amount);
-    const std::optional<Money> value = Money::parse(text);
+    const std::optional<Money> value = Money::parseAmount(text);
     if (!value || value->isNegative())
         return Outcome::refused(QStringLiteral("金额输入错误！"), focus::amount);
     if (amount)
@@ -34,10 +36,14 @@ Outcome recordDeposit(Database& db, const DepositRequest& r) {
         return checked;
     const QString number = r.readerNumber.trimmed();
     Transaction tx(db);
-    if (db.execute(QStringLiteral("update [读者资料] set [押金金额]=coalesce([押金金额],0)+? "
-                                  "where [读者编号]=?"),
-                   {amount.toVariant(), number}) != 1)
+    // The balance is summed exactly here, not in SQL, where SQLite would add binary
+    // fractions (0.1 + 0.2); the lock keeps another desk's deposit out until the commit.
+    if (!lockRow(db, QStringLiteral("读者资料"), QStringLiteral("读者编号"), number))
         return Outcome::refused(notFound, focus::reader);
+    const Money balance = Money::fromVariant(db.scalar(
+        QStringLiteral("select [押金金额] from [读者资料] where [读者编号]=?"), {number}));
+    db.execute(QStringLiteral("update [读者资料] set [押金金额]=? where [读者编号]=?"),
+               {(balance + amount).toVariant(), number});
     const std::optional<Reader> reader = findReader(db, number);
     db.execute(
         QStringLiteral("insert into [读者充押金] ([读者编号], [读者姓名], [读者类型], "

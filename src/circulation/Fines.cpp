@@ -18,7 +18,7 @@ Outcome checkFine(const FineRequest& r, Money* amount) {
     const QString text = r.amountText.trimmed();
     if (text.isEmpty() || text == QStringLiteral("0"))
         return Outcome::refused(QStringLiteral("请输入罚款金额！"), focus::amount);
-    const std::optional<Money> value = Money::parse(text);
+    const std::optional<Money> value = Money::parseAmount(text);
     if (!value || value->isNegative())
         return Outcome::refused(QStringLiteral("罚款金额输入错误！"), focus::amount);
     if (amount)

@@ -149,8 +149,24 @@ Outcome ReturnDesk::commit() {
     const QDate today = m_db.today();
     {
         Transaction tx(m_db);
-        for (const ReturnLine& l : std::as_const(ticked)) {
-            // History first, then the loan by its key: a loan that is gone rolls it all back.
+        for (ReturnLine& l : ticked) {
+            // The loan is taken and read back in one statement, so the fees come from the row
+            // as it is now (a renewal at another desk moved its due date); a loan that is gone
+            // rolls it all back.
+            QSqlQuery loan =
+                m_db.run(QStringLiteral("delete from [%1] where [序号]=? and "
+                                        "[读者索引]=? returning [借阅日期], [应还日期]")
+                             .arg(k.loanTable),
+                         {l.loanKey, readerNumber});
+            if (!loan.next())
+                return Outcome::refused(
+                    QStringLiteral("%1《%2》：%3")
+                        .arg(l.item.number, l.item.title, k.messages.alreadyReturned),
+                    focus::reader);
+            l.lentOn = loan.value(0).toDate();
+            l.due = loan.value(1).toDate();
+            loan.finish();
+            l.fee = computeFee(l.lentOn, l.due, today, m_rules.dailyRent, m_rules.overdueFine);
             if (k.charged)
                 m_db.execute(
                     QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], [归还日期], "
@@ -167,14 +183,6 @@ Outcome ReturnDesk::commit() {
                                  .arg(k.historyTable, k.indexColumn),
                              {readerNumber, l.item.id, l.lentOn, today, l.fee.daysLent,
                               m_settings.operatorName});
-            const int removed = m_db.execute(
-                QStringLiteral("delete from [%1] where [序号]=? and [读者索引]=?").arg(k.loanTable),
-                {l.loanKey, readerNumber});
-            if (removed != 1)
-                return Outcome::refused(
-                    QStringLiteral("%1《%2》：%3")
-                        .arg(l.item.number, l.item.title, k.messages.alreadyReturned),
-                    focus::reader);
         }
         // Items go back in ID order, as every desk takes them, so desks cannot deadlock.
         QList<qint64> items;

@@ -48,7 +48,9 @@ public:
     ReturnTotals totals() const; // over the ticked lines
 
     // Moves every ticked loan into the history and puts the item back, in one transaction;
-    // a loan that another desk returned meanwhile makes it write nothing. On success the
+    // each loan's fees are computed again from the row as the commit finds it (a renewal at
+    // another desk counts); a loan that another desk returned meanwhile makes it write
+    // nothing. On success the
     // desk is cleared and lastReturned() holds what was returned.
     Outcome commit();
     const QList<ReturnLine>& lastReturned() const { return m_lastReturned; }

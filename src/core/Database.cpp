@@ -8,6 +8,19 @@
 
 namespace cangshu {
 
+// A lock held by another workstation outlasted the wait: PostgreSQL's lock timeout, or
+// SQLite's busy and locked results (with their extended codes).
+static bool isBusy(const QSqlError& e) {
+    static const QStringList codes{QStringLiteral("55P03"), QStringLiteral("5"),
+                                   QStringLiteral("6"),     QStringLiteral("261"),
+                                   QStringLiteral("517"),   QStringLiteral("262")};
+    return codes.contains(e.nativeErrorCode());
+}
+
+static QString busyMessage() {
+    return QStringLiteral("数据库忙，请稍后再试！");
+}
+
 static QString nextConnectionName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("cangshu-%1").arg(++counter);
@@ -125,6 +138,9 @@ std::unique_ptr<Database> Database::openPostgres(const PostgresParams& p, QStrin
         return nullptr;
     }
     db->tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
+    // A row held by another workstation's open transaction is waited for a few seconds,
+    // as SQLite's busy timeout does, then the statement gives up as busy.
+    db->tryExecute(QStringLiteral("SET lock_timeout = '5s'"));
     return db;
 }
 
@@ -147,7 +163,8 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
     *ok = good;
     if (!good && error) {
         const QSqlError e = q.lastError();
-        *error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        *error =
+            isBusy(e) ? busyMessage() : (e.databaseText().isEmpty() ? e.text() : e.databaseText());
     }
     return q;
 }

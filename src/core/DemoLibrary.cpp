@@ -291,7 +291,7 @@ private:
         const int cardYears = m_db.scalar(u"select [有效期] from [参数设置]"_s, {}, 3).toInt();
         int i = 0;
         for (const ReaderRow& r : kReaders) {
-            const QString number = numbering.nextNumber(NumberKind::Reader);
+            const QString number = numbering.take(NumberKind::Reader).front();
             const QDate registered = m_today.addDays(-r.registeredDaysAgo);
             // Temporary readers' cards expire after a year; the others never do.
             const bool temporary = str(r.type) == u"临时读者"_s;
@@ -306,7 +306,6 @@ private:
                  registered, expires, temporary ? u"否"_s : u"是"_s, str(r.phone),
                  u"reader%1@example.edu.cn"_s.arg(i + 1), u"校园路%1号"_s.arg(i + 1), str(r.status),
                  readerLendings(i)});
-            numbering.advance(NumberKind::Reader);
             m_readerNumbers << number;
             ++m_summary.readers;
             ++i;
@@ -337,7 +336,7 @@ private:
             // The last two arrived today; the others over the past year.
             const QDate accession =
                 i >= int(std::size(kBooks)) - 2 ? m_today : m_today.addDays(-(365 - i * 9));
-            const QString number = numbering.nextNumber(NumberKind::Book);
+            const QString number = numbering.take(NumberKind::Book).front();
             const qint64 id = m_db.insert(
                 u"insert into [书籍资料] ([书籍编号],[书籍名称],[当前本数],[标准ISBN],[作者信息],"
                 "[书籍价格],[中图分类],[分类名称],[种次号],[索书号],[出版社名],[出版地点],["
@@ -360,7 +359,6 @@ private:
                  accession,        status,
                  bookLendings(i),  pinyinInitials(title)},
                 u"ID"_s);
-            numbering.advance(NumberKind::Book);
             m_bookIds << id;
             ++m_summary.books;
             ++i;

@@ -22,6 +22,14 @@ std::optional<Money> Money::parse(const QString& text) {
     return Money(m.captured(1) == QLatin1String("-") ? -micros : micros);
 }
 
+std::optional<Money> Money::parseAmount(const QString& text) {
+    const QString t = text.trimmed();
+    const qsizetype dot = t.indexOf(u'.');
+    if (dot >= 0 && t.size() - dot - 1 > 2)
+        return std::nullopt;
+    return parse(t);
+}
+
 Money Money::fromVariant(const QVariant& value) {
     if (value.isNull())
         return {};

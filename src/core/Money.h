@@ -16,6 +16,9 @@ public:
     // A plain decimal number ("12", "-3.5", "+0.25", ".5"); digits beyond the sixth decimal
     // are rounded. Anything else (blank, letters, exponents, thousands separators) is nullopt.
     static std::optional<Money> parse(const QString& text);
+    // An amount typed by an operator or read from a file: as parse(), but with at most two
+    // decimals, since the money columns hold no more ("1.005" is refused, not rounded).
+    static std::optional<Money> parseAmount(const QString& text);
     // A database value: null, or anything that does not read as a number, counts as 0.
     static Money fromVariant(const QVariant& value);
 
@@ -27,8 +30,9 @@ public:
     QString toString() const;
     // With exactly two decimals, rounded half away from zero: "0.30".
     QString toFixed2() const;
-    // The value to bind for a money column: the exact decimal text.
-    QVariant toVariant() const { return toString(); }
+    // The value to bind for a money column: the decimal text rounded to the columns' two
+    // decimals, so that both engines store the same amount.
+    QVariant toVariant() const { return toFixed2(); }
 
     Money operator+(Money o) const { return Money(m_micros + o.m_micros); }
     Money operator-(Money o) const { return Money(m_micros - o.m_micros); }

@@ -62,9 +62,28 @@ QString Numbering::nextNumber(NumberKind kind) const {
     return format(shape(kind));
 }
 
-void Numbering::advance(NumberKind kind) const {
-    const QString counter = col(columnsOf(kind).counter);
-    m_db.execute(QStringLiteral("update [系统信息] set [%1]=[%1]+1").arg(counter));
+QStringList Numbering::take(NumberKind kind, int count) const {
+    if (count <= 0)
+        return {};
+    const KindColumns& c = columnsOf(kind);
+    const QString counter = col(c.counter);
+    QSqlQuery q = m_db.run(
+        QStringLiteral("update [系统信息] set [%1]=coalesce([%1],0)+? returning *").arg(counter),
+        {count});
+    if (!q.next())
+        throw DatabaseError(QStringLiteral("系统信息 has no row"), counter);
+    const QSqlRecord r = q.record();
+    NumberShape s;
+    s.width = textOf(r, c.width).toInt();
+    s.prefix = textOf(r, c.prefix);
+    s.suffix = textOf(r, c.suffix);
+    const qint64 after = textOf(r, c.counter).toLongLong();
+    QStringList numbers;
+    for (qint64 n = after - count; n < after; ++n) {
+        s.counter = n;
+        numbers << format(s);
+    }
+    return numbers;
 }
 
 QString Numbering::format(const NumberShape& shape) {

@@ -22,8 +22,11 @@ public:
 
     NumberShape shape(NumberKind kind) const;  // a missing prefix/suffix column reads as empty
     int numLength(NumberKind kind) const;      // the width
-    QString nextNumber(NumberKind kind) const; // asking does not advance the counter
-    void advance(NumberKind kind) const;       // after a record with a generated number is stored
+    QString nextNumber(NumberKind kind) const; // asking does not advance the counter, a preview
+    // Issues `count` numbers: the counter moves on and the numbers it passed are read back in
+    // one statement, so two workstations never get the same one. Call it inside the
+    // transaction that stores the records; the counter's row stays locked only until then.
+    QStringList take(NumberKind kind, int count = 1) const;
 
     // The number a shape gives: zeros are added while shorter than the width; never cut.
     static QString format(const NumberShape& shape);

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueLookups.h"
 #include "core/Database.h"
+#include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
@@ -103,7 +104,12 @@ QVariant columnValue(const QString& table, const QString& column, const QString&
     case ColumnType::Integer:
         value = trimmed.isEmpty() ? QVariant() : QVariant(trimmed.toLongLong(&ok));
         break;
-    case ColumnType::Money:
+    case ColumnType::Money: {
+        const auto amount = Money::parse(trimmed);
+        ok = trimmed.isEmpty() || amount.has_value();
+        value = amount ? amount->toVariant() : QVariant();
+        break;
+    }
     case ColumnType::Number:
         value = trimmed.isEmpty() ? QVariant() : QVariant(trimmed.toDouble(&ok));
         break;
@@ -259,10 +265,12 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
     const int sequenceAt = indexOfColumn(mappings, QStringLiteral("种次号"));
     const QStringList targetColumns = db.columns(shape.table);
     const bool pinyinMapped = indexOfColumn(mappings, QStringLiteral("拼音")) >= 0;
-    const Numbering numbering(db);
-    // Numbers are issued as the counter stands plus the advances made so far, sparing a read
-    // of 系统信息 per record.
-    NumberShape nextNumber = autoNumber ? numbering.shape(shape.numberKind) : NumberShape{};
+    // One number per record, issued in one statement before the import's transaction, so the
+    // counter is locked for that statement only and parallel imports never share a number.
+    // A number once issued is used up, whether or not its record can be stored.
+    const QStringList issued =
+        autoNumber ? Numbering(db).take(shape.numberKind, int(preview.rows.size())) : QStringList{};
+    qsizetype recordAt = -1;
     std::optional<SequenceNumbers> sequences;
     if (shape.callNumbers && options.autoCallNumber && classAt >= 0)
         sequences.emplace(db, storedKindCondition(db));
@@ -277,6 +285,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
             progress->setValue(done);
         }
+        ++recordAt;
         auto value = [&row](int at) { return at >= 0 ? row.values.value(at) : QString(); };
         QString currentNumber;
         db.execute(QStringLiteral("savepoint marc_record"));
@@ -287,7 +296,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             if (!numbered) {
                 copies << QString();
             } else if (autoNumber) {
-                copies << Numbering::format(nextNumber);
+                copies << issued.at(recordAt);
             } else {
                 const QStringList pieces = splitAt(value(numberAt), u',');
                 for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
@@ -325,14 +334,10 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                 set(column, columnValue(shape.table, column, value(int(i))));
             }
             if (containsColumn(targetColumns, shape.priceColumn)) {
-                double price = 0;
-                if (options.importPrice && priceAt >= 0) {
-                    bool ok = false;
-                    price = marcPriceDigits(value(priceAt)).toDouble(&ok);
-                    if (!ok)
-                        price = 0;
-                }
-                set(shape.priceColumn, price);
+                Money price;
+                if (options.importPrice && priceAt >= 0)
+                    price = Money::parse(marcPriceDigits(value(priceAt))).value_or(Money());
+                set(shape.priceColumn, price.toVariant());
             }
             const int titleAt = indexOfColumn(mappings, shape.titleColumn);
             if (!pinyinMapped && titleAt >= 0 &&
@@ -389,11 +394,6 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             db.execute(QStringLiteral("rollback to savepoint marc_record"));
             db.execute(QStringLiteral("release savepoint marc_record"));
             outcome.failures.append({row.record, currentNumber, error.message()});
-        }
-        // A number once issued is used up, whether or not its record could be stored.
-        if (autoNumber) {
-            numbering.advance(shape.numberKind);
-            ++nextNumber.counter;
         }
     }
     tx.commit();

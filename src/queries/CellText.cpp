@@ -1,5 +1,7 @@
 #include "CellText.h"
 
+#include "core/Money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
@@ -45,18 +47,24 @@ QString cellText(const QVariant& value) {
 QString moneyText(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return {};
-    bool ok = false;
-    const double amount = value.toDouble(&ok);
-    if (!ok)
-        return value.toString();
-    // Whole cents first, so that 0.005 and -0.001 round like the amounts they stand for.
-    const qint64 cents = qRound64(std::fabs(amount) * 100.0);
-    QString whole = QString::number(cents / 100);
+    // Through the exact amount, so that a stored 1.005 shows as 1.01 here as everywhere.
+    QString fixed;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        fixed = Money::fromVariant(value).toFixed2();
+    } else {
+        const auto amount = Money::parse(value.toString());
+        if (!amount)
+            return value.toString();
+        fixed = amount->toFixed2();
+    }
+    const bool negative = fixed.startsWith(u'-');
+    if (negative)
+        fixed.remove(0, 1);
+    QString whole = fixed.left(fixed.size() - 3);
     for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
         whole.insert(i, u',');
-    const QString text = QStringLiteral("￥") + whole + u'.' +
-                         QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
-    return amount < 0 && cents > 0 ? u'-' + text : text;
+    const QString text = QStringLiteral("￥") + whole + fixed.right(3);
+    return negative ? u'-' + text : text;
 }
 
 } // namespace cangshu

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/Numbering.h"
+#include "core/RowWrite.h"
 #include "core/TextRoutines.h"
 
 namespace cangshu {
@@ -60,7 +61,8 @@ std::optional<Money> checkRecord(const ReaderRecord& r, Outcome* refusal) {
         *refusal = Outcome::refused(QStringLiteral("请输入读者名称！"), readerfield::name);
     else if (r.type.trimmed().isEmpty())
         *refusal = Outcome::refused(QStringLiteral("请选择读者类型！"), readerfield::type);
-    else if (const auto deposit = r.deposit.trimmed().isEmpty() ? Money() : Money::parse(r.deposit))
+    else if (const auto deposit =
+                 r.deposit.trimmed().isEmpty() ? Money() : Money::parseAmount(r.deposit))
         return deposit;
     else
         *refusal = Outcome::refused(QStringLiteral("押金金额必须是数字！"), readerfield::deposit);
@@ -142,7 +144,7 @@ QDate cardExpiryFrom(const QDate& today, int cardYears) {
     return today.addDays(365 * qint64(cardYears));
 }
 
-Outcome saveNewReader(Database& db, const ReaderRecord& input) {
+Outcome saveNewReader(Database& db, const ReaderRecord& input, QString* storedNumber) {
     Outcome refusal;
     const auto deposit = checkRecord(input, &refusal);
     if (!deposit)
@@ -151,6 +153,9 @@ Outcome saveNewReader(Database& db, const ReaderRecord& input) {
     r.id = 0;
     return storeOrExplain(db, r, [&] {
         Transaction tx(db);
+        const QString issued = Numbering(db).take(NumberKind::Reader).front();
+        if (!r.issuedNumber.isEmpty() && r.number == r.issuedNumber)
+            r.number = issued;
         if (numberTaken(db, r.number, 0))
             return Outcome::refused(duplicate, readerfield::number);
         QStringList marks;
@@ -161,42 +166,48 @@ Outcome saveNewReader(Database& db, const ReaderRecord& input) {
                        .arg(storedColumns().join(QStringLiteral("], [")),
                             marks.join(QStringLiteral(", "))),
                    storedValues(r, *deposit));
-        Numbering(db).advance(NumberKind::Reader);
         tx.commit();
+        if (storedNumber)
+            *storedNumber = r.number;
         return Outcome::done(QStringLiteral("读者保存成功！是否继续添加新读者"));
     });
 }
 
-Outcome saveReaderChanges(Database& db, const ReaderRecord& r) {
+Outcome saveReaderChanges(Database& db, const ReaderRecord& read, const ReaderRecord& r) {
     Outcome refusal;
     const auto deposit = checkRecord(r, &refusal);
     if (!deposit)
         return refusal;
+    const QVariantList before = storedValues(read, Money::parse(read.deposit).value_or(Money()));
+    const QVariantList after = storedValues(r, *deposit);
+    QVariantMap readValues, changes;
+    for (int i = 0; i < storedColumns().size(); ++i) {
+        if (sameValue(before.at(i), after.at(i)))
+            continue;
+        readValues.insert(storedColumns().at(i), before.at(i));
+        changes.insert(storedColumns().at(i), after.at(i));
+    }
     return storeOrExplain(db, r, [&] {
         Transaction tx(db);
-        const QString oldNumber =
-            db.scalar(QStringLiteral("select [读者编号] from [读者资料] where [ID]=?"), {r.id})
-                .toString();
-        if (oldNumber.isEmpty())
-            return Outcome::refused(QStringLiteral("没有找到该读者，请重新输入读者编号！"));
-        if (numberTaken(db, r.number, r.id))
+        if (changes.contains(readerfield::number) && numberTaken(db, r.number, r.id))
             return Outcome::refused(duplicate, readerfield::number);
-        QStringList sets;
-        for (const QString& c : storedColumns())
-            sets << QStringLiteral("[%1]=?").arg(c);
-        QVariantList params = storedValues(r, *deposit);
-        params << r.id;
-        db.execute(QStringLiteral("update [读者资料] set %1 where [ID]=?")
-                       .arg(sets.join(QStringLiteral(", "))),
-                   params);
-        if (oldNumber != r.number) {
+        switch (updateChangedColumns(db, QStringLiteral("读者资料"), QStringLiteral("ID"), r.id,
+                                     readValues, changes)) {
+        case RowUpdate::Gone:
+            return Outcome::refused(QStringLiteral("没有找到该读者，请重新输入读者编号！"));
+        case RowUpdate::ChangedMeanwhile:
+            return Outcome::refused(kChangedMeanwhile);
+        case RowUpdate::Done:
+            break;
+        }
+        if (changes.contains(readerfield::number)) {
             for (const Reference& ref : references) {
                 const QString table = QString::fromUtf16(ref.table);
                 const QString column = QString::fromUtf16(ref.column);
                 if (db.hasTable(table) && db.hasColumn(table, column))
                     db.execute(
                         QStringLiteral("update [%1] set [%2]=? where [%2]=?").arg(table, column),
-                        {r.number, oldNumber});
+                        {r.number, read.number});
             }
         }
         tx.commit();

@@ -30,6 +30,9 @@ struct ReaderRecord {
     QString photoFile; // 照片: the file an ID-card reader wrote
     QByteArray image;  // JPEG bytes, empty for none
     QString remarks;
+    // The number "自动编号" put into the form. While `number` still holds it, saving issues
+    // the reader number anew inside its transaction (another desk may have taken this one).
+    QString issuedNumber;
 };
 
 // The fields that outcomes of saving point the focus at (named after their columns).
@@ -48,17 +51,21 @@ std::optional<ReaderRecord> loadReaderRecord(const Database& db, const QString& 
 QDate cardExpiryFrom(const QDate& today, int cardYears);
 
 // Stores a new reader and advances the reader number counter, both in one transaction,
-// whether the number was issued or typed. Refusals: the three required fields
+// whether the number was issued or typed; `storedNumber` gets the number it was stored under.
+// Refusals: the three required fields
 // ("请输入读者编号！", "请输入读者名称！", "请选择读者类型！"), a deposit that is not a
 // number, and a number another reader has ("读者编号已经存在！请重新输入！"); any other
 // database error comes back with the engine's own text. Success: "读者保存成功！是否继续
 // 添加新读者".
-Outcome saveNewReader(Database& db, const ReaderRecord& record);
+Outcome saveNewReader(Database& db, const ReaderRecord& record, QString* storedNumber = nullptr);
 
-// Stores the changes of the reader in the row record.id, with the same checks. A changed
-// number is carried over to the reader's loans, history, deposits, fines and reservations
-// in the same transaction, so that they stay with the reader. Success: "读者资料修改成功！".
-Outcome saveReaderChanges(Database& db, const ReaderRecord& record);
+// Stores the changes of the reader in the row edited.id, with the same checks: only the
+// fields that differ from `read` (what the editor loaded) are written, so a deposit or a loss
+// report made at another desk meanwhile stays; when another desk changed one of those same
+// fields, nothing is written: "此记录已被其他操作员修改，请重新打开！". A changed number is
+// carried over to the reader's loans, history, deposits, fines and reservations in the same
+// transaction, so that they stay with the reader. Success: "读者资料修改成功！".
+Outcome saveReaderChanges(Database& db, const ReaderRecord& read, const ReaderRecord& edited);
 
 // The condition of "到期查询": cards that end before today.
 SqlWithParams expiredReadersCondition(const QDate& today);

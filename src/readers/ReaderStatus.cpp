@@ -1,5 +1,7 @@
 #include "ReaderStatus.h"
 
+#include "core/RowWrite.h"
+
 namespace cangshu {
 
 namespace {
@@ -66,6 +68,9 @@ Outcome applyStatusOperation(Database& db, StatusOperation operation, const QStr
         break;
     }
     case StatusOperation::Refund: {
+        // Locked before counting, so that no desk lends to the reader in between.
+        if (!lockRow(db, QStringLiteral("读者资料"), QStringLiteral("读者编号"), number))
+            return Outcome::refused(notFound, focus::reader);
         const QString refusal = openLoansRefusal(db, number);
         if (!refusal.isEmpty())
             return Outcome::refused(refusal, focus::reader);
@@ -82,6 +87,8 @@ Outcome applyStatusOperation(Database& db, StatusOperation operation, const QStr
 
 Outcome deleteReader(Database& db, const QString& number) {
     Transaction tx(db);
+    if (!lockRow(db, QStringLiteral("读者资料"), QStringLiteral("读者编号"), number))
+        return Outcome::refused(notFound);
     const QString refusal = openLoansRefusal(db, number);
     if (!refusal.isEmpty())
         return Outcome::refused(refusal);
@@ -93,6 +100,7 @@ Outcome deleteReader(Database& db, const QString& number) {
 
 Outcome deleteMarkedReaders(Database& db) {
     Transaction tx(db);
+    db.execute(QStringLiteral("update [读者资料] set [选中]=[选中] where [选中]=TRUE"));
     const auto marked = db.rows(QStringLiteral(
         "select [读者编号], [读者姓名] from [读者资料] where [选中]=TRUE order by [读者编号]"));
     for (const QSqlRecord& r : marked) {

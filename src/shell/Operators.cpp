@@ -16,7 +16,7 @@ QList<OperatorRow> listOperators(const Database& db) {
 }
 
 Outcome saveOperator(Database& db, const QString& originalName, const QString& name,
-                          const QString& password, const Rights& rights) {
+                     const QString& password, const Rights& rights) {
     if (name.isEmpty())
         return Outcome::refused(QStringLiteral("请输入用户名！"), QStringLiteral("name"));
     if (password.isEmpty())
@@ -53,14 +53,19 @@ Outcome saveOperator(Database& db, const QString& originalName, const QString& n
 }
 
 bool deleteOperator(Database& db, const QString& name) {
-    // The count is part of the statement so two workstations cannot remove the last two.
-    return db.execute(QStringLiteral("delete from [管理员] where [用户名]=? and "
-                                     "(select count(*) from [管理员]) > 1"),
-                      {name}) > 0;
+    // Every operator row is locked before counting, so that two workstations removing two
+    // different operators cannot leave none.
+    Transaction tx(db);
+    db.execute(QStringLiteral("update [管理员] set [用户名]=[用户名]"));
+    const bool removed = db.execute(QStringLiteral("delete from [管理员] where [用户名]=? and "
+                                                   "(select count(*) from [管理员]) > 1"),
+                                    {name}) > 0;
+    tx.commit();
+    return removed;
 }
 
 Outcome changePassword(Database& db, const QString& user, const QString& oldPassword,
-                            const QString& newPassword, const QString& confirmation) {
+                       const QString& newPassword, const QString& confirmation) {
     bool oldOk = false;
     for (const QSqlRecord& r :
          db.rows(QStringLiteral("select [密码] from [管理员] where [用户名]=?"), {user}))

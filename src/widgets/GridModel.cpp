@@ -1,5 +1,8 @@
 #include "GridModel.h"
 
+#include "core/Money.h"
+#include "core/RowWrite.h"
+
 #include "queries/CellText.h"
 #include "queries/SafeSelect.h"
 
@@ -351,6 +354,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (field == kMarkField)
         return f | Qt::ItemIsUserCheckable;
     if (field.compare(m_keyColumn, Qt::CaseInsensitive) != 0 &&
+        !m_readOnly.contains(field, Qt::CaseInsensitive) &&
         record().field(field).metaType().id() != QMetaType::QByteArray)
         return f | Qt::ItemIsEditable;
     return f;
@@ -370,11 +374,33 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     const QVariant key = fieldValue(index.row(), m_keyColumn);
     if (!key.isValid() || key.isNull())
         return false;
-    QString error;
-    if (!m_db.tryExecute(
-            QStringLiteral("update [%1] set [%2]=? where [%3]=?").arg(m_table, field, m_keyColumn),
-            {stored, key}, &error)) {
-        emit failed(error);
+    if (field != kMarkField && m_readOnly.contains(field, Qt::CaseInsensitive))
+        return false;
+    const ColumnLook look = m_columns.at(index.column()).look;
+    if (!stored.isNull() && (look == ColumnLook::Money || look == ColumnLook::RedMoney)) {
+        const auto amount = Money::parseAmount(stored.toString());
+        if (!amount) {
+            emit failed(QStringLiteral("金额输入错误！"));
+            return false;
+        }
+        stored = amount->toVariant();
+    }
+    try {
+        Transaction tx(m_db);
+        if (field == kMarkField) {
+            m_db.execute(QStringLiteral("update [%1] set [%2]=? where [%3]=?")
+                             .arg(m_table, field, m_keyColumn),
+                         {stored, key});
+        } else if (updateChangedColumns(m_db, m_table, m_keyColumn, key,
+                                        {{field, fieldValue(index.row(), field)}},
+                                        {{field, stored}}) != RowUpdate::Done) {
+            // Another workstation changed the cell since the list was read.
+            emit failed(kChangedMeanwhile);
+            return false;
+        }
+        tx.commit();
+    } catch (const DatabaseError& e) {
+        emit failed(e.message());
         return false;
     }
     m_edits.insert(editKey(index.row(), index.column()), stored);

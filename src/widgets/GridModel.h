@@ -59,6 +59,8 @@ public:
     // Management mode: edits and marks write to this table, rows found by the key column.
     void setEditable(const QString& table, const QString& keyColumn = QStringLiteral("ID"));
     bool isEditable() const { return !m_table.isEmpty(); }
+    // Fields shown but never edited in place (what the desks keep, such as a copy's status).
+    void setReadOnlyFields(const QStringList& fields) { m_readOnly = fields; }
 
     // Lists the source; throws DatabaseError when the database refuses it.
     void load(const GridSource& source);
@@ -118,6 +120,7 @@ private:
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_table;
     QString m_keyColumn;
+    QStringList m_readOnly;
     QHash<quint64, QVariant> m_edits; // (row << 32 | column) → value written since the query
     QSqlQuery m_query;                // the streaming SELECT (SQLite)
     QSqlRecord m_record;

@@ -112,6 +112,17 @@ run_files() { # run_files LABEL HOME [init options]
   src=$(cd "$(dirname "$0")/../.." && pwd)
   "${a[@]}" init --demo "$@" >/dev/null
   check "$label import-marc" 0 'imported 3 records' -- "${a[@]}" import-marc "$src/data/marc/cnmarc-books.iso" --into book --auto-number --auto-callno
+  # Workstations issuing numbers at once: none is handed out twice.
+  local i
+  for i in $(seq 1 16); do "${a[@]}" number book --advance >"$home/number$i.txt" 2>&1 & done
+  for i in 1 2 3 4; do
+    "${a[@]}" import-marc "$src/data/marc/cnmarc-books.iso" --into book --auto-number >"$home/marc$i.txt" 2>&1 &
+  done
+  wait
+  check "$label parallel numbers distinct" 0 '^16$' -- bash -c "cat '$home'/number*.txt | sort -u | grep -c ."
+  check "$label parallel imports done" 0 '^4$' -- bash -c "cat '$home'/marc*.txt | grep -c 'imported 3 records'"
+  "${a[@]}" export --sql "select [书籍编号] from [书籍资料]" --format txt --out "$home/numbers.txt" >/dev/null
+  check "$label parallel imports share no number" 0 '^0$' -- bash -c "cat '$home'/number*.txt '$home/numbers.txt' | sort | uniq -d | wc -l"
   check "$label import-marc bad target" 2 'usage' -- "${a[@]}" import-marc "$src/data/marc/cnmarc-books.iso" --into shelf
   check "$label import-marc missing file" 2 '.' -- "${a[@]}" import-marc "$home/none.iso" --into book
   check "$label export txt" 0 'rows written' -- "${a[@]}" export --sql "select [书籍编号],[书籍名称] from [书籍资料] where [书籍名称]='红楼梦'" --format txt --out "$home/o.txt"

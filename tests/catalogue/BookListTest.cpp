@@ -171,7 +171,7 @@ TEST_P(BookListTest, CountersInBothCopyModes) {
     EXPECT_EQ(one.lent, 1);
     EXPECT_EQ(one.holdings, 6);
     EXPECT_EQ(one.kinds, 3);
-    EXPECT_DOUBLE_EQ(one.totalValue, 10.5 + 10.5 + 60 + 8);
+    EXPECT_EQ(one.totalValue, Money::fromYuan(89));
     EXPECT_EQ(formatTotalValue(one.totalValue), QStringLiteral("￥ 89.00"));
 
     const BookCounters titles = bookCounters(db(), {}, false, QStringLiteral("书籍名称"));
@@ -183,9 +183,10 @@ TEST_P(BookListTest, CountersInBothCopyModes) {
     EXPECT_EQ(empty.rows, 0);
     EXPECT_FALSE(empty.holdings.has_value());
     EXPECT_FALSE(empty.lent.has_value());
-    EXPECT_EQ(empty.totalValue, 0.0);
+    EXPECT_TRUE(empty.totalValue.isZero());
     EXPECT_EQ(bookCounters(db(), none, true, {}).lent, 0);
-    EXPECT_EQ(formatTotalValue(1234567.5), QStringLiteral("￥ 1,234,567.50"));
+    EXPECT_EQ(formatTotalValue(*Money::parse(QStringLiteral("1234567.5"))),
+              QStringLiteral("￥ 1,234,567.50"));
 }
 
 // The whole library's counters (read through their index, grouped) agree with the same
@@ -215,13 +216,13 @@ TEST_P(BookListTest, WholeLibraryCountersAgreeWithThoseOfEveryRow) {
             bookCounters(db(), everyRow, oneToOne, QStringLiteral("书籍名称"));
         EXPECT_EQ(all.rows, 7);
         EXPECT_EQ(all.holdings, 11);
-        EXPECT_DOUBLE_EQ(all.totalValue, 10.5 + 10.5 + 60 + 60 + 5);
+        EXPECT_EQ(all.totalValue, *Money::parse(QStringLiteral("146")));
         EXPECT_EQ(all.lent, oneToOne ? 1 : 5); // 0+1+2+2+0 by the counts
         EXPECT_EQ(all.remaining, oneToOne ? 4 : 6);
         EXPECT_EQ(all.kinds, 1);
         EXPECT_EQ(each.rows, all.rows);
         EXPECT_EQ(each.holdings, all.holdings);
-        EXPECT_DOUBLE_EQ(each.totalValue, all.totalValue);
+        EXPECT_EQ(each.totalValue, all.totalValue);
         EXPECT_EQ(each.lent, all.lent);
         EXPECT_EQ(each.remaining, all.remaining);
     }

@@ -1,7 +1,15 @@
+#include "catalogue/BookEditSession.h"
+#include "circulation/Deposits.h"
+#include "circulation/FineStatistics.h"
+#include "circulation/Fines.h"
 #include "circulation/LendingDesk.h"
+#include "circulation/RenewalDesk.h"
 #include "circulation/ReturnDesk.h"
+#include "core/RowWrite.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
+#include "readers/ReaderRecord.h"
+#include "readers/ReaderStatus.h"
 #include "support/TestDatabase.h"
 
 #include <atomic>
@@ -43,6 +51,23 @@ protected:
         return LendingDesk(db, ItemKind::books(), loadDeskSettings(db, QStringLiteral("admin")));
     }
     int count(const QString& sql) { return m_db->scalar(sql, {}, 0).toInt(); }
+    QString text(const QString& sql) { return m_db->scalar(sql).toString(); }
+    qint64 addBook(const QString& number, int copies = 1) {
+        return m_db->insert(
+            QStringLiteral(
+                "insert into [书籍资料] ([书籍编号], [书籍名称], [在馆状态], [藏书总量], "
+                "[馆内剩余], [借出次数]) values (?, 't', '在馆', ?, ?, 0)"),
+            {number, copies, copies}, QStringLiteral("ID"));
+    }
+    void lend(Database& db, const QString& reader, const QString& book) {
+        LendingDesk d = desk(db);
+        ASSERT_TRUE(d.identifyReader(reader).ok);
+        ASSERT_TRUE(d.addItem(ItemSearch::ByNumber, book).outcome.ok);
+        ASSERT_TRUE(d.commit().ok);
+    }
+    void setOneToOne(bool oneToOne) {
+        m_db->execute(QStringLiteral("update [参数设置] set [一对一]=?"), {oneToOne ? 1 : 0});
+    }
 
     QString m_file;
     std::unique_ptr<Database> m_db;
@@ -110,6 +135,193 @@ TEST_P(RaceTest, ConcurrentDesksNeverLendACopyTwice) {
               books);
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料] where [在馆状态]='借出'")),
               books);
+}
+
+TEST_P(RaceTest, TwoDesksLendingToAReaderWithRoomForOneMoreBook) {
+    m_db->execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍借出册数], "
+                                 "[书籍借出天数], [书籍续借次数], [无限制]) "
+                                 "values ('一本', 1, 30, 1, '否')"));
+    m_db->execute(QStringLiteral("update [读者资料] set [读者类型]='一本' where [读者编号]='R1'"));
+    addBook(QStringLiteral("M1"));
+    addBook(QStringLiteral("M2"));
+    auto other = open();
+    LendingDesk a = desk(*m_db), b = desk(*other);
+    for (LendingDesk* d : {&a, &b})
+        ASSERT_TRUE(d->identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(a.addItem(ItemSearch::ByNumber, QStringLiteral("M1")).outcome.ok);
+    ASSERT_TRUE(b.addItem(ItemSearch::ByNumber, QStringLiteral("M2")).outcome.ok);
+    ASSERT_TRUE(a.commit().ok);
+    const Outcome late = b.commit();
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.message, QStringLiteral("借阅数量已经到达可借数量！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R1'")),
+              1);
+    EXPECT_EQ(text(QStringLiteral("select [在馆状态] from [书籍资料] where [书籍编号]='M2'")),
+              QStringLiteral("在馆"));
+    EXPECT_EQ(count(QStringLiteral("select [借阅次数] from [读者资料] where [读者编号]='R1'")), 1);
+}
+
+TEST_P(RaceTest, AReservationMadeAfterTheBookWasListedWins) {
+    const qint64 id = addBook(QStringLiteral("V1"));
+    LendingDesk a = desk(*m_db);
+    ASSERT_TRUE(a.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(a.addItem(ItemSearch::ByNumber, QStringLiteral("V1")).outcome.ok);
+    {
+        // R2 reserves the copy at another workstation, as the web application does.
+        auto other = open();
+        Transaction tx(*other);
+        other->execute(QStringLiteral("insert into [读者预定] ([书籍索引], [读者编号], [预定日期]) "
+                                      "values (?, 'R2', ?)"),
+                       {id, QDate(2024, 5, 10)});
+        other->execute(QStringLiteral("update [书籍资料] set [在馆状态]='已被预定' where [ID]=?"),
+                       {id});
+        tx.commit();
+    }
+    const Outcome late = a.commit();
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.message, QStringLiteral("V1《t》：此书已经被R2号读者预定！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 0);
+    EXPECT_EQ(text(QStringLiteral("select [在馆状态] from [书籍资料] where [ID]=%1").arg(id)),
+              QStringLiteral("已被预定"));
+}
+
+TEST_P(RaceTest, AReturnChargesTheLoanAsTheCommitFindsIt) {
+    m_db->execute(QStringLiteral("update [读者类型] set [书籍续借天数]=15, [书籍超期罚款]=0.5 "
+                                 "where [类型名称]='任意'"));
+    addBook(QStringLiteral("F1"));
+    lend(*m_db, QStringLiteral("R1"), QStringLiteral("F1")); // due 2024-06-09
+    auto other = open();
+    for (Database* db : {m_db.get(), other.get()})
+        db->clock().setToday({2024, 6, 19});
+    DeskSettings settings = loadDeskSettings(*m_db, QStringLiteral("admin"));
+    settings.returnMode = 1;
+    ReturnDesk returns(*m_db, ItemKind::books(), settings);
+    ASSERT_TRUE(returns.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_EQ(returns.lines().size(), 1);
+    EXPECT_EQ(returns.lines().first().fee.fine.toString(), QStringLiteral("5"));
+
+    // Renewed at another desk while the return list was open: nothing is overdue any more.
+    RenewalDesk renewals(*other, ItemKind::books(),
+                         loadDeskSettings(*other, QStringLiteral("admin")));
+    ASSERT_TRUE(renewals.identifyReader(QStringLiteral("R1")).ok);
+    renewals.tickAll(true);
+    ASSERT_TRUE(renewals.commit().ok);
+
+    ASSERT_TRUE(returns.commit().ok);
+    EXPECT_EQ(returns.lastReturned().first().fee.overdueDays, 0);
+    EXPECT_TRUE(returns.lastReturned().first().fee.fine.isZero());
+    EXPECT_EQ(text(QStringLiteral("select [超期天数] from [书籍归还清单]")),
+              QStringLiteral("未超期"));
+    EXPECT_TRUE(
+        Money::fromVariant(m_db->scalar(QStringLiteral("select [罚款金额] from [书籍归还清单]")))
+            .isZero());
+}
+
+TEST_P(RaceTest, ALendBlockedByAnotherWorkstationsLockGivesUp) {
+    addBook(QStringLiteral("L1"));
+    auto holder = open();
+    Transaction held(*holder);
+    holder->execute(QStringLiteral("update [书籍资料] set [借出次数]=[借出次数] "
+                                   "where [书籍编号]='L1'"));
+    LendingDesk d = desk(*m_db);
+    ASSERT_TRUE(d.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(d.addItem(ItemSearch::ByNumber, QStringLiteral("L1")).outcome.ok);
+    try {
+        d.commit();
+        ADD_FAILURE() << "the lend did not wait for the lock";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("数据库忙，请稍后再试！"));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 0);
+}
+
+TEST_P(RaceTest, ABookEditorNeverUndoesWhatADeskDidMeanwhile) {
+    auto other = open();
+    setOneToOne(true);
+    const qint64 copy = addBook(QStringLiteral("E1"));
+    BookEditSession editor(*m_db, true, QString());
+    ASSERT_TRUE(editor.beginEdit(copy));
+    lend(*other, QStringLiteral("R1"), QStringLiteral("E1"));
+    editor.setValue(QStringLiteral("书籍名称"), QStringLiteral("新书名"));
+    ASSERT_TRUE(editor.post().ok);
+    const QString where = QStringLiteral(" from [书籍资料] where [ID]=%1").arg(copy);
+    EXPECT_EQ(text(QStringLiteral("select [书籍名称]") + where), QStringLiteral("新书名"));
+    EXPECT_EQ(text(QStringLiteral("select [在馆状态]") + where), QStringLiteral("借出"));
+    EXPECT_EQ(count(QStringLiteral("select [借出次数]") + where), 1);
+
+    // One row per title: the copy counts are the operator's, but not over a loan made meanwhile.
+    setOneToOne(false);
+    const qint64 title = addBook(QStringLiteral("E2"), 3);
+    BookEditSession counts(*m_db, false, QString());
+    ASSERT_TRUE(counts.beginEdit(title));
+    lend(*other, QStringLiteral("R2"), QStringLiteral("E2"));
+    counts.setValue(QStringLiteral("藏书总量"), 5);
+    counts.setValue(QStringLiteral("馆内剩余"), 5);
+    const Outcome stale = counts.post();
+    EXPECT_FALSE(stale.ok);
+    EXPECT_EQ(stale.message, kChangedMeanwhile);
+    const QString at = QStringLiteral(" from [书籍资料] where [ID]=%1").arg(title);
+    EXPECT_EQ(count(QStringLiteral("select [馆内剩余]") + at), 2);
+    EXPECT_EQ(count(QStringLiteral("select [藏书总量]") + at), 3);
+    ASSERT_TRUE(counts.beginEdit(title));
+    counts.setValue(QStringLiteral("藏书总量"), 5);
+    counts.setValue(QStringLiteral("馆内剩余"), 4);
+    ASSERT_TRUE(counts.post().ok);
+    EXPECT_EQ(count(QStringLiteral("select [馆内剩余]") + at), 4);
+    EXPECT_EQ(count(QStringLiteral("select [借出次数]") + at), 1);
+}
+
+TEST_P(RaceTest, AReaderEditorKeepsDepositsAndLossReportsMadeMeanwhile) {
+    auto other = open();
+    const ReaderRecord read = *loadReaderRecord(*m_db, QStringLiteral("R1"));
+    DepositRequest deposit{QStringLiteral("R1"), DepositDirection::PayIn, QStringLiteral("10")};
+    deposit.operatorName = QStringLiteral("admin");
+    ASSERT_TRUE(recordDeposit(*other, deposit).ok);
+    ASSERT_TRUE(applyStatusOperation(*other, StatusOperation::Lose, QStringLiteral("R1"),
+                                     QStringLiteral("x"), QStringLiteral("任意"))
+                    .ok);
+    ReaderRecord phone = read;
+    phone.phone = QStringLiteral("123");
+    ASSERT_TRUE(saveReaderChanges(*m_db, read, phone).ok);
+    const QString where = QStringLiteral(" from [读者资料] where [读者编号]='R1'");
+    EXPECT_EQ(
+        Money::fromVariant(m_db->scalar(QStringLiteral("select [押金金额]") + where)).toString(),
+        QStringLiteral("10"));
+    EXPECT_EQ(text(QStringLiteral("select [读者状态]") + where), QStringLiteral("挂失"));
+    EXPECT_EQ(text(QStringLiteral("select [联系电话]") + where), QStringLiteral("123"));
+
+    // The deposit typed over in the stale form is refused, not written.
+    ReaderRecord overwrite = read;
+    overwrite.deposit = QStringLiteral("50");
+    EXPECT_EQ(saveReaderChanges(*m_db, read, overwrite).message, kChangedMeanwhile);
+    EXPECT_EQ(
+        Money::fromVariant(m_db->scalar(QStringLiteral("select [押金金额]") + where)).toString(),
+        QStringLiteral("10"));
+}
+
+TEST_P(RaceTest, DepositsAtTwoDesksAddUpExactly) {
+    auto other = open();
+    DepositRequest r{QStringLiteral("R1"), DepositDirection::PayIn, QStringLiteral("0.1")};
+    ASSERT_TRUE(recordDeposit(*m_db, r).ok);
+    r.amountText = QStringLiteral("0.2");
+    ASSERT_TRUE(recordDeposit(*other, r).ok);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [读者资料] where [押金金额]=0.3")), 1);
+    r.amountText = QStringLiteral("1.005");
+    EXPECT_EQ(recordDeposit(*m_db, r).message, QStringLiteral("金额输入错误！"));
+    FineRequest fine;
+    fine.readerNumber = QStringLiteral("R1");
+    fine.amountText = QStringLiteral("1.005");
+    EXPECT_EQ(recordFine(*m_db, fine).message, QStringLiteral("罚款金额输入错误！"));
+
+    // A third decimal that an older version stored reads as one amount everywhere.
+    m_db->execute(QStringLiteral("insert into [丢失罚款] ([读者编号], [罚款金额], [罚款日期]) "
+                                 "values ('R1', 1.005, ?)"),
+                  {QDate(2024, 5, 10)});
+    EXPECT_EQ(Money::fromVariant(m_db->scalar(QStringLiteral("select [罚款金额] from [丢失罚款]")))
+                  .toFixed2(),
+              QStringLiteral("1.01"));
+    EXPECT_EQ(fineStatistics(*m_db, {2024, 5, 1}, {2024, 5, 31}).lossFines.toFixed2(),
+              QStringLiteral("1.01"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RaceTest, ::testing::ValuesIn(engines()), engineName);

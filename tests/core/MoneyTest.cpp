@@ -27,4 +27,9 @@ TEST(Money, ParsesDecimalsAndShowsThemWithoutResidue) {
     EXPECT_EQ(Money::fromVariant(QVariant(0.1 * 3)).toString(), QStringLiteral("0.3"));
     EXPECT_EQ(Money::fromVariant(QVariant()).toString(), QStringLiteral("0"));
     EXPECT_EQ(Money::parse(QStringLiteral("-0.005"))->toFixed2(), QStringLiteral("-0.01"));
+    // Typed amounts hold at most the columns' two decimals; what is bound is rounded to them.
+    EXPECT_EQ(Money::parseAmount(QStringLiteral("12.34"))->toString(), QStringLiteral("12.34"));
+    EXPECT_FALSE(Money::parseAmount(QStringLiteral("1.005")));
+    EXPECT_FALSE(Money::parseAmount(QStringLiteral("abc")));
+    EXPECT_EQ(Money::parse(QStringLiteral("1.005"))->toVariant(), QVariant(QStringLiteral("1.01")));
 }

@@ -1,7 +1,10 @@
 #include "core/Numbering.h"
 #include "support/TestDatabase.h"
 
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace cangshu;
 
@@ -106,11 +109,14 @@ TEST_P(NumberingDbTest, IssuesAndAdvancesEachKindOnItsOwnCounter) {
     EXPECT_EQ(n.nextNumber(NumberKind::Book), QStringLiteral("A0012Z"));
     EXPECT_EQ(n.nextNumber(NumberKind::Book),
               QStringLiteral("A0012Z")); // asking twice: same number
-    n.advance(NumberKind::Book);
+    EXPECT_EQ(n.take(NumberKind::Book), QStringList{QStringLiteral("A0012Z")});
     EXPECT_EQ(n.nextNumber(NumberKind::Book), QStringLiteral("A0013Z"));
+    EXPECT_EQ(n.take(NumberKind::Book, 3),
+              (QStringList{QStringLiteral("A0013Z"), QStringLiteral("A0014Z"),
+                           QStringLiteral("A0015Z")}));
     EXPECT_EQ(n.nextNumber(NumberKind::Periodical), QStringLiteral("00003"));
     EXPECT_EQ(n.nextNumber(NumberKind::Reader), QStringLiteral("0099"));
-    n.advance(NumberKind::Reader);
+    EXPECT_EQ(n.take(NumberKind::Reader), QStringList{QStringLiteral("0099")});
     EXPECT_EQ(n.nextNumber(NumberKind::Reader), QStringLiteral("0100"));
     EXPECT_EQ(n.numLength(NumberKind::Periodical), 5);
 }
@@ -138,3 +144,56 @@ TEST_P(NumberingDbTest, SavedSettingsAreTrimmedAndUsed) {
 }
 
 CANGSHU_ENGINES(NumberingDbTest);
+
+// Workstations issuing numbers at once, each on its own connection (a SQLite file, or the
+// PostgreSQL test database): no number is handed out twice and none is skipped.
+TEST_P(NumberingDbTest, ParallelIssuingNeverSharesANumber) {
+    createInfo(true);
+    const QString file = test::temporaryFolder() + QStringLiteral("/numbers.cab");
+    auto open = [&] {
+        QString error;
+        auto c = GetParam() == Engine::SQLite
+                     ? Database::openSqlite(file, true, &error)
+                     : Database::openPostgres(test::postgresParams(), &error);
+        if (!c)
+            throw DatabaseError(error, {});
+        return c;
+    };
+    if (GetParam() == Engine::SQLite) {
+        auto first = open();
+        first->execute(
+            QStringLiteral("create table [系统信息] ([编号宽度] INTEGER, [编号值] INTEGER, "
+                           "[期刊编号宽度] INTEGER, [期刊编号值] INTEGER, "
+                           "[读者编号宽度] INTEGER, [读者编号值] INTEGER)"));
+        first->execute(QStringLiteral("insert into [系统信息] values (6,12,5,3,4,99)"));
+    }
+    std::mutex lock;
+    QStringList issued;
+    std::atomic<int> failures{0};
+    auto work = [&] {
+        try {
+            auto c = open();
+            for (int i = 0; i < 12; ++i) {
+                Transaction tx(*c);
+                const QStringList got = Numbering(*c).take(NumberKind::Book, 1 + i % 2);
+                tx.commit();
+                std::lock_guard<std::mutex> g(lock);
+                issued << got;
+            }
+        } catch (const DatabaseError&) {
+            ++failures;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(issued.size(), 4 * 18);
+    issued.sort();
+    EXPECT_EQ(issued.front(), QStringLiteral("000012"));
+    EXPECT_EQ(issued.back(), QStringLiteral("%1").arg(12 + 4 * 18 - 1, 6, 10, QLatin1Char('0')));
+    issued.removeDuplicates();
+    EXPECT_EQ(issued.size(), 4 * 18);
+}

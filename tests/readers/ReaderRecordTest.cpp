@@ -102,13 +102,15 @@ TEST_P(ReaderRecordTest, ChangesKeepTheReadersLoansAndHistoryWithANewNumber) {
     db().execute(QStringLiteral("insert into [读者充押金] ([读者编号], [充押金额]) values (?, 5)"),
                  {QStringLiteral("R1")});
 
-    ReaderRecord r = *loadReaderRecord(db(), QStringLiteral("R1"));
+    const ReaderRecord loaded = *loadReaderRecord(db(), QStringLiteral("R1"));
+    ReaderRecord r = loaded;
     r.number = QStringLiteral("R2");
-    EXPECT_EQ(saveReaderChanges(db(), r).message, QStringLiteral("读者编号已经存在！请重新输入！"));
+    EXPECT_EQ(saveReaderChanges(db(), loaded, r).message,
+              QStringLiteral("读者编号已经存在！请重新输入！"));
 
     r.number = QStringLiteral("R9");
     r.name = QStringLiteral("张伟");
-    const Outcome o = saveReaderChanges(db(), r);
+    const Outcome o = saveReaderChanges(db(), loaded, r);
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.message, QStringLiteral("读者资料修改成功！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R9'")),

@@ -93,12 +93,4 @@ int parseInt(const QString& text, const QString& what) {
     return v;
 }
 
-double parseAmount(const QString& text, const QString& what) {
-    bool ok = false;
-    const double v = text.toDouble(&ok);
-    if (!ok)
-        throw CommandError{Usage, QStringLiteral("%1 must be a number: %2").arg(what, text)};
-    return v;
-}
-
 } // namespace cangshu::admin

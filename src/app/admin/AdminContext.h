@@ -58,6 +58,5 @@ private:
 };
 
 int parseInt(const QString& text, const QString& what);
-double parseAmount(const QString& text, const QString& what);
 
 } // namespace cangshu::admin

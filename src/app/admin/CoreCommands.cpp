@@ -41,9 +41,8 @@ int cmdNumber(AdminContext& ctx, const QStringList& args) {
     else
         throw CommandError{Usage, QStringLiteral("number kind must be book, periodical or reader")};
     Numbering numbering(ctx.library());
-    const QString number = numbering.nextNumber(kind);
-    if (advance)
-        numbering.advance(kind);
+    // With --advance the number is issued: read and counted on in one statement.
+    const QString number = advance ? numbering.take(kind).front() : numbering.nextNumber(kind);
     ctx.print({{"number", number}, {"advanced", advance}}, number);
     return Done;
 }

@@ -54,6 +54,16 @@ ListWindowSpec listSpec(const CatalogueWindowSpec& s) {
     return l;
 }
 
+// The circulation state is the desks' to change; the copy counts are an operator's only when
+// a row stands for a whole title.
+QStringList deskFields(const CatalogueTable& t, bool oneToOne) {
+    QStringList fields{QStringLiteral("在馆状态"), QStringLiteral("借出次数"),
+                       QStringLiteral("收藏次数")};
+    if (oneToOne)
+        fields << t.totalColumn << t.remainingColumn;
+    return fields;
+}
+
 } // namespace
 
 CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindowSpec definition,
@@ -75,6 +85,7 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
     searchBar()->chooseField(m_spec.defaultSearchField);
 
     DataGrid* g = grid();
+    g->model()->setReadOnlyFields(deskFields(m_spec.catalogue, m_settings.oneToOne));
     g->view()->setItemDelegate(new OutRowDelegate(g->model(), g->view()));
     connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
     connect(g, &DataGrid::loaded, this, [this] {
@@ -174,6 +185,7 @@ void CatalogueWindow::arrangeLayout() {
 
 void CatalogueWindow::setSettings(const CatalogueSettings& settings) {
     m_settings = settings;
+    grid()->model()->setReadOnlyFields(deskFields(m_spec.catalogue, settings.oneToOne));
     m_pager = std::make_unique<BookPager>(
         db(), m_spec.catalogue, settings.fullMode ? QStringLiteral("*") : m_spec.reducedColumns);
     applyMode();

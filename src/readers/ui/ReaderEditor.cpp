@@ -275,6 +275,7 @@ void ReaderEditor::focusField(const QString& column) {
 
 void ReaderEditor::fill(const ReaderRecord& r) {
     m_record = r;
+    m_loaded = r;
     QComboBox* department = comboBox(QStringLiteral("单位部门"));
     department->clear();
     try {
@@ -355,9 +356,11 @@ bool ReaderEditor::startEdit(const QString& number) {
 
 bool ReaderEditor::save() {
     const ReaderRecord r = collect();
+    QString stored = r.number;
     Outcome o;
     try {
-        o = m_new ? saveNewReader(*m_context.db, r) : saveReaderChanges(*m_context.db, r);
+        o = m_new ? saveNewReader(*m_context.db, r, &stored)
+                  : saveReaderChanges(*m_context.db, m_loaded, r);
     } catch (const DatabaseError& e) {
         showError(this, e.message());
         return false;
@@ -372,7 +375,7 @@ bool ReaderEditor::save() {
         focusField(o.focus.isEmpty() ? QStringLiteral("读者编号") : o.focus);
         return false;
     }
-    m_savedNumber = r.number;
+    m_savedNumber = stored;
     if (!m_new) {
         showSuccess(this, o.message);
         closeCamera();
@@ -390,8 +393,8 @@ bool ReaderEditor::save() {
 
 void ReaderEditor::issueNumber() {
     try {
-        lineEdit(QStringLiteral("读者编号"))
-            ->setText(Numbering(*m_context.db).nextNumber(NumberKind::Reader));
+        m_record.issuedNumber = Numbering(*m_context.db).nextNumber(NumberKind::Reader);
+        lineEdit(QStringLiteral("读者编号"))->setText(m_record.issuedNumber);
     } catch (const DatabaseError& e) {
         showError(this, e.message());
     }

@@ -83,6 +83,7 @@ private:
 
     ReadersUiContext m_context;
     ReaderRecord m_record; // what was loaded: keeps the row's ID and the ID-card photo path
+    ReaderRecord m_loaded; // as read, to find what the operator changed
     QByteArray m_photo;
     bool m_new = true;
     QString m_savedNumber;
