@@ -1,4 +1,5 @@
 #include "ListTables.h"
+#include "core/RowWrite.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridReport.h"
@@ -116,6 +117,45 @@ TEST_P(GridTest, ManagementModeWritesEditsAndMarksQueryModeDoesNot) {
     EXPECT_TRUE(
         db().scalar(QStringLiteral("select [选中] from [读者资料] where [读者编号]='R0002'"))
             .toBool());
+}
+
+TEST_P(GridTest, InPlaceEditsKeepWhatAnotherDeskChangedMeanwhile) {
+    QList<GridColumn> cols = columns();
+    cols[2].look = ColumnLook::Money;
+    GridModel m(db());
+    m.setColumns(cols);
+    m.setEditable(QStringLiteral("读者资料"));
+    m.load(all());
+    QStringList failures;
+    QObject::connect(&m, &GridModel::failed, [&](const QString& message) { failures << message; });
+    const auto name = [&](const char* number) {
+        return db()
+            .scalar(QStringLiteral("select [读者姓名] from [读者资料] where [读者编号]=?"),
+                    {QString::fromLatin1(number)})
+            .toString();
+    };
+
+    db().execute(
+        QStringLiteral("update [读者资料] set [读者姓名]='别处' where [读者编号]='R0001'"));
+    EXPECT_FALSE(m.setData(m.index(0, 1), QStringLiteral("改名")));
+    EXPECT_EQ(failures.value(0), kChangedMeanwhile);
+    EXPECT_EQ(name("R0001"), QStringLiteral("别处"));
+    ASSERT_TRUE(m.setData(m.index(1, 1), QStringLiteral("改名")));
+    EXPECT_EQ(name("R0002"), QStringLiteral("改名"));
+
+    // Amounts: two decimals at most, stored exactly.
+    EXPECT_FALSE(m.setData(m.index(1, 2), QStringLiteral("1.005")));
+    EXPECT_EQ(failures.value(1), QStringLiteral("金额输入错误！"));
+    ASSERT_TRUE(m.setData(m.index(1, 2), QStringLiteral("0.3")));
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [读者资料] where [押金金额]=0.3 "
+                                         "and [读者编号]='R0002'"))
+                  .toInt(),
+              1);
+
+    // What the desks keep is shown, not edited.
+    m.setReadOnlyFields({QStringLiteral("押金金额")});
+    EXPECT_FALSE(m.flags(m.index(2, 2)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(m.setData(m.index(2, 2), QStringLiteral("9")));
 }
 
 TEST_P(GridTest, LayoutsReorderHideAndResize) {
