@@ -90,6 +90,13 @@ run_circulation() { # run_circulation LABEL HOME [init options]
   check "$label reader lose" 0 '挂失操作成功！' -- "${a[@]}" reader lose 00000008
   check "$label lend to lost" 1 '该读者已经挂失！' -- "${a[@]}" lend --reader 00000008 00000005
   check "$label reader found" 0 '解挂操作成功！' -- "${a[@]}" reader found 00000008
+  if [ "$label" = postgresql ]; then
+    # Another session holds the book's row: the lend gives up after the lock timeout.
+    psql "$CANGSHU_PG" -qc "begin; update \"书籍资料\" set \"借出次数\"=\"借出次数\" where \"书籍编号\"='00000005'; select pg_sleep(8); commit;" >/dev/null 2>&1 &
+    sleep 1
+    check "$label lend blocked by a lock" 3 '^数据库忙，请稍后再试！$' -- "${a[@]}" lend --reader 00000008 00000005
+    wait
+  fi
   check "$label refund with loans" 1 '此读者有书籍未归还，不能删除！' -- "${a[@]}" reader refund 00000003
   check "$label status of nobody" 1 '没有找到该读者' -- "${a[@]}" reader cancel 99999999
   check "$label lend usage" 2 'usage' -- "${a[@]}" lend 00000005
@@ -121,8 +128,8 @@ run_files() { # run_files LABEL HOME [init options]
   wait
   check "$label parallel numbers distinct" 0 '^16$' -- bash -c "cat '$home'/number*.txt | sort -u | grep -c ."
   check "$label parallel imports done" 0 '^4$' -- bash -c "cat '$home'/marc*.txt | grep -c 'imported 3 records'"
-  "${a[@]}" export --sql "select [书籍编号] from [书籍资料]" --format txt --out "$home/numbers.txt" >/dev/null
-  check "$label parallel imports share no number" 0 '^0$' -- bash -c "cat '$home'/number*.txt '$home/numbers.txt' | sort | uniq -d | wc -l"
+  "${a[@]}" export --sql "select [书籍编号] from [书籍资料]" --format txt --out "$home/stored.txt" >/dev/null
+  check "$label parallel imports share no number" 0 '^0$' -- bash -c "cat '$home'/number*.txt '$home/stored.txt' | tr -d '\\r' | sort | uniq -d | wc -l"
   check "$label import-marc bad target" 2 'usage' -- "${a[@]}" import-marc "$src/data/marc/cnmarc-books.iso" --into shelf
   check "$label import-marc missing file" 2 '.' -- "${a[@]}" import-marc "$home/none.iso" --into book
   check "$label export txt" 0 'rows written' -- "${a[@]}" export --sql "select [书籍编号],[书籍名称] from [书籍资料] where [书籍名称]='红楼梦'" --format txt --out "$home/o.txt"
