@@ -4,6 +4,10 @@
 #include "shell/Login.h"
 #include "support/TestDatabase.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace cangshu;
 
 class OperatorsTest : public cangshu::test::EngineTest {
@@ -70,6 +74,41 @@ TEST_P(OperatorsTest, TheLastOperatorIsNeverDeleted) {
     EXPECT_EQ(listOperators(db()).size(), 1);
 }
 
+// Two workstations each deleting one of the last two operators: the second waits for the
+// first and then finds only one left.
+TEST_P(OperatorsTest, TwoWorkstationsCannotDeleteTheLastTwoOperators) {
+    const QString file = test::temporaryFolder() + QStringLiteral("/operators.cab");
+    auto open = [&] {
+        QString error;
+        auto c = GetParam() == Engine::SQLite
+                     ? Database::openSqlite(file, true, &error)
+                     : Database::openPostgres(test::postgresParams(), &error);
+        if (!c)
+            throw DatabaseError(error, {});
+        return c;
+    };
+    auto first = open();
+    if (GetParam() == Engine::SQLite)
+        test::createShellTables(*first);
+    test::addOperator(*first, QStringLiteral("li"), QStringLiteral("1"), false);
+    ASSERT_EQ(listOperators(*first).size(), 2);
+
+    std::atomic<int> secondResult{-1};
+    {
+        Transaction held(*first);
+        ASSERT_TRUE(deleteOperator(*first, QStringLiteral("li")));
+        std::thread other([&] {
+            auto second = open();
+            secondResult = deleteOperator(*second, QStringLiteral("admin")) ? 1 : 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.commit();
+        other.join();
+    }
+    EXPECT_EQ(secondResult.load(), 0);
+    EXPECT_EQ(listOperators(*first).size(), 1);
+}
+
 TEST_P(OperatorsTest, PasswordChangeChecksInOrder) {
     const QString user = QStringLiteral("admin");
     struct Case {
@@ -84,16 +123,15 @@ TEST_P(OperatorsTest, PasswordChangeChecksInOrder) {
         {"61730", "abc", "abd", "确认密码不符！", "confirm"},
     };
     for (const Case& c : refusals) {
-        const Outcome o =
-            changePassword(db(), user, QString::fromUtf8(c.old), QString::fromUtf8(c.fresh),
-                           QString::fromUtf8(c.confirm));
+        const Outcome o = changePassword(db(), user, QString::fromUtf8(c.old),
+                                         QString::fromUtf8(c.fresh), QString::fromUtf8(c.confirm));
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.message, QString::fromUtf8(c.message));
         EXPECT_EQ(o.focus, QString::fromUtf8(c.focus));
     }
     EXPECT_TRUE(canLogIn(user, QStringLiteral("61730")));
-    const Outcome done = changePassword(db(), user, QStringLiteral("61730"),
-                                             QStringLiteral("n'q"), QStringLiteral("n'q"));
+    const Outcome done = changePassword(db(), user, QStringLiteral("61730"), QStringLiteral("n'q"),
+                                        QStringLiteral("n'q"));
     EXPECT_EQ(done.message, QStringLiteral("密码修改成功！"));
     EXPECT_TRUE(canLogIn(user, QStringLiteral("n'q")));
     EXPECT_FALSE(canLogIn(user, QStringLiteral("61730")));
