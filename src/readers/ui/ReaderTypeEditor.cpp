@@ -82,7 +82,7 @@ ReaderTypeEditor::ReaderTypeEditor(Database& db, const QString& name, QWidget* p
         edit->setObjectName(column);
         if (isMoney(unit)) {
             edit->setText(Money::fromVariant(values.value(column)).toString());
-            edit->setValidator(new QDoubleValidator(0, 1e6, 6, edit));
+            edit->setValidator(new QDoubleValidator(0, 1e6, 2, edit));
         } else {
             const QVariant v = values.value(column);
             edit->setText(v.isNull() ? QStringLiteral("0") : QString::number(v.toInt()));
