@@ -343,6 +343,13 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             if (!pinyinMapped && titleAt >= 0 &&
                 containsColumn(targetColumns, QStringLiteral("拼音")))
                 set(QStringLiteral("拼音"), pinyinInitials(value(titleAt)));
+            // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
+            if (options.target == MarcImportTarget::PreCatalogue) {
+                for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                                         QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
+                    if (containsColumn(targetColumns, c))
+                        set(c, QVariant());
+            }
             if (shape.stockDefaults) {
                 set(QStringLiteral("入库时间"), db.today());
                 set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
@@ -357,8 +364,9 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                     const QString sequence = sequences->next(cls);
                     set(QStringLiteral("种次号"), sequence);
                     set(QStringLiteral("索书号"), callNumber(cls, sequence));
-                } else if (sequenceAt >= 0 && !value(sequenceAt).trimmed().isEmpty()) {
-                    set(QStringLiteral("索书号"), callNumber(cls, value(sequenceAt)));
+                } else if (sequenceAt >= 0) {
+                    // Built from the mapped values as they are, an empty 种次号 included.
+                    set(QStringLiteral("索书号"), callNumber(cls, value(sequenceAt).trimmed()));
                 }
             }
 

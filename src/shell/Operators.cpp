@@ -19,7 +19,7 @@ Outcome saveOperator(Database& db, const QString& originalName, const QString& n
                      const QString& password, const Rights& rights) {
     if (name.isEmpty())
         return Outcome::refused(QStringLiteral("请输入用户名！"), QStringLiteral("name"));
-    if (password.isEmpty())
+    if (password.isEmpty() && originalName.isEmpty())
         return Outcome::refused(QStringLiteral("请输入密码！"), QStringLiteral("password"));
 
     Transaction tx(db);
@@ -33,8 +33,12 @@ Outcome saveOperator(Database& db, const QString& originalName, const QString& n
         stored = db.scalar(QStringLiteral("select [密码] from [管理员] where [用户名]=?"),
                            {originalName})
                      .toString();
-    const QString value =
-        (!stored.isEmpty() && password == stored) ? stored : hashPassword(password);
+    // An empty box keeps the stored password; the stored value itself is never shown.
+    if (password.isEmpty() && stored.isEmpty())
+        return Outcome::refused(QStringLiteral("请输入密码！"), QStringLiteral("password"));
+    const QString value = (!stored.isEmpty() && (password.isEmpty() || password == stored))
+                              ? stored
+                              : hashPassword(password);
     const QVariantList flags = {rights.systemSettings, rights.management, rights.basicOperations,
                                 rights.queries,        rights.statistics, rights.printing};
     if (originalName.isEmpty()) {

@@ -172,7 +172,7 @@ void DataGrid::refreshFooter() {
     for (int c = 0; c < columns.size(); ++c) {
         switch (columns.at(c).footer) {
         case FooterKind::Label:
-            m_footerTexts[c] = QStringLiteral("合计");
+            m_footerTexts[c] = m_footerLabel;
             labelled = true;
             break;
         case FooterKind::Count:
@@ -191,7 +191,7 @@ void DataGrid::refreshFooter() {
     if (!labelled) {
         for (int c = 0; c < columns.size(); ++c) {
             if (columns.at(c).visible && m_footerTexts.at(c).isEmpty()) {
-                m_footerTexts[c] = QStringLiteral("合计");
+                m_footerTexts[c] = m_footerLabel;
                 break;
             }
         }

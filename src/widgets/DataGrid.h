@@ -35,6 +35,8 @@ public:
     QList<ColumnLayout> layout() const;
     void applyLayout(const QList<ColumnLayout>& layout);
 
+    // The footer's caption, "合计" unless a window names it otherwise ("本页合计").
+    void setFooterLabel(const QString& label) { m_footerLabel = label; }
     // The footer texts, recomputed after every load.
     QString footerText(int column) const;
     void refreshFooter();
@@ -53,6 +55,7 @@ private:
     QTableView* m_view;
     FooterBar* m_footer;
     QStringList m_footerTexts;
+    QString m_footerLabel = QStringLiteral("合计");
     QString m_lastError;
 };
 

@@ -111,7 +111,9 @@ ImportWindow::ImportWindow(Database& db, QWidget* parent)
 
 // The views are destroyed after this object's members: detach the preview from the sheet
 // first, so that a last repaint never reads a freed sheet.
-ImportWindow::~ImportWindow() { m_model->show(nullptr, false); }
+ImportWindow::~ImportWindow() {
+    m_model->show(nullptr, false);
+}
 
 void ImportWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

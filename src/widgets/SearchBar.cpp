@@ -16,7 +16,8 @@ SearchBar::SearchBar(const QList<SearchField>& fields, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("查询内容："), this));
-    m_text->setMinimumWidth(160);
+    m_text->setMinimumWidth(100);
+    layout->setSpacing(4);
     layout->addWidget(m_text, 1);
     for (int i = 0; i < fields.size(); ++i) {
         auto* radio = new QRadioButton(fields.at(i).caption, this);

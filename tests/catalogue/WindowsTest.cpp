@@ -10,6 +10,7 @@
 #include "queries/ui/HistoryWindow.h"
 #include "widgets/DataGrid.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -47,7 +48,10 @@ protected:
     }
     static void enter() { key(Qt::Key_Return); }
     static void save(BookEditor& editor) {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
         editor.findChild<QPushButton*>(QStringLiteral("保存信息(&S)"))->click();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("保存成功！")});
     }
     static QString name(QWidget* w) { return w ? w->objectName() : QStringLiteral("<none>"); }
     qint64 counter() {
@@ -155,6 +159,34 @@ TEST_P(WindowsTest, EditorAddsAndChangesABookFromTheKeyboard) {
     EXPECT_EQ(counter(), start + 1);
 }
 
+// Alt+Down opens a drop-down's list; Enter on the chosen item takes it and moves on.
+TEST_P(WindowsTest, EditorDropDownsOpenWithAltDown) {
+    db().execute(QStringLiteral("insert into [书籍开本] ([书籍开本]) values ('16开'), ('32开')"));
+    BookEditSession session(db(), true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+    BookEditor editor(db(), m_home, session, {});
+    session.beginInsert();
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    auto* size = qobject_cast<QComboBox*>(editor.field(QStringLiteral("书籍开本")));
+    ASSERT_TRUE(size);
+    ASSERT_GE(size->count(), 2);
+    size->setFocus();
+    QTest::keyClick(size, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(size->view()->isVisible()); // the list, not the next field
+    QTest::keyClick(size->view(), Qt::Key_Down);
+    QTest::keyClick(size->view(), Qt::Key_Return);
+    EXPECT_FALSE(size->view()->isVisible());
+    EXPECT_EQ(session.text(QStringLiteral("书籍开本")), size->itemText(size->currentIndex()));
+    EXPECT_EQ(name(focused()), QStringLiteral("所属语种"));
+
+    // The usual publisher's name is shown whole.
+    auto* publisher = qobject_cast<QLineEdit*>(editor.field(QStringLiteral("出版社名")));
+    ASSERT_TRUE(publisher);
+    EXPECT_GE(publisher->width(),
+              publisher->fontMetrics().horizontalAdvance(QStringLiteral("人民文学出版社")));
+}
+
 TEST_P(WindowsTest, EditorOptionsExcludeEachOtherAndSetTheSequenceChoice) {
     BookEditSession session(db(), false, {});
     BookEditor editor(db(), m_home, session, {});
@@ -186,6 +218,9 @@ TEST_P(WindowsTest, BookWindowPagesTheDemoLibraryAndFiltersByClass) {
     ASSERT_NE(window.button(QStringLiteral("选中操作")), nullptr);
     EXPECT_EQ(window.button(QStringLiteral("选中操作"))->menu()->actions().size(), 5);
     EXPECT_EQ(window.grid()->model()->rowCount(), std::min<qint64>(10, total));
+    QCoreApplication::processEvents(); // the footer follows the load
+    const int numberColumn = window.grid()->model()->columnOfField(QStringLiteral("书籍编号"));
+    EXPECT_EQ(window.grid()->footerText(numberColumn), QStringLiteral("本页合计"));
     EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("1/%1").arg((total + 9) / 10));
     EXPECT_EQ(window.counterText(QStringLiteral("总行数：")), QString::number(total));
     EXPECT_TRUE(window.counterText(QStringLiteral("图书总价")).startsWith(QStringLiteral("￥ ")));

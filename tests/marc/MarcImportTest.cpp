@@ -189,6 +189,24 @@ TEST_P(MarcImportTest, TitlesMatchStoredRowsIncludingMissingValues) {
               (QStringList{QString(), S("K2/2"), S("K2/2"), S("K2/2")}));
 }
 
+// Without the automatic 种次号 the call number is the class and the record's own 种次号,
+// even when the record has none.
+TEST_P(MarcImportTest, CallNumberFromTheMappedValuesWhenNotComputed) {
+    MarcImportOptions options;
+    options.autoCallNumber = false;
+    auto record = [](const char* title, const char* sequence) {
+        MarcWriter w;
+        w.dataField(S("200"), S("1 "), {{u'a', S(title)}})
+            .dataField(S("690"), S("  "), {{u'a', S("TP3")}});
+        if (*sequence)
+            w.dataField(S("905"), S("  "), {{u'e', S(sequence)}});
+        return w.toIso2709();
+    };
+    import({record("甲", "7"), record("乙", "")}, options);
+    EXPECT_EQ(column(S("书籍资料"), S("索书号")), (QStringList{S("TP3/7"), S("TP3/")}));
+    EXPECT_EQ(column(S("书籍资料"), S("种次号")), (QStringList{S("7"), QString()}));
+}
+
 TEST_P(MarcImportTest, ARecordThatCannotBeStoredIsSkippedAndReported) {
     db().execute(
         S("insert into [marc] ([序号],[marc字段],[标识],[列宽],[图书字段],[导入数据库字段]) "
@@ -267,6 +285,8 @@ TEST_P(MarcImportTest, PreCatalogueGetsNoNumberNoStockValuesAndNoCallNumber) {
     EXPECT_TRUE(row->value(S("书籍编号")).isNull());
     EXPECT_TRUE(row->value(S("入库时间")).isNull());
     EXPECT_TRUE(row->value(S("索书号")).isNull());
+    for (const QString& shelf : {S("在馆状态"), S("藏书总量"), S("馆内剩余"), S("借出次数")})
+        EXPECT_TRUE(row->value(shelf).isNull()) << shelf.toStdString();
     EXPECT_EQ(row->value(S("中图分类")).toString(), S("TP301.6"));
     EXPECT_DOUBLE_EQ(row->value(S("书籍价格")).toDouble(), 139.0);
     EXPECT_EQ(db().scalar(S("select count(*) from [书籍资料]")).toInt(), 0);

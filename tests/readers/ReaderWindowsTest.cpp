@@ -263,6 +263,39 @@ TEST_P(ReaderWindowsTest, ReaderWindowListsByTypeFollowsLoansAndRefusesDeletes) 
     EXPECT_EQ(reduced.loanGrid(0)->model()->rowCount(), 0);
 }
 
+TEST_P(ReaderWindowsTest, ReaderWindowStartsAfreshOnEveryOpeningWithItsBarOnTop) {
+    addReader(QStringLiteral("R1"));
+    addReader(QStringLiteral("R2"));
+    ReaderWindow window(m_context);
+    window.show();
+    window.searchBar()->textBox()->setText(QStringLiteral("R1"));
+    ASSERT_TRUE(window.search());
+    EXPECT_EQ(window.grid()->model()->rowCount(), 1);
+    window.close();
+
+    window.show();
+    EXPECT_EQ(window.grid()->model()->rowCount(), 2);
+    EXPECT_TRUE(window.searchBar()->textBox()->text().isEmpty());
+    EXPECT_EQ(window.focusWidget(), window.searchBar()->textBox());
+
+    // Left to right along the top of the window.
+    QList<QPushButton*> bar;
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->parentWidget() == &window && b->isVisible())
+            bar << b;
+    std::sort(bar.begin(), bar.end(),
+              [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+    QStringList captions;
+    for (QPushButton* b : bar) {
+        captions << b->text();
+        EXPECT_LT(b->y(), window.grid()->mapTo(&window, QPoint(0, 0)).y())
+            << b->text().toStdString();
+    }
+    EXPECT_EQ(captions, (QStringList{"设置列选", "添加读者", "修改资料", "删除读者", "删除选中",
+                                     "选中操作", "高级查询", "到期查询", "显示全部", "打印条码",
+                                     "条码设计", "报表打印", "导出数据", "退出操作"}));
+}
+
 CANGSHU_ENGINES(ReaderWindowsTest);
 
 TEST(CameraWindow, WithoutACameraNothingIsSaved) {

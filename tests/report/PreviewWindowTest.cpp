@@ -7,8 +7,10 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QGraphicsView>
 #include <QMenu>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,6 +92,30 @@ TEST(PreviewWindowTest, PagesZoomAndFindWorkFromTheToolBarAndKeys) {
     saveScreenshot(window, QStringLiteral("window-preview.png"));
     w->action(QStringLiteral("关闭"))->trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+// A page shown from its top, where a label sheet's first row and a report's header are.
+TEST(PreviewWindowTest, OpensAtTheTopOfPageOneAndPagingShowsPageTops) {
+    ReportPreviewWindow window;
+    window.setReport(shipped(QStringLiteral("bookCode")),
+                     dataForTemplate(QStringLiteral("bookCode"), fortyFiveBooks()));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    ReportPreviewWidget* w = window.previewWidget();
+    const auto atTop = [w] { return w->pageTopOffset() >= 0 && w->pageTopOffset() <= 20; };
+    EXPECT_EQ(w->currentPage(), 1);
+    EXPECT_TRUE(atTop()) << w->pageTopOffset();
+
+    auto* view = w->preview()->findChild<QGraphicsView*>();
+    ASSERT_TRUE(view);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 300);
+    w->action(QStringLiteral("首页"))->trigger();
+    EXPECT_EQ(w->currentPage(), 1);
+    EXPECT_TRUE(atTop()) << w->pageTopOffset();
+    w->action(QStringLiteral("末页"))->trigger();
+    EXPECT_EQ(w->currentPage(), 2);
+    EXPECT_TRUE(atTop()) << w->pageTopOffset();
 }
 
 TEST(PreviewWindowTest, SavedReportsOpenAgainAsTheyWere) {

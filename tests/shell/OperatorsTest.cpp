@@ -65,6 +65,10 @@ TEST_P(OperatorsTest, EditingKeepsAnUnchangedPasswordAndRenames) {
                     .ok);
     EXPECT_TRUE(canLogIn(QStringLiteral("boss"), QStringLiteral("new")));
     EXPECT_FALSE(canLogIn(QStringLiteral("boss"), QStringLiteral("61730")));
+
+    // The editor's empty box: the password stays as it is.
+    ASSERT_TRUE(saveOperator(db(), QStringLiteral("boss"), QStringLiteral("boss"), {}, fewer).ok);
+    EXPECT_TRUE(canLogIn(QStringLiteral("boss"), QStringLiteral("new")));
 }
 
 TEST_P(OperatorsTest, TheLastOperatorIsNeverDeleted) {

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -69,7 +70,9 @@ protected:
             const Command* c = CommandTable::instance().forFunctionKey(k);
             factories.add(c->windowKey, {[this](ShellContext&, QWidget* parent) -> QWidget* {
                                              ++created;
-                                             return new QWidget(parent, Qt::Window);
+                                             auto* w = new QWidget(parent, Qt::Window);
+                                             w->resize(320, 240); // fits on the corner
+                                             return w;
                                          },
                                          {}});
         }
@@ -200,6 +203,47 @@ TEST_F(ShellRun, SwitchingOperatorReappliesTheRights) {
     logIn(QStringLiteral("li"), QStringLiteral("li'pw"));
     EXPECT_FALSE(main->menu(QStringLiteral("基本操作"))->isEnabled());
     EXPECT_FALSE(main->runCommand(QStringLiteral("书籍借阅")));
+}
+
+// Placed on the picture's corner, a wide desk is moved back so that it shows whole.
+TEST_F(ShellRun, AWindowOnThePicturesCornerShowsWhole) {
+    const Command* lending = CommandTable::instance().forFunctionKey(1);
+    ASSERT_TRUE(lending->moveToCorner);
+    factories.add(lending->windowKey,
+                  {[](ShellContext&, QWidget* parent) -> QWidget* {
+                       auto* w = new QWidget(parent, Qt::Window);
+                       w->resize(parent->screen()->availableGeometry().width() - 60, 200);
+                       return w;
+                   },
+                   {}});
+    restart();
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    MainWindow* main = shell->main();
+    ASSERT_TRUE(main->runCommand(lending->id));
+    QWidget* w = main->openedWindow(lending->windowKey);
+    ASSERT_NE(w, nullptr);
+    const QRect room = w->screen()->availableGeometry();
+    EXPECT_GE(w->pos().x(), room.left());
+    EXPECT_LE(w->pos().x() + w->width(), room.right() + 1);
+}
+
+TEST_F(ShellRun, ASubMenuWithNoOpenItemIsClosedItself) {
+    // One statistics window built: only its sub-menu opens.
+    factories.add(
+        QStringLiteral("ReaderGrouping"),
+        {[](ShellContext&, QWidget* parent) -> QWidget* { return new QWidget(parent, Qt::Window); },
+         {}});
+    restart();
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    MainWindow* main = shell->main();
+    ASSERT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->menu(QStringLiteral("读者资料分类统计"))->isEnabled());
+    EXPECT_TRUE(main->menu(QStringLiteral("读者资料分类统计"))->menuAction()->isEnabled());
+    for (const QString& closed :
+         {QStringLiteral("书籍资料分类统计"), QStringLiteral("期刊资料分类统计")}) {
+        EXPECT_FALSE(main->menu(closed)->isEnabled()) << closed.toStdString();
+        EXPECT_FALSE(main->menu(closed)->menuAction()->isEnabled()) << closed.toStdString();
+    }
 }
 
 TEST_F(ShellRun, ExitAnswers) {

@@ -1,3 +1,5 @@
+#include "widgets/EnterKey.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -5,6 +7,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The keyboard behaves as in the application.
+    cangshu::installEnterClicksFocusedButton();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

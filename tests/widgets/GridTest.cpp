@@ -1,8 +1,13 @@
 #include "ListTables.h"
 #include "core/RowWrite.h"
+#include "queries/CellText.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridReport.h"
+#include "widgets/PreviewPages.h"
+
+#include <QApplication>
+#include <QPrintPreviewWidget>
 
 #include <QHeaderView>
 #include <QPdfWriter>
@@ -187,4 +192,55 @@ TEST_P(GridTest, LayoutsReorderHideAndResize) {
     EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
+// The report reads as the grid: amounts formatted, the preview opening on the page's header.
+TEST_P(GridTest, ReportCellsReadAsOnScreenAndThePreviewOpensOnTheHeader) {
+    QList<GridColumn> c = columns();
+    c[2].look = ColumnLook::Money;
+    DataGrid grid(db());
+    grid.setColumns(c);
+    ASSERT_TRUE(grid.load(all()));
+    GridReport report(grid, QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
+    ASSERT_EQ(report.rowCount(), 1000);
+    EXPECT_EQ(report.rows().first().value(2), moneyText(1.5));
+    EXPECT_NE(report.rows().first().value(2), QStringLiteral("1.5"));
+
+    GridReportPreview preview(grid, QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
+    preview.setWindowState(Qt::WindowNoState);
+    preview.resize(1000, 700);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QCoreApplication::processEvents();
+    EXPECT_GT(preview.pageCount(), 1);
+    EXPECT_EQ(preview.preview()->currentPage(), 1);
+    EXPECT_GE(previewPageTopOffset(preview.preview()), 0);
+    EXPECT_LE(previewPageTopOffset(preview.preview()), 20);
+}
+
 CANGSHU_ENGINES(GridTest);
+
+// Each column is as wide as its widest text; on a page too narrow the narrow columns keep
+// theirs and the wide ones share the rest.
+TEST(GridReportTest, ColumnsFitTheirTextUpToThePageWidth) {
+    const GridReport report(
+        {QStringLiteral("出生日期"), QStringLiteral("联系电话"), QStringLiteral("联系地址")},
+        {{QStringLiteral("1990-01-01"), QStringLiteral("13800138000"),
+          QStringLiteral("北京市海淀区中关村南大街五号院十二号楼")},
+         {QString(), QStringLiteral("010-62345678"), QString()}},
+        QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
+    const QFontMetrics fm(QApplication::font());
+    const int padding = 4;
+    const QList<int> wide = report.columnWidths(fm, fm, 5000, padding);
+    ASSERT_EQ(wide.size(), 3);
+    EXPECT_GE(wide[0], fm.horizontalAdvance(QStringLiteral("1990-01-01")) + 2 * padding);
+    EXPECT_GE(wide[1], fm.horizontalAdvance(QStringLiteral("010-62345678")) + 2 * padding);
+    EXPECT_GE(wide[2],
+              fm.horizontalAdvance(QStringLiteral("北京市海淀区中关村南大街五号院十二号楼")));
+
+    // Room for the third column, but less than its text.
+    const int page = wide[0] + wide[1] + std::max(wide[0], wide[1]) + 10;
+    ASSERT_LT(page, wide[0] + wide[1] + wide[2]);
+    const QList<int> narrow = report.columnWidths(fm, fm, page, padding);
+    EXPECT_EQ(narrow[0], wide[0]);
+    EXPECT_EQ(narrow[1], wide[1]);
+    EXPECT_LE(narrow[0] + narrow[1] + narrow[2], page);
+}

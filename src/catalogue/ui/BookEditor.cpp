@@ -295,6 +295,10 @@ void BookEditor::buildFields(QWidget* box) {
         }
         }
         editor->setObjectName(column);
+        // Wide enough for a usual publisher's name ("人民文学出版社") or ISBN.
+        if (fieldDef.kind != Kind::Memo)
+            editor->setMinimumWidth(
+                editor->fontMetrics().horizontalAdvance(QStringLiteral("人民文学出版社")) + 24);
         editor->installEventFilter(this);
         m_fields.insert(column, editor);
         m_columnOf.insert(editor, column);
@@ -344,6 +348,8 @@ void BookEditor::buildFields(QWidget* box) {
         grid->addWidget(cell, row, col + 1);
         ++index;
     }
+    for (int c : {1, 3, 5})
+        grid->setColumnStretch(c, 1);
     auto* number = static_cast<QLineEdit*>(m_fields.value(QStringLiteral("书籍编号")));
     QFont bold = number->font();
     bold.setBold(true);
@@ -685,7 +691,9 @@ bool BookEditor::eventFilter(QObject* watched, QEvent* event) {
         enterPressed(column);
         return true;
     }
-    if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && arrowMoves().contains(column)) {
+    // Alt+Down (and Alt+Up) opens a drop-down's list, as F4 does.
+    if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && arrowMoves().contains(column) &&
+        !(key->modifiers() & Qt::AltModifier)) {
         const auto& [down, up] = arrowMoves().value(column);
         const QString target = key->key() == Qt::Key_Down ? down : up;
         if (!target.isEmpty()) {
@@ -710,6 +718,7 @@ bool BookEditor::save() {
         focusField(out.focus);
         return false;
     }
+    showSuccess(this, QStringLiteral("保存成功！"));
     if (m_session.state() == BookEditSession::State::Insert) {
         // 复制本书: the data stays for the next copy.
         loadFields();

@@ -160,6 +160,7 @@ BookWindow::BookWindow(Database& db, const Home& home, QWidget* parent)
     QAction* statistics = m_popup->addAction(QStringLiteral("统计汇总"));
     statistics->setEnabled(false);
     statistics->setToolTip(QStringLiteral("书籍统计尚未提供"));
+    grid()->setFooterLabel(QStringLiteral("本页合计"));
     grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         m_popup->popup(grid()->view()->viewport()->mapToGlobal(p));
@@ -363,7 +364,13 @@ void BookWindow::printLabels(const QString& templateName) {
         return;
     QList<QVariantMap> rows;
     try {
-        rows = dialog.useRange() ? dialog.rangeRows(db()) : pageRows();
+        if (dialog.useRange()) {
+            // The window lists the range it prints.
+            list({QStringLiteral("[书籍编号] between ? and ?"), {dialog.from(), dialog.to()}});
+            rows = dialog.rangeRows(db());
+        } else {
+            rows = pageRows();
+        }
     } catch (const DatabaseError& e) {
         showError(this, e.message());
         return;

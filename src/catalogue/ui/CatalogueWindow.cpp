@@ -80,6 +80,7 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
     arrangeToolButtons();
 
     m_tree = new ClassTreeWidget(this);
+    m_tree->setMinimumWidth(100); // the class numbers stay readable
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { classClicked(item); });
     searchBar()->chooseField(m_spec.defaultSearchField);
@@ -169,7 +170,7 @@ void CatalogueWindow::arrangeLayout() {
     middleLayout->addWidget(m_counters);
 
     m_right = new QWidget(this);
-    m_right->setMinimumWidth(260);
+    m_right->setMinimumWidth(200);
     new QVBoxLayout(m_right);
 
     auto* splitter = new QSplitter(this);

@@ -128,12 +128,13 @@ void BookLendWindow::focusNamed(const QString& name, bool selectText) {
         target->selectAll();
 }
 
+// F2 and F3: what is in the field is selected, so that the next scan replaces it.
 void BookLendWindow::focusReaderField() {
-    focusNamed(focus::reader, false);
+    focusNamed(focus::reader, true);
 }
 
 void BookLendWindow::focusItemField() {
-    focusNamed(focus::item, false);
+    focusNamed(focus::item, true);
 }
 
 void BookLendWindow::refreshList() {
@@ -174,6 +175,8 @@ void BookLendWindow::lookupReader() {
     m_loanDays->setText(QString::number(rules.loanDays));
     m_renewals->setText(QString::number(rules.renewals));
     m_onLoan->setText(QString::number(m_desk->onLoan()));
+    // The next scan is a book: nothing left over from an earlier one may be prefixed to it.
+    m_number->clear();
     focusNamed(focus::item, false);
 }
 

@@ -107,8 +107,10 @@ void BookRenewWindow::renewTicked() {
     refreshList();
     if (!outcome.ok) {
         showNotice(this, outcome.message);
-        if (outcome.focus == focus::reader)
+        if (outcome.focus == focus::reader) {
             m_reader->numberField()->setFocus();
+            m_reader->numberField()->selectAll();
+        }
         return;
     }
     showSuccess(this, outcome.message);

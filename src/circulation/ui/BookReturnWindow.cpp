@@ -49,7 +49,7 @@ BookReturnWindow::BookReturnWindow(Database& db, DeskSettings settings, QWidget*
          QStringLiteral("借阅日期"), QStringLiteral("应还日期"), QStringLiteral("借出天数"),
          QStringLiteral("租金金额"), QStringLiteral("超期天数"), QStringLiteral("罚款金额"),
          QStringLiteral("ID")},
-        idColumn, {90, 100, 180, 80, 60, 120, 85, 85, 60, 70, 70, 70});
+        idColumn, {120, 100, 180, 100, 70, 120, 90, 90, 70, 70, 70, 70});
     body()->addWidget(m_list, 1);
 
     addTickingCommands(
@@ -102,6 +102,7 @@ QTreeWidget* BookReturnWindow::returnList() const {
 
 void BookReturnWindow::focusItemField() {
     m_number->setFocus();
+    m_number->selectAll(); // the next scan replaces it
 }
 
 void BookReturnWindow::refreshList() {
@@ -165,6 +166,7 @@ void BookReturnWindow::lookupReader() {
         showOutcome(*found);
         return;
     }
+    m_number->clear();
     m_number->setFocus();
 }
 

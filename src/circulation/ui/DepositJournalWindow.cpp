@@ -56,6 +56,10 @@ DepositJournalWindow::DepositJournalWindow(Database& db, const Home& home, QWidg
         b->setAutoDefault(false);
         commandRow()->insertWidget(0, b);
     }
+    arrangeCommands({QStringLiteral("充押金"), QStringLiteral("删除记录"),
+                     QStringLiteral("高级查询"), QStringLiteral("显示全部"),
+                     QStringLiteral("设置列选"), QStringLiteral("导出数据"),
+                     QStringLiteral("报表打印")});
     connect(pay, &QPushButton::clicked, this, &DepositJournalWindow::payIn);
     connect(remove, &QPushButton::clicked, this, &DepositJournalWindow::deleteCurrent);
 }

@@ -124,6 +124,8 @@ void DepositWindow::showEvent(QShowEvent* event) {
         return;
     m_operatorField->setText(m_operator);
     m_date->setDate(m_db.today());
+    // A scanned card goes to the reader number; a prefilled reader waits for the amount.
+    focusOn(m_queried ? focus::amount : focus::reader);
 }
 
 void DepositWindow::focusOn(const QString& field) {

@@ -1,6 +1,13 @@
 #include "DeskList.h"
 
+#include <QHeaderView>
+
 namespace cangshu {
+
+namespace {
+constexpr int kTitlePadding = 24; // the header section's margins and a little air
+constexpr int kTickBox = 24;
+} // namespace
 
 DeskList::DeskList(const QStringList& titles, int idColumn, const QList<int>& widths,
                    QWidget* parent)
@@ -10,8 +17,13 @@ DeskList::DeskList(const QStringList& titles, int idColumn, const QList<int>& wi
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setColumnHidden(idColumn, true);
-    for (int column = 0; column < widths.size(); ++column)
-        setColumnWidth(column, widths.at(column));
+    // Each column at least as wide as its title; the first may carry a tick box too.
+    const QFontMetrics titleFont = header()->fontMetrics();
+    for (int column = 0; column < titles.size(); ++column) {
+        const int least = titleFont.horizontalAdvance(titles.at(column)) + kTitlePadding +
+                          (column == 0 ? kTickBox : 0);
+        setColumnWidth(column, std::max(widths.value(column, least), least));
+    }
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (column == 0 && (item->flags() & Qt::ItemIsUserCheckable))
             emit tickChanged(indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);

@@ -20,6 +20,7 @@ void ReaderDeskWindow::setIdCardDevice(IdCardDevice* device) {
 
 void ReaderDeskWindow::focusReaderField() {
     m_reader->numberField()->setFocus();
+    m_reader->numberField()->selectAll(); // the next scan replaces it
 }
 
 void ReaderDeskWindow::showEvent(QShowEvent* event) {

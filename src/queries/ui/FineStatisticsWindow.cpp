@@ -5,13 +5,13 @@
 #include "widgets/Messages.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPieSeries>
@@ -235,19 +235,21 @@ void FineStatisticsWindow::showCharts(const FineStatistics& s) {
         highest = std::max(highest, double(amount.micros()) / 1e6);
         categories << caption(label);
     }
-    auto* bars = new QBarSeries;
+    // Lying bars: their captions stand whole on the left instead of being cut under narrow
+    // upright bars.
+    auto* bars = new QHorizontalBarSeries;
     bars->append(rents);
     bars->setLabelsVisible(true);
     rentChart()->addSeries(bars);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    rentChart()->addAxis(x, Qt::AlignBottom);
-    bars->attachAxis(x);
-    auto* y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%.2f"));
-    y->setRange(0, highest > 0 ? highest * 1.15 : 1);
-    rentChart()->addAxis(y, Qt::AlignLeft);
-    bars->attachAxis(y);
+    auto* captions = new QBarCategoryAxis;
+    captions->append(categories);
+    rentChart()->addAxis(captions, Qt::AlignLeft);
+    bars->attachAxis(captions);
+    auto* amounts = new QValueAxis;
+    amounts->setLabelFormat(QStringLiteral("%.2f"));
+    amounts->setRange(0, highest > 0 ? highest * 1.15 : 1);
+    rentChart()->addAxis(amounts, Qt::AlignBottom);
+    bars->attachAxis(amounts);
     rentChart()->legend()->hide();
 }
 

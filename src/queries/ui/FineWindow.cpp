@@ -57,10 +57,13 @@ FineWindow::FineWindow(Database& db, QWidget* parent)
     m_photo->setFixedSize(110, 140);
     m_photo->setFrameShape(QFrame::StyledPanel);
     m_photo->setAlignment(Qt::AlignCenter);
-    m_photo->setToolTip(QStringLiteral("读者照片"));
+    auto* photoBox = new QVBoxLayout;
+    photoBox->addWidget(new QLabel(QStringLiteral("读者照片"), readerGroup), 0, Qt::AlignHCenter);
+    photoBox->addWidget(m_photo);
+    photoBox->addStretch();
     auto* readerRow = new QHBoxLayout(readerGroup);
     readerRow->addLayout(readerForm, 1);
-    readerRow->addWidget(m_photo, 0, Qt::AlignTop);
+    readerRow->addLayout(photoBox);
 
     auto* fineGroup = new QGroupBox(QStringLiteral("罚款信息"), this);
     auto* fineForm = new QFormLayout(fineGroup);

@@ -94,6 +94,9 @@ FinesListWindow::FinesListWindow(Database& db, const Home& home, QWidget* parent
         b->setAutoDefault(false);
     commandRow()->insertWidget(0, add);
     commandRow()->insertWidget(1, remove);
+    arrangeCommands({QStringLiteral("添加(F3)"), QStringLiteral("删除(F6)"),
+                     QStringLiteral("显示全部"), QStringLiteral("报表打印"),
+                     QStringLiteral("导出数据")});
     connect(add, &QPushButton::clicked, this, &FinesListWindow::addFine);
     connect(remove, &QPushButton::clicked, this, &FinesListWindow::deleteCurrent);
 }

@@ -7,6 +7,7 @@
 #include "circulation/ui/DepositWindow.h"
 #include "readers/CardDevices.h"
 #include "readers/ui/ReaderWindows.h"
+#include "widgets/ImportWindow.h"
 
 namespace cangshu {
 
@@ -92,6 +93,12 @@ void addQueryWindows(WindowFactories& factories) {
                        });
                        w->setWindowState(w->windowState() | Qt::WindowMaximized);
                        return w;
+                   },
+                   {}});
+    // 【系统管理】's "导入Excel数据".
+    factories.add(QStringLiteral("ExcelImport"),
+                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
+                       return c.db() ? new ImportWindow(*c.db(), parent) : nullptr;
                    },
                    {}});
     factories.add(QStringLiteral("FineStatistics"),

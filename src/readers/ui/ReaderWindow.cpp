@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -64,6 +65,7 @@ ListWindowSpec readerSpec() {
     s.markNumberColumn = QStringLiteral("读者编号");
     s.layoutName = QStringLiteral("reader");
     s.reportTitle = QStringLiteral("读者资料报表");
+    s.quitCaption = QStringLiteral("退出操作");
     return s;
 }
 
@@ -221,6 +223,17 @@ ReaderWindow::ReaderWindow(const ReadersUiContext& context, QWidget* parent)
     onLoan->setEnabled(bool(m_context.showBookLoans));
     returned->setEnabled(bool(m_context.showBookLoans));
 
+    // The bar on top, in the order the operators know.
+    arrangeCommands(
+        {QStringLiteral("设置列选"), QStringLiteral("添加读者"), QStringLiteral("修改资料"),
+         QStringLiteral("删除读者"), QStringLiteral("删除选中"), QStringLiteral("选中操作"),
+         QStringLiteral("高级查询"), QStringLiteral("到期查询"), QStringLiteral("显示全部"),
+         QStringLiteral("打印条码"), QStringLiteral("条码设计"), QStringLiteral("报表打印"),
+         QStringLiteral("导出数据")});
+    outer->removeItem(row);
+    outer->insertLayout(0, row);
+    row->setSpacing(4); // fourteen commands within a 1024-pixel screen
+
     connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &ReaderWindow::editReader);
     connect(grid()->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ReaderWindow::followCurrent);
@@ -256,6 +269,14 @@ void ReaderWindow::buildDetail() {
 void ReaderWindow::showEvent(QShowEvent* event) {
     fillTree();
     ListWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    // Every opening starts afresh: all readers, an empty search.
+    if (m_shownBefore)
+        showAll();
+    m_shownBefore = true;
+    searchBar()->textBox()->clear();
+    searchBar()->textBox()->setFocus();
 }
 
 void ReaderWindow::fillTree() {

@@ -59,6 +59,7 @@ private:
     QLabel* m_photo = nullptr;
     QTabWidget* m_tabs = nullptr;
     DataGrid* m_loanGrids[4] = {};
+    bool m_shownBefore = false;
 };
 
 // The window as the main window's "新增读者" (F9) opens it: the editor for a new reader.

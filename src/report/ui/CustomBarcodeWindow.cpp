@@ -60,8 +60,8 @@ CustomBarcodeWindow::CustomBarcodeWindow(Database& db, const Home& home, QWidget
     produceLayout->addLayout(countLine);
     m_grid = new DataGrid(db, produce);
     m_grid->setColumns(
-        {{QStringLiteral("条形码"), QStringLiteral("条形码"), 160, FooterKind::Count},
-         {QStringLiteral("上方标题"), QStringLiteral("上方标题"), 200},
+        {{QStringLiteral("条形码"), QStringLiteral("条形码"), 160, FooterKind::Label},
+         {QStringLiteral("上方标题"), QStringLiteral("上方标题"), 200, FooterKind::Count},
          {QStringLiteral("下方描述"), QStringLiteral("下方描述"), 200}});
     produceLayout->addWidget(m_grid, 1);
 

@@ -1,5 +1,7 @@
 #include "DesignerItem.h"
 
+#include <QApplication>
+#include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -52,6 +54,8 @@ DesignerItem::DesignerItem(Section section, int index, const ReportItem& item, c
 QVariant DesignerItem::itemChange(GraphicsItemChange change, const QVariant& value) {
     if (change == ItemPositionChange) {
         QPointF p = value.toPointF();
+        if (p == pos())
+            return p; // not moved: an item off the grid stays where it is
         const QRectF box = rect().translated(p);
         // Keep the item inside its label or band, on the grid.
         double dx = 0, dy = 0;
@@ -89,6 +93,21 @@ void DesignerItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     painter->setPen(pen);
     painter->setBrush(selected ? QColor(0, 120, 215, 30) : QColor(Qt::transparent));
     painter->drawRect(rect());
+}
+
+void DesignerItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    m_dragging = false;
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+void DesignerItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    // A click that wobbles by a pixel is no move.
+    if (!m_dragging &&
+        (event->screenPos() - event->buttonDownScreenPos(Qt::LeftButton)).manhattanLength() <
+            QApplication::startDragDistance())
+        return;
+    m_dragging = true;
+    QGraphicsRectItem::mouseMoveEvent(event);
 }
 
 void DesignerItem::keyPressEvent(QKeyEvent* event) {

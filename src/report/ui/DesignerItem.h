@@ -30,6 +30,8 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     Section m_section;
@@ -37,6 +39,7 @@ private:
     QString m_caption;
     QRectF m_area;
     QPointF m_lastPos;
+    bool m_dragging = false; // the mouse went past the drag distance since the press
 };
 
 } // namespace cangshu::report

@@ -1,6 +1,7 @@
 #include "ReportPreviewWidget.h"
 
 #include "report/PreparedReport.h"
+#include "widgets/PreviewPages.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -50,6 +51,7 @@ ReportPreviewWidget::ReportPreviewWidget(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_preview, 1);
+    keepPreviewOpeningAtPageTop(m_preview);
 }
 
 ReportPreviewWidget::~ReportPreviewWidget() = default;
@@ -124,6 +126,7 @@ void ReportPreviewWidget::setReport(const ReportTemplate& tpl, const ReportData&
     m_printer->setPageLayout(m_renderer->pageLayout());
     m_printer->setDocName(tpl.title.isEmpty() ? tpl.name : tpl.title);
     m_preview->updatePreview();
+    showPageTop(1);
 }
 
 void ReportPreviewWidget::clear() {
@@ -166,17 +169,28 @@ void ReportPreviewWidget::applyZoom(const QString& choice) {
         m_preview->setZoomFactor(percent / 100.0);
     }
     m_zoomButton->setText(choice);
+    showPageTop(currentPage());
 }
 
 void ReportPreviewWidget::fitToWidth() {
     m_preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     m_preview->fitToWidth();
+    showPageTop(currentPage());
 }
 
 void ReportPreviewWidget::goToPage(int page) {
     if (pageCount() == 0)
         return;
-    m_preview->setCurrentPage(std::clamp(page, 1, pageCount()));
+    showPageTop(std::clamp(page, 1, pageCount()));
+}
+
+int ReportPreviewWidget::pageTopOffset() const {
+    return previewPageTopOffset(m_preview);
+}
+
+void ReportPreviewWidget::showPageTop(int page) {
+    if (pageCount() > 0)
+        showPreviewPageTop(m_preview, page);
 }
 
 bool ReportPreviewWidget::saveTo(const QString& path, QString* error) {

@@ -37,7 +37,10 @@ public:
     // Zoom choices: "200%" ... "10%", "一页", "双页".
     void applyZoom(const QString& choice);
     void fitToWidth();
+    // Shows the page from its top ("首页", "末页" ...).
     void goToPage(int page);
+    // Where the current page's top edge is in the view, in pixels (a few when shown at its top).
+    int pageTopOffset() const;
 
     // Saves by the file's extension: .pdf, .crp (prepared report), .txt, .htm/.html.
     bool saveTo(const QString& path, QString* error);
@@ -52,6 +55,7 @@ signals:
 
 private:
     void buildToolBar();
+    void showPageTop(int page);
     void paintReport(QPrinter* printer);
     void onSave();
     void onOpen();

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -58,14 +59,44 @@ QIcon toolBarIcon(const QString& caption) {
     return badgeIcon(caption.left(1), QColor(kOther), 40);
 }
 
-void startFirstAvailable(const QStringList& programs) {
+// Starts the first of the programs found on the path; false when none is installed or starts.
+bool startFirstAvailable(const QStringList& programs) {
     for (const QString& p : programs) {
         const QString exe = QStandardPaths::findExecutable(p);
-        if (!exe.isEmpty()) {
-            QProcess::startDetached(exe, {});
-            return;
-        }
+        if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
+            return true;
     }
+    return false;
+}
+
+// A window shows whole on its screen: moved back left and up as far as needed, and made
+// smaller (never below its minimum) when larger than the screen.
+void keepWholeOnScreen(QWidget* w) {
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    const QScreen* screen = w->screen();
+    if (!screen)
+        return;
+    if (!w->testAttribute(Qt::WA_Resized))
+        w->adjustSize(); // the size the first showing would give it
+    const QRect room = screen->availableGeometry();
+    // Before the first showing the frame is not known yet: a title bar and thin borders.
+    const QMargins frame = w->frameGeometry() == w->geometry()
+                               ? QMargins(4, 30, 4, 4)
+                               : QMargins(w->geometry().left() - w->frameGeometry().left(),
+                                          w->geometry().top() - w->frameGeometry().top(),
+                                          w->frameGeometry().right() - w->geometry().right(),
+                                          w->frameGeometry().bottom() - w->geometry().bottom());
+    const QSize inner(room.width() - frame.left() - frame.right(),
+                      room.height() - frame.top() - frame.bottom());
+    if (w->width() > inner.width() || w->height() > inner.height())
+        w->resize(w->size().boundedTo(inner).expandedTo(w->minimumSize()));
+    const QSize outer = w->size().grownBy(frame);
+    QPoint at = w->pos();
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height())));
+    if (at != w->pos())
+        w->move(at);
 }
 
 const QStringList kBuiltInActions = {
@@ -239,6 +270,15 @@ void MainWindow::refreshEnabledStates() {
         const Command* c = table.find(id);
         action->setEnabled(isAvailable(*c) && gateOpen(c->gate, rights) && menuGroupOpen(c->menu));
     }
+    // A sub-menu whose every item is closed is closed itself.
+    for (const MenuGroup& g : table.menus())
+        for (const QString& sub : table.subMenus(g.caption)) {
+            QMenu* menu = m_menus.value(sub);
+            bool any = false;
+            for (QAction* a : menu->actions())
+                any = any || a->isEnabled();
+            menu->setEnabled(menu->isEnabled() && any);
+        }
     for (const auto& [button, popup] : m_dropDowns) {
         bool any = false;
         for (QAction* a : popup->actions())
@@ -311,6 +351,7 @@ void MainWindow::openWindow(const Command& c, const WindowFactory& factory) {
         factory.prepare(m_context, window, c);
     if (c.moveToCorner)
         window->move(m_background->mapToGlobal(QPoint(0, 0)));
+    keepWholeOnScreen(window);
     auto* dialog = qobject_cast<QDialog*>(window.data());
     if (c.opening == Opening::Modal && dialog) {
         dialog->exec();
@@ -335,14 +376,16 @@ bool MainWindow::runAction(const Command& c) {
     } else if (id == QStringLiteral("更改背景图片")) {
         changeBackground();
     } else if (id == QStringLiteral("记事本")) {
-        startFirstAvailable({QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),
-                             QStringLiteral("kate"), QStringLiteral("mousepad"),
-                             QStringLiteral("xed"), QStringLiteral("pluma"),
-                             QStringLiteral("featherpad"), QStringLiteral("leafpad")});
+        if (!startFirstAvailable({QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"),
+                                  QStringLiteral("kate"), QStringLiteral("mousepad"),
+                                  QStringLiteral("xed"), QStringLiteral("pluma"),
+                                  QStringLiteral("featherpad"), QStringLiteral("leafpad")}))
+            showNotice(this, QStringLiteral("没有找到记事本程序！"));
     } else if (id == QStringLiteral("计算器")) {
-        startFirstAvailable({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-                             QStringLiteral("galculator"), QStringLiteral("mate-calc"),
-                             QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")});
+        if (!startFirstAvailable({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                                  QStringLiteral("galculator"), QStringLiteral("mate-calc"),
+                                  QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")}))
+            showNotice(this, QStringLiteral("没有找到计算器程序！"));
     } else if (id == QStringLiteral("软件使用手册")) {
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(m_context.home().path(QStringLiteral("help.doc"))));

@@ -25,6 +25,7 @@ OperatorsWindow::OperatorsWindow(Database& db, QWidget* parent) : QDialog(parent
     m_name = new QLineEdit(operatorGroup);
     m_password = new QLineEdit(operatorGroup);
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(QStringLiteral("不修改请留空"));
     auto* form = new QFormLayout(operatorGroup);
     form->addRow(QStringLiteral("用户名："), m_name);
     form->addRow(QStringLiteral("密码："), m_password);
@@ -110,7 +111,8 @@ void OperatorsWindow::showCurrent() {
     const int row = m_list->currentRow();
     const OperatorRow r = row >= 0 && row < m_rows.size() ? m_rows[row] : OperatorRow{};
     m_name->setText(r.name);
-    m_password->setText(r.storedPassword);
+    // The stored hash is no password to show: an empty box keeps it unless one is typed.
+    m_password->clear();
     const bool values[] = {r.rights.systemSettings, r.rights.basicOperations, r.rights.management,
                            r.rights.queries,        r.rights.statistics,      r.rights.printing};
     for (int i = 0; i < 6; ++i)

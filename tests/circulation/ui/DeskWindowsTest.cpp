@@ -168,6 +168,48 @@ TEST_P(DeskWindowsTest, PendingListChoosesRemovesAndForgetsARefusedReader) {
     EXPECT_TRUE(answers.done());
 }
 
+// A scanner types over whatever the focused field shows: a refused lookup leaves its text
+// selected, and a reader lookup leaves the book field empty.
+TEST_P(DeskWindowsTest, ScansAfterARefusalReplaceTheFieldsText) {
+    addReader(QStringLiteral("R1"));
+    addReader(QStringLiteral("R2"));
+    addBook(QStringLiteral("00000014"));
+    addLoan(QStringLiteral("R1"), addBook(QStringLiteral("0009"), QStringLiteral("借出")), today(),
+            today().addDays(30));
+    BookLendWindow w(db(), settings());
+    showActive(&w);
+    ModalAnswers answers;
+    answers.button(QMessageBox::Ok).button(QMessageBox::Ok);
+    scan(&w, QStringLiteral("R1"));
+    scan(&w, QStringLiteral("XYZ"));
+    EXPECT_EQ(answers.texts.value(0), QStringLiteral("没有找到该书籍编号！"));
+    EXPECT_EQ(w.focusWidget(), w.bookNumberField());
+    EXPECT_EQ(w.bookNumberField()->selectedText(), QStringLiteral("XYZ"));
+
+    press(&w, Qt::Key_F2);
+    scan(&w, QStringLiteral("R2"));
+    EXPECT_EQ(w.readerPanel()->nameChoice()->currentText(), QStringLiteral("读者R2"));
+    EXPECT_EQ(w.focusWidget(), w.bookNumberField());
+    EXPECT_TRUE(w.bookNumberField()->text().isEmpty());
+    scan(&w, QStringLiteral("00000014"));
+    EXPECT_EQ(w.pendingList()->topLevelItemCount(), 1);
+
+    // An unknown reader: the number stays selected for the next card.
+    press(&w, Qt::Key_F2);
+    scan(&w, QStringLiteral("NOPE"));
+    EXPECT_EQ(answers.texts.value(1), QStringLiteral("没有找到该读者编号！"));
+    EXPECT_EQ(w.focusWidget(), w.readerPanel()->numberField());
+    EXPECT_EQ(w.readerPanel()->numberField()->selectedText(), QStringLiteral("NOPE"));
+
+    BookReturnWindow back(db(), settings());
+    showActive(&back);
+    back.bookNumberField()->setText(QStringLiteral("XYZ"));
+    press(&back, Qt::Key_F2);
+    scan(&back, QStringLiteral("R1"));
+    EXPECT_EQ(back.focusWidget(), back.bookNumberField());
+    EXPECT_TRUE(back.bookNumberField()->text().isEmpty());
+}
+
 TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDeposit) {
     setReturnMode(1);
     addType({QStringLiteral("按日"), 5, 30, 1, 15, QStringLiteral("0.1"), QStringLiteral("0.5")});
@@ -381,6 +423,31 @@ TEST_P(DeskWindowsTest, DepositWindowRefusesBadInputAndRecordsAConfirmedPayment)
               QStringLiteral("admin"));
     EXPECT_TRUE(d.numberField()->text().isEmpty());
     EXPECT_EQ(d.balanceField()->text(), QStringLiteral("0"));
+}
+
+// Opened again after a recording, the window waits for the next card, and Enter on a
+// focused "确定" records as a click would.
+TEST_P(DeskWindowsTest, DepositWindowOpensOnTheNumberAndEnterOnOkRecords) {
+    addReader(QStringLiteral("R1"));
+    DepositWindow d(db());
+    d.setOperatorName(QStringLiteral("admin"));
+    for (int round = 0; round < 2; ++round) {
+        showActive(&d);
+        ASSERT_EQ(d.focusWidget(), d.numberField()) << round;
+        scan(&d, QStringLiteral("R1"));
+        ASSERT_EQ(d.focusWidget(), d.amountField());
+        QTest::keyClicks(d.amountField(), QStringLiteral("10"));
+        // Tab on to 确定, past the date, operator and remark.
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("确定"));
+        ASSERT_TRUE(ok);
+        ok->setFocus();
+        ModalAnswers answers;
+        answers.button(QMessageBox::Yes).button(QMessageBox::Ok);
+        press(&d, Qt::Key_Return);
+        EXPECT_EQ(answers.texts.value(1), QStringLiteral("操作成功！")) << round;
+        EXPECT_FALSE(d.isVisible());
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [读者充押金]")), 2);
 }
 
 TEST_P(DeskWindowsTest, JournalDeletesRowsOnlyInManagementMode) {
