@@ -51,7 +51,9 @@ void grabNextModal(const QString& folder, const QString& name) {
         timer->deleteLater();
         grabScreen(folder, name);
         if (auto* box = qobject_cast<QMessageBox*>(modal))
-            box->button(QMessageBox::Ok)->click();
+            (box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)
+                                          : box->button(QMessageBox::No))
+                ->click();
         else
             modal->close();
     });
