@@ -6,9 +6,6 @@
 #include "catalogue/ui/BookWindow.h"
 #include "circulation/ui/BookLendWindow.h"
 #include "circulation/ui/ReaderPanel.h"
-#include "core/DemoLibrary.h"
-#include "core/Schema.h"
-#include "core/Seed.h"
 #include "readers/ui/ReaderWindow.h"
 #include "report/PrintJob.h"
 #include "report/TemplateFiles.h"
@@ -69,13 +66,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir homeDir;
     const Home home(homeDir.path());
-    auto db = Database::openMemory();
-    createSchema(*db);
-    seedNewDatabase(*db);
     const QDate today(2024, 5, 10);
-    db->clock().setToday(today);
-    addDemoLibrary(*db, today);
-    db->execute(QStringLiteral("update [参数设置] set [分页记录]=20"));
+    auto db = test::openDemoLibrary(today);
 
     // The lending desk refusing an unknown book number: the box, then the number selected
     // for the next scan.

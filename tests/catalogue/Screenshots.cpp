@@ -5,9 +5,6 @@
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
-#include "core/DemoLibrary.h"
-#include "core/Schema.h"
-#include "core/Seed.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,13 +20,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir homeDir;
     const Home home(homeDir.path());
-    auto db = Database::openMemory();
-    createSchema(*db);
-    seedNewDatabase(*db);
     const QDate today(2024, 5, 10);
-    db->clock().setToday(today);
-    addDemoLibrary(*db, today);
-    db->execute(QStringLiteral("update [参数设置] set [分页记录]=20"));
+    auto db = test::openDemoLibrary(today);
 
     BookWindow books(*db, home);
     books.setSettings({true, true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"), {}});

@@ -1,5 +1,8 @@
 #pragma once
 // For the tools that draw windows offscreen into PNG files under docs/.
+#include "core/DemoLibrary.h"
+#include "core/Schema.h"
+#include "core/Seed.h"
 #include "widgets/ApplicationLook.h"
 
 #include <QApplication>
@@ -24,6 +27,17 @@ inline bool saveScreenshot(QWidget* w, const QString& folder, const QString& nam
         return true;
     qWarning("cannot write %s", qPrintable(path));
     return false;
+}
+
+// The demo library around `today` in memory, its book list paged by twenty.
+inline std::unique_ptr<Database> openDemoLibrary(const QDate& today) {
+    auto db = Database::openMemory();
+    createSchema(*db);
+    seedNewDatabase(*db);
+    db->clock().setToday(today);
+    addDemoLibrary(*db, today);
+    db->execute(QStringLiteral("update [参数设置] set [分页记录]=20"));
+    return db;
 }
 
 } // namespace cangshu::test
