@@ -1,3 +1,4 @@
+#include "ButtonRow.h"
 #include "LibraryFixture.h"
 #include "ModalAnswers.h"
 #include "core/Config.h"
@@ -279,14 +280,8 @@ TEST_P(ReaderWindowsTest, ReaderWindowStartsAfreshOnEveryOpeningWithItsBarOnTop)
     EXPECT_EQ(window.focusWidget(), window.searchBar()->textBox());
 
     // Left to right along the top of the window.
-    QList<QPushButton*> bar;
-    for (QPushButton* b : window.findChildren<QPushButton*>())
-        if (b->parentWidget() == &window && b->isVisible())
-            bar << b;
-    std::sort(bar.begin(), bar.end(),
-              [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
     QStringList captions;
-    for (QPushButton* b : bar) {
+    for (QPushButton* b : buttonRow(&window)) {
         captions << b->text();
         EXPECT_LT(b->y(), window.grid()->mapTo(&window, QPoint(0, 0)).y())
             << b->text().toStdString();

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "ButtonRow.h"
 #include "ModalAnswers.h"
 #include "circulation/ui/BookLendWindow.h"
 #include "circulation/ui/BookRenewWindow.h"
@@ -474,6 +475,8 @@ TEST_P(DeskWindowsTest, JournalDeletesRowsOnlyInManagementMode) {
 
     w.setManagement(true);
     EXPECT_TRUE(w.button(QStringLiteral("删除记录"))->isVisible());
+    EXPECT_EQ(buttonCaptions(&w), (QStringList{"充押金", "删除记录", "高级查询", "显示全部",
+                                               "选择输出列", "导出数据", "报表打印", "退出操作"}));
     ModalAnswers answers;
     answers.button(QMessageBox::Yes);
     EXPECT_TRUE(w.deleteCurrent());

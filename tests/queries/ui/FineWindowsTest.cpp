@@ -1,3 +1,4 @@
+#include "ButtonRow.h"
 #include "LibraryFixture.h"
 #include "ModalAnswers.h"
 #include "queries/ui/FineStatisticsWindow.h"
@@ -118,6 +119,8 @@ TEST_P(FineWindowsTest, FinesListSearchesAndDeletesTheCurrentRow) {
         recordFine(db(), {number, QStringLiteral("3"), QStringLiteral("书"), {2024, 5, day}, {}});
     FinesListWindow w(db(), Home());
     w.show();
+    EXPECT_EQ(buttonCaptions(&w), (QStringList{"添加(F3)", "删除(F6)", "显示全部", "报表打印",
+                                               "导出数据", "退出操作"}));
     GridModel* m = w.grid()->model();
     EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(m->fieldValue(0, QStringLiteral("罚款日期")).toDate(), QDate(2024, 5, 9));
