@@ -1,4 +1,5 @@
 #include "CellText.h"
+#include "SheetBuilder.h"
 #include "Spreadsheet.h"
 
 #include <QFile>
@@ -23,46 +24,49 @@ bool readXls(const QString& file, Sheet* sheet, QString* error) {
         *error = QStringLiteral("Excel文件中没有工作表：%1").arg(file);
         return false;
     }
-    int lastRow = 0, lastCol = 0;
+    // The library has made room for the whole declared grid; the file format has no more than
+    // 65536 rows of 256 columns.
+    if (rowCount > 65536 || colCount > 256) {
+        freexl_close(handle);
+        *error =
+            sheetBrokenError(QStringLiteral("工作表声明了%1行%2列").arg(rowCount).arg(colCount));
+        return false;
+    }
+    SheetBuilder cells;
     for (unsigned int r = 0; r < rowCount; ++r) {
-        QStringList row;
         for (unsigned short c = 0; c < colCount; ++c) {
             FreeXL_CellValue v;
+            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
+                continue;
             QString text;
-            if (freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK) {
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    text = QString::number(v.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = numberText(v.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_TIME:
-                    text = QString::fromUtf8(v.value.text_value);
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                    text = QString::fromUtf8(v.value.text_value).left(10);
-                    break;
-                default:
-                    break;
-                }
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                text = QString::number(v.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = numberText(v.value.double_value);
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_TIME:
+                text = QString::fromUtf8(v.value.text_value);
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+                text = QString::fromUtf8(v.value.text_value).left(10);
+                break;
+            default:
+                break;
             }
-            row << text;
-            if (!text.isEmpty()) {
-                lastRow = int(r) + 1;
-                lastCol = qMax(lastCol, int(c) + 1);
+            if (!cells.set(int(r) + 1, int(c) + 1, text)) {
+                freexl_close(handle);
+                *error = sheetTooManyCellsError();
+                return false;
             }
         }
-        sheet->rows << row;
     }
     freexl_close(handle);
-    sheet->rows.resize(lastRow);
-    for (QStringList& row : sheet->rows)
-        row.resize(lastCol);
-    sheet->columnCount = lastCol;
+    *sheet = cells.take();
     return true;
 }
 

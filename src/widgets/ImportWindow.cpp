@@ -46,7 +46,7 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Vertical)
-            return section + 2;
+            return m_sheet ? m_sheet->rowNumber(section + 1) : section + 2;
         return m_sheet && !m_sheet->rows.isEmpty() ? m_sheet->rows.first().value(section).trimmed()
                                                    : QVariant();
     }
@@ -111,7 +111,9 @@ ImportWindow::ImportWindow(Database& db, QWidget* parent)
 
 // The views are destroyed after this object's members: detach the preview from the sheet
 // first, so that a last repaint never reads a freed sheet.
-ImportWindow::~ImportWindow() { m_model->show(nullptr, false); }
+ImportWindow::~ImportWindow() {
+    m_model->show(nullptr, false);
+}
 
 void ImportWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
