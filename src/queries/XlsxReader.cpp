@@ -221,25 +221,16 @@ QString resolveTarget(const QString& target) {
     return base + t;
 }
 
-} // namespace
-
-namespace {
-
-// Reads a part of the workbook; false with the reason when it is damaged or too big, or when a
-// part the workbook needs is missing.
-bool readPart(const ZipArchive& zip, const QString& name, qint64 limit, bool needed,
-              QByteArray* out, bool* found, QString* error) {
+// Reads a part of the workbook; found tells whether it is there. False with the reason when it
+// is damaged or too big.
+bool readPart(const ZipArchive& zip, const QString& name, qint64 limit, QByteArray* out,
+              bool* found, QString* error) {
     const ZipArchive::Result r = zip.read(name, out, limit);
-    if (found)
-        *found = r == ZipArchive::Ok;
+    *found = r == ZipArchive::Ok;
     switch (r) {
     case ZipArchive::Ok:
-        return true;
     case ZipArchive::Missing:
-        if (!needed)
-            return true;
-        *error = sheetBrokenError(QStringLiteral("缺少%1").arg(name));
-        return false;
+        return true;
     case ZipArchive::TooBig:
         *error = sheetTooBigError(QStringLiteral("%1解压后超过%2MB").arg(name).arg(limit >> 20));
         return false;
@@ -288,10 +279,10 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
     }
     QByteArray workbook, rels;
     bool haveWorkbook = false, haveRels = false;
-    if (!readPart(zip, QStringLiteral("xl/workbook.xml"), kMaxSmallPartBytes, false, &workbook,
+    if (!readPart(zip, QStringLiteral("xl/workbook.xml"), kMaxSmallPartBytes, &workbook,
                   &haveWorkbook, error) ||
-        !readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), kMaxSmallPartBytes, false,
-                  &rels, &haveRels, error))
+        !readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), kMaxSmallPartBytes, &rels,
+                  &haveRels, error))
         return false;
     if (!haveWorkbook || !haveRels) {
         *error = QStringLiteral("Excel文件缺少工作簿：%1").arg(file);
@@ -329,7 +320,7 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
     QByteArray sheetXml;
     bool haveSheet = false;
     if (!sheetPath.isEmpty() &&
-        !readPart(zip, sheetPath, kMaxSheetPartBytes, false, &sheetXml, &haveSheet, error))
+        !readPart(zip, sheetPath, kMaxSheetPartBytes, &sheetXml, &haveSheet, error))
         return false;
     if (!haveSheet) {
         *error = QStringLiteral("Excel文件中没有工作表：%1").arg(file);
@@ -338,13 +329,12 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
     QStringList shared;
     QByteArray data;
     bool found = false;
-    if (!readPart(zip, QStringLiteral("xl/sharedStrings.xml"), kMaxSheetPartBytes, false, &data,
-                  &found, error) ||
+    if (!readPart(zip, QStringLiteral("xl/sharedStrings.xml"), kMaxSheetPartBytes, &data, &found,
+                  error) ||
         !readSharedStrings(data, &shared, error))
         return false;
     QList<bool> dateStyles;
-    if (!readPart(zip, QStringLiteral("xl/styles.xml"), kMaxSmallPartBytes, false, &data, &found,
-                  error))
+    if (!readPart(zip, QStringLiteral("xl/styles.xml"), kMaxSmallPartBytes, &data, &found, error))
         return false;
     if (found)
         dateStyles = readDateStyles(data);
