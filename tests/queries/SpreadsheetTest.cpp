@@ -348,4 +348,10 @@ TEST(SpreadsheetSeeds, ReadAsWritten) {
             << error.toStdString();
         EXPECT_EQ(sheet.rows, expected);
     }
+    // What the fuzzer found: a damaged .xls on which the .xls library writes outside its
+    // buffers; read in a child process, it is only a file that cannot be read.
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(readSpreadsheet(dir + QStringLiteral("damaged.xls"), &sheet, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("不是有效的Excel文件"))) << error.toStdString();
 }
