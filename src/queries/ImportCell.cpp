@@ -1,6 +1,6 @@
 #include "ImportCell.h"
 
-#include "readers/Money.h"
+#include "core/Money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -82,7 +82,7 @@ bool importCellValue(const ColumnDef& column, const QString& cell, QVariant* val
         return true;
     }
     case ColumnType::Money: {
-        const std::optional<Money> m = Money::parse(cell);
+        const std::optional<Money> m = Money::parseAmount(cell);
         if (!m) {
             *why = QStringLiteral("不是金额");
             return false;

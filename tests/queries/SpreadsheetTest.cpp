@@ -244,6 +244,7 @@ TEST_P(ImportTest, ValuesAreCheckedAgainstTheirColumnsType) {
     } cases[] = {
         {1, "abc", "书籍价格列的值“abc”不是金额"},
         {1, "1e3", "书籍价格列的值“1e3”不是金额"},
+        {1, "1.005", "书籍价格列的值“1.005”不是金额"}, // the column holds two decimals
         {2, "很多", "藏书总量列的值“很多”不是整数"},
         {2, "2.5", "藏书总量列的值“2.5”不是整数"},
         {2, "99999999999", "藏书总量列的值“99999999999”不是整数"},
