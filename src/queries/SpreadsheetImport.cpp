@@ -1,5 +1,8 @@
 #include "SpreadsheetImport.h"
 
+#include "ImportCell.h"
+#include "core/Schema.h"
+
 #include <QSqlError>
 #include <QSqlField>
 
@@ -35,21 +38,6 @@ QList<ColumnMatch> matchColumns(const QStringList& tableColumns, const QStringLi
     return out;
 }
 
-namespace {
-
-// A yes/no cell as the export writes it ("是"/"否") or as people type it; anything else is
-// passed on for the database to refuse with its own reason.
-QVariant yesNoCell(const QString& cell) {
-    const QString t = cell.trimmed().toLower();
-    if (t == u"是" || t == u"true" || t == u"1" || t == u"yes" || t == u"y" || t == u"√")
-        return true;
-    if (t == u"否" || t == u"false" || t == u"0" || t == u"no" || t == u"n")
-        return false;
-    return cell;
-}
-
-} // namespace
-
 ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table,
                           ProgressSink* progress) {
     ImportOutcome out;
@@ -72,13 +60,15 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
     const QList<ColumnMatch> matches = matchColumns(tableColumns, sheet.rows.first());
 
     QStringList names, marks;
-    QList<bool> textColumn, yesNoColumn;
+    // Each matched column as the schema defines it; a column the schema does not know takes
+    // the cell's text.
+    QList<ColumnDef> columns;
+    const TableDef* schema = schemaTable(target);
     for (const ColumnMatch& m : matches) {
         names << QStringLiteral("[%1]").arg(m.tableColumn);
         marks << QStringLiteral("?");
-        const int type = record.field(m.tableColumn).metaType().id();
-        textColumn << (type == QMetaType::QString);
-        yesNoColumn << (type == QMetaType::Bool);
+        const ColumnDef* def = schema ? schema->column(m.tableColumn) : nullptr;
+        columns << (def ? *def : ColumnDef{m.tableColumn, ColumnType::Memo});
     }
     const QString sql = matches.isEmpty()
                             ? QStringLiteral("insert into [%1] default values").arg(target)
@@ -97,16 +87,20 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
         Transaction tx(db);
         if (!insert.prepare(db.dialect().rewrite(sql)))
             throw DatabaseError(insert.lastError().text(), sql);
-        for (row = 2; row <= last; ++row) {
-            const QStringList& cells = sheet.rows.at(row - 1);
+        for (int index = 1; index < last; ++index) {
+            row = sheet.rowNumber(index);
+            const QStringList& cells = sheet.rows.at(index);
             for (int i = 0; i < matches.size(); ++i) {
                 const QString cell = cells.value(matches.at(i).sheetColumn);
-                if (cell.isEmpty() && !textColumn.at(i))
-                    insert.bindValue(i, QVariant());
-                else if (yesNoColumn.at(i))
-                    insert.bindValue(i, yesNoCell(cell));
-                else
-                    insert.bindValue(i, cell);
+                QVariant value;
+                QString why;
+                if (!importCellValue(columns.at(i), cell, &value, &why)) {
+                    out.failingColumn = columns.at(i).name;
+                    const QString shown = cell.size() > 40 ? cell.left(40) + u'…' : cell;
+                    throw DatabaseError(
+                        QStringLiteral("%1列的值“%2”%3").arg(columns.at(i).name, shown, why), sql);
+                }
+                insert.bindValue(i, value);
             }
             if (!insert.exec()) {
                 const QSqlError e = insert.lastError();
@@ -115,7 +109,7 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
             ++out.imported;
             if (progress) {
                 progress->setLabel(QStringLiteral("系统正在导入到数据库... %1").arg(row));
-                progress->setValue(row);
+                progress->setValue(index + 1);
                 if (progress->isCancelled())
                     throw DatabaseError(QStringLiteral("cancelled"), sql);
             }

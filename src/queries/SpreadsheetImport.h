@@ -19,10 +19,11 @@ QList<ColumnMatch> matchColumns(const QStringList& tableColumns, const QStringLi
 
 struct ImportOutcome {
     bool ok = false;
-    QString message;    // the system's message
-    QString focus;      // "file" or "table" when the operator must fix an input
-    int failingRow = 0; // spreadsheet row number (title row = 1) of a failed import
-    QString detail;     // the database's reason for a failed row
+    QString message;       // the system's message
+    QString focus;         // "file" or "table" when the operator must fix an input
+    int failingRow = 0;    // spreadsheet row number (title row = 1) of a failed import
+    QString failingColumn; // the column whose cell holds no value of its type
+    QString detail;        // the database's reason for a failed row
     int imported = 0;
 };
 

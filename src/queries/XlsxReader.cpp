@@ -1,4 +1,5 @@
 #include "CellText.h"
+#include "SheetBuilder.h"
 #include "Spreadsheet.h"
 #include "XmlScanner.h"
 
@@ -25,6 +26,8 @@ namespace {
 
 class ZipArchive {
 public:
+    enum Result { Ok, Missing, TooBig, Broken };
+
     explicit ZipArchive(const QString& file) {
         int err = 0;
         m_zip = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &err);
@@ -34,23 +37,53 @@ public:
             zip_discard(m_zip);
     }
     bool isOpen() const { return m_zip != nullptr; }
-    bool read(const QString& name, QByteArray* out) const {
+    // Reads an entry of at most limit bytes once decompressed. The size the archive declares
+    // is only believed as far as the limit: the data itself decides.
+    Result read(const QString& name, QByteArray* out, qint64 limit) const {
+        out->clear();
         const QByteArray n = name.toUtf8();
         zip_stat_t st;
+        zip_stat_init(&st);
         if (zip_stat(m_zip, n.constData(), ZIP_FL_NOCASE, &st) != 0)
-            return false;
+            return Missing;
+        const bool declared = (st.valid & ZIP_STAT_SIZE) != 0;
+        if (declared && st.size > zip_uint64_t(limit))
+            return TooBig;
         zip_file_t* f = zip_fopen(m_zip, n.constData(), ZIP_FL_NOCASE);
         if (!f)
-            return false;
-        out->resize(qsizetype(st.size));
-        const zip_int64_t got = zip_fread(f, out->data(), st.size);
+            return Broken;
+        constexpr qsizetype chunk = qsizetype(1) << 20;
+        Result result = Ok;
+        for (;;) {
+            const qsizetype had = out->size();
+            out->resize(had + chunk);
+            const zip_int64_t got = zip_fread(f, out->data() + had, zip_uint64_t(chunk));
+            if (got < 0) {
+                result = Broken;
+                break;
+            }
+            out->resize(had + qsizetype(got));
+            if (got == 0)
+                break;
+            if (out->size() > limit) {
+                result = TooBig;
+                break;
+            }
+        }
         zip_fclose(f);
-        return got == zip_int64_t(st.size);
+        if (result == Ok && declared && zip_uint64_t(out->size()) != st.size)
+            result = Broken;
+        if (result != Ok)
+            out->clear();
+        return result;
     }
 
 private:
     zip_t* m_zip = nullptr;
 };
+
+// The parts that describe a workbook are small; only the sheet and its strings may be big.
+constexpr qint64 kMaxSmallPartBytes = qint64(16) << 20;
 
 // Collects the text of an <si> or <is> element: its <t> runs, without the phonetic runs.
 class RichText {
@@ -148,8 +181,8 @@ int columnOfReference(const QString& ref) {
             col = col * 26 + (c.unicode() - 'a' + 1);
         else
             break;
-        if (col > 16384) // past the widest sheet
-            return 0;
+        if (col > kMaxSheetColumns)
+            return kMaxSheetColumns + 1; // past the widest sheet: refused by the caller
     }
     return col;
 }
@@ -188,6 +221,53 @@ QString resolveTarget(const QString& target) {
     return base + t;
 }
 
+// Reads a part of the workbook; found tells whether it is there. False with the reason when it
+// is damaged or too big.
+bool readPart(const ZipArchive& zip, const QString& name, qint64 limit, QByteArray* out,
+              bool* found, QString* error) {
+    const ZipArchive::Result r = zip.read(name, out, limit);
+    *found = r == ZipArchive::Ok;
+    switch (r) {
+    case ZipArchive::Ok:
+    case ZipArchive::Missing:
+        return true;
+    case ZipArchive::TooBig:
+        *error = sheetTooBigError(QStringLiteral("%1解压后超过%2MB").arg(name).arg(limit >> 20));
+        return false;
+    case ZipArchive::Broken:
+        break;
+    }
+    *error = sheetBrokenError(QStringLiteral("无法解压%1").arg(name));
+    return false;
+}
+
+// The shared strings, at most kMaxSheetCells of them.
+bool readSharedStrings(const QByteArray& data, QStringList* shared, QString* error) {
+    XmlScanner xml(data);
+    RichText item;
+    bool inItem = false;
+    for (auto t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
+        if (t == XmlScanner::Invalid) {
+            *error = sheetBrokenError(xml.errorString());
+            return false;
+        }
+        if (t == XmlScanner::StartElement && xml.name() == "si") {
+            inItem = true;
+        } else if (t == XmlScanner::EndElement && xml.name() == "si") {
+            if (shared->size() >= kMaxSheetCells) {
+                *error = sheetTooManyCellsError();
+                return false;
+            }
+            *shared << item.take();
+            inItem = false;
+        } else if (inItem && !item.take(xml, t)) {
+            *error = sheetBrokenError(QStringLiteral("unknown entity"));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
@@ -198,8 +278,13 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
         return false;
     }
     QByteArray workbook, rels;
-    if (!zip.read(QStringLiteral("xl/workbook.xml"), &workbook) ||
-        !zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
+    bool haveWorkbook = false, haveRels = false;
+    if (!readPart(zip, QStringLiteral("xl/workbook.xml"), kMaxSmallPartBytes, &workbook,
+                  &haveWorkbook, error) ||
+        !readPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), kMaxSmallPartBytes, &rels,
+                  &haveRels, error))
+        return false;
+    if (!haveWorkbook || !haveRels) {
         *error = QStringLiteral("Excel文件缺少工作簿：%1").arg(file);
         return false;
     }
@@ -233,39 +318,29 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
         }
     }
     QByteArray sheetXml;
-    if (sheetPath.isEmpty() || !zip.read(sheetPath, &sheetXml)) {
+    bool haveSheet = false;
+    if (!sheetPath.isEmpty() &&
+        !readPart(zip, sheetPath, kMaxSheetPartBytes, &sheetXml, &haveSheet, error))
+        return false;
+    if (!haveSheet) {
         *error = QStringLiteral("Excel文件中没有工作表：%1").arg(file);
         return false;
     }
-    const QString broken = QStringLiteral("Excel文件已损坏：%1");
     QStringList shared;
     QByteArray data;
-    if (zip.read(QStringLiteral("xl/sharedStrings.xml"), &data)) {
-        XmlScanner xml(data);
-        RichText item;
-        bool inItem = false;
-        for (auto t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
-            if (t == XmlScanner::Invalid) {
-                *error = broken.arg(xml.errorString());
-                return false;
-            }
-            if (t == XmlScanner::StartElement && xml.name() == "si") {
-                inItem = true;
-            } else if (t == XmlScanner::EndElement && xml.name() == "si") {
-                shared << item.take();
-                inItem = false;
-            } else if (inItem && !item.take(xml, t)) {
-                *error = broken.arg(QStringLiteral("unknown entity"));
-                return false;
-            }
-        }
-    }
+    bool found = false;
+    if (!readPart(zip, QStringLiteral("xl/sharedStrings.xml"), kMaxSheetPartBytes, &data, &found,
+                  error) ||
+        !readSharedStrings(data, &shared, error))
+        return false;
     QList<bool> dateStyles;
-    if (zip.read(QStringLiteral("xl/styles.xml"), &data))
+    if (!readPart(zip, QStringLiteral("xl/styles.xml"), kMaxSmallPartBytes, &data, &found, error))
+        return false;
+    if (found)
         dateStyles = readDateStyles(data);
+    data.clear();
 
-    QList<QStringList>& rows = sheet->rows;
-    int lastRow = 0, lastCol = 0;
+    SheetBuilder cells;
     int rowNumber = 0, colNumber = 0;
     // The cell being read: its type and style, the stored value <v> and an inline string <is>.
     QByteArray type;
@@ -276,19 +351,19 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
     XmlScanner xml(sheetXml);
     for (auto t = xml.next(); t != XmlScanner::EndOfDocument; t = xml.next()) {
         if (t == XmlScanner::Invalid) {
-            *error = broken.arg(xml.errorString());
+            *error = sheetBrokenError(xml.errorString());
             return false;
         }
         if (inInline && !(t == XmlScanner::EndElement && xml.name() == "is")) {
             if (!inlineText.take(xml, t)) {
-                *error = broken.arg(QStringLiteral("unknown entity"));
+                *error = sheetBrokenError(QStringLiteral("unknown entity"));
                 return false;
             }
             continue;
         }
         if (t == XmlScanner::Text) {
             if (inValue && !xml.appendText(&raw)) {
-                *error = broken.arg(QStringLiteral("unknown entity"));
+                *error = sheetBrokenError(QStringLiteral("unknown entity"));
                 return false;
             }
             continue;
@@ -299,6 +374,10 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
                 const int r = xml.intAttribute("r");
                 rowNumber = r > 0 ? r : rowNumber + 1;
                 colNumber = 0;
+                if (rowNumber > kMaxSheetRows) {
+                    *error = sheetBrokenError(QStringLiteral("第%1行超出工作表").arg(rowNumber));
+                    return false;
+                }
             } else if (name == "c") {
                 const int c = columnOfReference(xml.attribute("r"));
                 colNumber = c > 0 ? c : colNumber + 1;
@@ -325,23 +404,18 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
                 continue;
             const QString text =
                 cellValueText(type, style, raw, inlineText.take(), dateStyles, shared, system1904);
-            if (text.isEmpty() || rowNumber <= 0)
-                continue;
-            while (rows.size() < rowNumber)
-                rows.append(QStringList());
-            QStringList& row = rows[rowNumber - 1];
-            while (row.size() < colNumber)
-                row.append(QString());
-            row[colNumber - 1] = text;
-            lastRow = qMax(lastRow, rowNumber);
-            lastCol = qMax(lastCol, colNumber);
+            if (colNumber > kMaxSheetColumns) {
+                *error =
+                    sheetBrokenError(QStringLiteral("第%1行的单元格超出工作表").arg(rowNumber));
+                return false;
+            }
+            if (!cells.set(rowNumber, colNumber, text)) {
+                *error = sheetTooManyCellsError();
+                return false;
+            }
         }
     }
-    rows.resize(lastRow);
-    for (QStringList& row : rows)
-        while (row.size() < lastCol)
-            row.append(QString());
-    sheet->columnCount = lastCol;
+    *sheet = cells.take();
     return true;
 }
 

@@ -178,6 +178,8 @@ XmlScanner::Token XmlScanner::readTag() {
             ++p;
         if (p >= size)
             return fail(QStringLiteral("unterminated start tag"));
+        if (m_open.size() >= kMaxDepth)
+            return fail(QStringLiteral("elements nested too deep"));
         if (data[p] == '>') {
             m_pos = p + 1;
             m_open.append(qualified);

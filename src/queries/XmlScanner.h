@@ -14,6 +14,9 @@ namespace cangshu {
 class XmlScanner {
 public:
     enum Token { StartElement, EndElement, Text, EndOfDocument, Invalid };
+    // Deeper nesting is refused: a workbook needs a handful of levels, and the stack of open
+    // elements must not grow with the size of a hostile file.
+    static constexpr qsizetype kMaxDepth = 256;
 
     explicit XmlScanner(QByteArrayView data) : m_data(data) {}
 

@@ -7,6 +7,17 @@ namespace cangshu::report {
 namespace {
 
 constexpr double kTolerance = 0.01; // mm; rounding of hand-written numbers
+// Limits of a sane template, so that a hand-edited file cannot ask for absurd pages: no length
+// beyond this (mm), no label or detail row smaller than one millimetre, no font beyond this (pt),
+// no more labels on a side of a page.
+constexpr double kMaxLength = 5000;
+constexpr double kMinCell = 1;
+constexpr double kMaxFontSize = 1000;
+constexpr int kMaxLabelsPerSide = 200;
+
+bool withinLength(double v) {
+    return v >= -kMaxLength && v <= kMaxLength;
+}
 
 const struct {
     ItemKind kind;
@@ -156,12 +167,21 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
         *error = QStringLiteral("%1的宽度和高度必须大于 0。").arg(label);
         return std::nullopt;
     }
+    if (!withinLength(item.rect.x()) || !withinLength(item.rect.y()) ||
+        !withinLength(item.rect.width()) || !withinLength(item.rect.height())) {
+        *error = QStringLiteral("%1的位置或尺寸超出 %2 毫米。").arg(label).arg(kMaxLength);
+        return std::nullopt;
+    }
     const QJsonObject font = o.value("font").toObject();
     item.fontFamily = font.value("family").toString(defaultFontFamily());
     item.fontSize = font.value("size").toDouble(item.kind == ItemKind::Barcode ? 7 : 9);
     item.bold = font.value("bold").toBool(false);
     if (item.fontSize <= 0) {
         *error = QStringLiteral("%1的字号必须大于 0。").arg(label);
+        return std::nullopt;
+    }
+    if (item.fontSize > kMaxFontSize) {
+        *error = QStringLiteral("%1的字号不能大于 %2。").arg(label).arg(kMaxFontSize);
         return std::nullopt;
     }
     const auto h = horizontalFromName(o.value("align").toString());
@@ -178,6 +198,10 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
     item.shrinkToFit = o.value("shrink").toBool(false);
     item.frame = o.value("frame").toBool(false);
     item.lineWidth = o.value("lineWidth").toDouble(0.2);
+    if (item.lineWidth < 0 || item.lineWidth > kMaxLength) {
+        *error = QStringLiteral("%1的线宽无效。").arg(label);
+        return std::nullopt;
+    }
     item.color = QColor(o.value("color").toString(QStringLiteral("#000000")));
     if (o.contains("fill"))
         item.fill = QColor(o.value("fill").toString());
@@ -325,7 +349,10 @@ std::optional<ReportTemplate> fromJson(const QJsonObject& o, QString* error) {
     tpl.page.margins = marginsFromJson(page.value("margins"), tpl.page.margins);
     const QRectF content = tpl.page.contentRect();
     if (tpl.page.size.width() <= 0 || tpl.page.size.height() <= 0 || content.width() <= 0 ||
-        content.height() <= 0) {
+        content.height() <= 0 || tpl.page.size.width() > kMaxLength ||
+        tpl.page.size.height() > kMaxLength || !withinLength(tpl.page.margins.left()) ||
+        !withinLength(tpl.page.margins.top()) || !withinLength(tpl.page.margins.right()) ||
+        !withinLength(tpl.page.margins.bottom())) {
         *error = QStringLiteral("页面尺寸或页边距无效。");
         return std::nullopt;
     }
@@ -341,6 +368,14 @@ std::optional<ReportTemplate> fromJson(const QJsonObject& o, QString* error) {
         if (g.columns < 1 || g.rows < 1 || g.labelSize.width() <= 0 || g.labelSize.height() <= 0 ||
             g.gap.width() < 0 || g.gap.height() < 0) {
             *error = QStringLiteral("标签的行数、列数、尺寸必须大于 0，间距不能为负数。");
+            return std::nullopt;
+        }
+        if (g.columns > kMaxLabelsPerSide || g.rows > kMaxLabelsPerSide ||
+            g.labelSize.width() < kMinCell || g.labelSize.height() < kMinCell ||
+            g.gap.width() > kMaxLength || g.gap.height() > kMaxLength) {
+            *error = QStringLiteral("标签不能小于 %1 毫米，每页的行数、列数不能超过 %2。")
+                         .arg(kMinCell)
+                         .arg(kMaxLabelsPerSide);
             return std::nullopt;
         }
         const double w = g.columns * g.labelSize.width() + (g.columns - 1) * g.gap.width();
@@ -368,6 +403,10 @@ std::optional<ReportTemplate> fromJson(const QJsonObject& o, QString* error) {
             return std::nullopt;
         if (tpl.list.detail.height <= 0) {
             *error = QStringLiteral("明细的高度必须大于 0。");
+            return std::nullopt;
+        }
+        if (tpl.list.detail.height < kMinCell) {
+            *error = QStringLiteral("明细的高度不能小于 %1 毫米。").arg(kMinCell);
             return std::nullopt;
         }
         if (tpl.list.header.height + tpl.list.detail.height > content.height() + kTolerance ||

@@ -46,7 +46,7 @@ public:
         if (role != Qt::DisplayRole)
             return {};
         if (orientation == Qt::Vertical)
-            return section + 2;
+            return m_sheet ? m_sheet->rowNumber(section + 1) : section + 2;
         return m_sheet && !m_sheet->rows.isEmpty() ? m_sheet->rows.first().value(section).trimmed()
                                                    : QVariant();
     }

@@ -333,8 +333,6 @@ TEST(MarcRecordTest, AFieldStartingInsideADoubleByteCharacterIsRefused) {
 
 TEST(MarcRecordTest, FixtureRecordsAreRead) {
     const QString dir = marcFixturesDir();
-    if (dir.isEmpty())
-        GTEST_SKIP() << "the shared MARC fixtures are not there";
     const struct {
         const char* file;
         int records;

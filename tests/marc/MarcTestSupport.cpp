@@ -8,11 +8,7 @@
 namespace cangshu::test {
 
 QString marcFixturesDir() {
-    const QString source = qEnvironmentVariable("CANGSHU_SOURCE_DIR");
-    if (source.isEmpty())
-        return {};
-    const QDir dir(source + QStringLiteral("/../shared/fixtures/marc"));
-    return dir.exists() ? dir.absolutePath() : QString();
+    return qEnvironmentVariable("CANGSHU_SOURCE_DIR") + QStringLiteral("/tests/data/marc");
 }
 
 QList<QByteArray> allFixtureRecords() {

@@ -16,7 +16,7 @@ QT_END_NAMESPACE
 
 namespace cangshu::test {
 
-// The folder of the shared MARC fixture files, empty when it is not there.
+// The folder of the public real-world MARC files (their licence beside them).
 QString marcFixturesDir();
 // Every record of every fixture file (bad ones included).
 QList<QByteArray> allFixtureRecords();

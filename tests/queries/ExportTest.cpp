@@ -134,9 +134,11 @@ TEST(Export, RtfHtmlAndXlsxReadBackAsTheSameTable) {
             Sheet sheet;
             QString error;
             ASSERT_TRUE(readXlsx(file, &sheet, &error)) << error.toStdString();
-            table = sheet.rows;
-            // The reader ends the used range at the last value, so the empty cell is padding.
+            // A row ends at its last value; the table is as wide as the widest row.
             EXPECT_EQ(sheet.columnCount, 2);
+            for (QStringList& row : sheet.rows)
+                row.resize(sheet.columnCount);
+            table = sheet.rows;
         }
         EXPECT_EQ(table, kExpected) << exportFormatInfo(format).extension.toStdString();
     }

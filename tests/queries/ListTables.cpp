@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 #include <zip.h>
 
 namespace cangshu::test {
@@ -38,6 +39,32 @@ void writeZip(const QString& path, const QMap<QString, QByteArray>& entries) {
     }
     if (zip_close(z) != 0)
         throw std::runtime_error("cannot write zip");
+}
+
+void setZipEntrySize(const QString& path, const QByteArray& entry, quint32 size) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        throw std::runtime_error("cannot open zip");
+    QByteArray bytes = f.readAll();
+    char le[4];
+    qToLittleEndian(size, le);
+    int patched = 0;
+    // Local headers keep the name at offset 30 and the size at 22; the central directory's
+    // entries at 46 and 24.
+    for (const auto& [signature, nameAt, sizeAt] :
+         {std::tuple{QByteArray("PK\x03\x04", 4), 30, 22}, {QByteArray("PK\x01\x02", 4), 46, 24}}) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0;
+             at = bytes.indexOf(signature, at + 4)) {
+            if (bytes.mid(at + nameAt, entry.size()) != entry)
+                continue;
+            bytes.replace(at + sizeAt, 4, QByteArray(le, 4));
+            ++patched;
+        }
+    }
+    if (patched != 2)
+        throw std::runtime_error("zip entry not found");
+    f.seek(0);
+    f.write(bytes);
 }
 
 void writeXlsx(const QString& path, const QByteArray& sheetData, const QStringList& shared,
@@ -109,7 +136,8 @@ QByteArray bof(quint16 kind) {
 
 } // namespace
 
-void writeXls(const QString& path, const QList<QVariantList>& rows) {
+void writeXls(const QString& path, const QList<QVariantList>& rows, quint32 declaredRows,
+              quint16 declaredColumns) {
     // Workbook globals: code page, date mode, two cell formats (general, date), the sheet, strings.
     QStringList strings;
     for (const QVariantList& row : rows)
@@ -156,9 +184,9 @@ void writeXls(const QString& path, const QList<QVariantList>& rows) {
         columns = qMax(columns, int(row.size()));
     b.clear();
     put32(b, 0);
-    put32(b, quint32(rows.size()));
+    put32(b, declaredRows ? declaredRows : quint32(rows.size()));
     put16(b, 0);
-    put16(b, quint16(columns));
+    put16(b, declaredColumns ? declaredColumns : quint16(columns));
     put16(b, 0);
     sheet += record(0x0200, b);
     for (int r = 0; r < rows.size(); ++r) {

@@ -21,8 +21,14 @@ void writeXlsx(const QString& path, const QByteArray& sheetData, const QStringLi
                const QByteArray& cellXfs = {}, const QByteArray& numFmts = {},
                bool date1904 = false);
 
+// Sets the decompressed size a zip archive declares for an entry (in its local header and
+// central directory), as a damaged or hostile archive would.
+void setZipEntrySize(const QString& path, const QByteArray& entry, quint32 size);
+
 // A minimal .xls (BIFF8 in a compound file) with one sheet. A cell is a QString (text),
-// a double (number) or a QDate (a number shown in a date format).
-void writeXls(const QString& path, const QList<QVariantList>& rows);
+// a double (number) or a QDate (a number shown in a date format). The sheet's declared
+// dimensions are those of the rows unless given.
+void writeXls(const QString& path, const QList<QVariantList>& rows, quint32 declaredRows = 0,
+              quint16 declaredColumns = 0);
 
 } // namespace cangshu::test

@@ -1,5 +1,6 @@
 #include "queries/Spreadsheet.h"
 #include "ListTables.h"
+#include "queries/CellText.h"
 #include "queries/Export.h"
 #include "queries/SpreadsheetImport.h"
 #include "support/TestDatabase.h"
@@ -34,15 +35,77 @@ TEST(XlsxReader, ReadsTheFirstSheetsCellsAsText) {
     QString error;
     ASSERT_TRUE(readSpreadsheet(file, &sheet, &error)) << error.toStdString();
     EXPECT_EQ(sheet.columnCount, 4);
-    ASSERT_EQ(sheet.rows.size(), 4);
+    // Rows without a value (3, and 9 with its empty styled cell) are left out.
+    ASSERT_EQ(sheet.rows.size(), 3);
+    EXPECT_EQ(sheet.rowNumbers, (QList<int>{1, 2, 4}));
     EXPECT_EQ(sheet.rows.at(0), (QStringList{QStringLiteral(" 书名 "), QStringLiteral("出版日期"),
                                              QString(), QStringLiteral("内联")}));
     EXPECT_EQ(sheet.rows.at(1),
               (QStringList{QStringLiteral("9787020002207"), QStringLiteral("2024-05-01"),
                            QStringLiteral("12.5"), QStringLiteral("公式值")}));
-    EXPECT_EQ(sheet.rows.at(2), (QStringList{QString(), QString(), QString(), QString()}));
-    EXPECT_EQ(sheet.rows.at(3), (QStringList{QStringLiteral("2"), QStringLiteral("TRUE"),
-                                             QStringLiteral("1900-01-01"), QString()}));
+    EXPECT_EQ(sheet.rows.at(2), (QStringList{QStringLiteral("2"), QStringLiteral("TRUE"),
+                                             QStringLiteral("1900-01-01")}));
+}
+
+// Files that once made the reader allocate without bound: each is read sparse within its
+// limits, or refused with the reason.
+TEST(XlsxReader, FarCellsAndHostileArchivesStayWithinTheLimits) {
+    const QString dir = test::temporaryFolder();
+    auto cell = [](const char* ref, const char* text) {
+        return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    auto row = [](int n, const QByteArray& cells) {
+        return "<row r=\"" + QByteArray::number(n) + "\">" + cells + "</row>";
+    };
+    Sheet sheet;
+    QString error;
+
+    const QString far = dir + QStringLiteral("/far.xlsx");
+    test::writeXlsx(far, row(1, cell("A1", "书名")) + row(60000, cell("XFD60000", "远")));
+    ASSERT_TRUE(readSpreadsheet(far, &sheet, &error)) << error.toStdString();
+    EXPECT_EQ(sheet.rowNumbers, (QList<int>{1, 60000}));
+    EXPECT_EQ(sheet.columnCount, 16384);
+    EXPECT_EQ(sheet.rows.at(1).last(), QStringLiteral("远"));
+
+    const struct {
+        const char* what;
+        QByteArray sheetData;
+        const char* message;
+    } refused[] = {
+        {"a row past the last one",
+         row(1, cell("A1", "x")) + row(999999999, cell("A999999999", "y")),
+         "Excel文件已损坏：第999999999行超出工作表"},
+        {"a column past XFD", row(1, cell("XFE1", "x")),
+         "Excel文件已损坏：第1行的单元格超出工作表"},
+        {"deep nesting", QByteArray("<x>").repeated(300) + QByteArray("</x>").repeated(300),
+         "Excel文件已损坏：elements nested too deep (byte 897)"},
+        // 700 rows reaching column XFD hold more cells than a sheet may.
+        {"too many cells",
+         [&] {
+             QByteArray rows;
+             for (int r = 1; r <= 700; ++r)
+                 rows += row(r, cell(("XFD" + QByteArray::number(r)).constData(), "x"));
+             return rows;
+         }(),
+         "Excel文件太大：超过10000000个单元格"},
+    };
+    for (const auto& c : refused) {
+        const QString file = dir + QStringLiteral("/refused.xlsx");
+        test::writeXlsx(file, c.sheetData);
+        EXPECT_FALSE(readSpreadsheet(file, &sheet, &error)) << c.what;
+        EXPECT_EQ(error.toStdString(), c.message) << c.what;
+    }
+
+    // The archive claims a sheet of almost 2 GB: believed only as far as the limit.
+    const QString declared = dir + QStringLiteral("/declared.xlsx");
+    test::writeXlsx(declared, row(1, cell("A1", "x")));
+    test::setZipEntrySize(declared, "xl/worksheets/sheet2.xml", 0x7FFFFFF0);
+    EXPECT_FALSE(readSpreadsheet(declared, &sheet, &error));
+    EXPECT_EQ(error, QStringLiteral("Excel文件太大：xl/worksheets/sheet2.xml解压后超过256MB"));
+    // Claiming less than it holds is damage.
+    test::setZipEntrySize(declared, "xl/worksheets/sheet2.xml", 10);
+    EXPECT_FALSE(readSpreadsheet(declared, &sheet, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Excel文件已损坏："))) << error.toStdString();
 }
 
 TEST(XlsxReader, DateSystemsAndBrokenFiles) {
@@ -81,8 +144,7 @@ TEST(XlsReader, ReadsTheFirstSheetsCellsAsText) {
     EXPECT_EQ(sheet.rows.at(1),
               (QStringList{QStringLiteral("9787020002207"), QStringLiteral("张三"),
                            QStringLiteral("2024-05-01")}));
-    EXPECT_EQ(sheet.rows.at(2),
-              (QStringList{QStringLiteral("12.5"), QStringLiteral("O'Neil"), QString()}));
+    EXPECT_EQ(sheet.rows.at(2), (QStringList{QStringLiteral("12.5"), QStringLiteral("O'Neil")}));
 }
 
 TEST(Import, ColumnMatching) {
@@ -165,6 +227,59 @@ TEST_P(ImportTest, AFailingRowStoresNothingAndIsNamed) {
     EXPECT_EQ(readers(), 2);
 }
 
+// Each value must be one of its column's type, on SQLite as on PostgreSQL; the first bad one
+// is named by row and column, and nothing is stored.
+TEST_P(ImportTest, ValuesAreCheckedAgainstTheirColumnsType) {
+    const QStringList titles{QStringLiteral("书籍名称"), QStringLiteral("书籍价格"),
+                             QStringLiteral("藏书总量"), QStringLiteral("入库时间")};
+    const QStringList good{QStringLiteral("红楼梦"), QStringLiteral("12.50"), QStringLiteral("3"),
+                           QStringLiteral("2024/5/1")};
+    auto books = [&] {
+        return db().scalar(QStringLiteral("select count(*) from [书籍资料]")).toInt();
+    };
+    const struct {
+        int column;
+        const char* value;
+        const char* detail;
+    } cases[] = {
+        {1, "abc", "书籍价格列的值“abc”不是金额"},
+        {1, "1e3", "书籍价格列的值“1e3”不是金额"},
+        {1, "1.005", "书籍价格列的值“1.005”不是金额"}, // the column holds two decimals
+        {2, "很多", "藏书总量列的值“很多”不是整数"},
+        {2, "2.5", "藏书总量列的值“2.5”不是整数"},
+        {2, "99999999999", "藏书总量列的值“99999999999”不是整数"},
+        {3, "not a date", "入库时间列的值“not a date”不是日期"},
+        {3, "2024-02-30", "入库时间列的值“2024-02-30”不是日期"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Sheet sheet;
+        sheet.columnCount = 4;
+        QStringList bad = good;
+        bad[c.column] = QString::fromUtf8(c.value);
+        sheet.rows = {titles, good, bad};
+        sheet.rowNumbers = {1, 2, 7};
+        const ImportOutcome out = importSheet(db(), sheet, QStringLiteral("书籍资料"));
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.failingRow, 7);
+        EXPECT_EQ(out.failingColumn, titles.at(c.column));
+        EXPECT_EQ(out.detail, QString::fromUtf8(c.detail));
+        EXPECT_EQ(books(), 0);
+    }
+
+    Sheet sheet;
+    sheet.columnCount = 4;
+    sheet.rows = {titles, good};
+    const ImportOutcome out = importSheet(db(), sheet, QStringLiteral("书籍资料"));
+    ASSERT_TRUE(out.ok) << out.detail.toStdString();
+    const auto row =
+        db().rows(QStringLiteral("select [书籍价格],[藏书总量],[入库时间] from [书籍资料]"))
+            .value(0);
+    EXPECT_DOUBLE_EQ(row.value(0).toDouble(), 12.5);
+    EXPECT_EQ(row.value(1).toInt(), 3);
+    EXPECT_EQ(cellText(row.value(2)), QStringLiteral("2024-05-01"));
+}
+
 TEST_P(ImportTest, RefusalsAndTheTitleOnlySheet) {
     Sheet titles;
     titles.columnCount = 1;
@@ -204,3 +319,40 @@ TEST_P(ImportTest, AnExportedFileImportsBack) {
 }
 
 CANGSHU_ENGINES(ImportTest);
+
+// The fuzz target's seeds under tests/data/spreadsheets: one workbook of each kind, made by the
+// helpers above (CANGSHU_WRITE_SPREADSHEET_SEEDS=1 writes them afresh), read as they should be.
+TEST(SpreadsheetSeeds, ReadAsWritten) {
+    const QString dir =
+        qEnvironmentVariable("CANGSHU_SOURCE_DIR") + QStringLiteral("/tests/data/spreadsheets/");
+    const QList<QStringList> expected{
+        {QStringLiteral("书籍名称"), QStringLiteral("书籍价格"), QStringLiteral("入库时间")},
+        {QStringLiteral("红楼梦"), QStringLiteral("12.5"), QStringLiteral("2024-05-01")}};
+    if (qEnvironmentVariableIntValue("CANGSHU_WRITE_SPREADSHEET_SEEDS") == 1) {
+        test::writeXlsx(
+            dir + QStringLiteral("books.xlsx"),
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v>"
+            "</c><c r=\"C1\" t=\"inlineStr\"><is><t>入库时间</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>12.5</v></c>"
+            "<c r=\"C2\" s=\"1\"><v>45413</v></c></row>",
+            {QStringLiteral("书籍名称"), QStringLiteral("书籍价格"), QStringLiteral("红楼梦")},
+            "<xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>");
+        test::writeXls(dir + QStringLiteral("books.xls"),
+                       {{expected[0][0], expected[0][1], expected[0][2]},
+                        {expected[1][0], 12.5, QDate(2024, 5, 1)}});
+    }
+    for (const char* name : {"books.xlsx", "books.xls"}) {
+        SCOPED_TRACE(name);
+        Sheet sheet;
+        QString error;
+        ASSERT_TRUE(readSpreadsheet(dir + QString::fromUtf8(name), &sheet, &error))
+            << error.toStdString();
+        EXPECT_EQ(sheet.rows, expected);
+    }
+    // What the fuzzer found: a damaged .xls on which the .xls library writes outside its
+    // buffers; read in a child process, it is only a file that cannot be read.
+    Sheet sheet;
+    QString error;
+    EXPECT_FALSE(readSpreadsheet(dir + QStringLiteral("damaged.xls"), &sheet, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("不是有效的Excel文件"))) << error.toStdString();
+}

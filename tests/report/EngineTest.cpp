@@ -338,3 +338,30 @@ TEST(PrintJobTest, WritesAPdfAndNamesRowsWhoseBarcodeCannotBePrinted) {
     EXPECT_EQ(none.message, QStringLiteral("没有要打印的数据。"));
     EXPECT_FALSE(QFile::exists(empty));
 }
+
+// Sizes that once overflowed the count of labels on a page, or asked the renderer for absurd
+// pages, are refused when the template is read.
+TEST(ReportTemplateLimits, AbsurdSizesAreRefused) {
+    const struct {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"labels":{"columns":65536,"rows":65536,"width":0.000001,"height":0.000001}})",
+         "标签不能小于 1 毫米，每页的行数、列数不能超过 200。"},
+        {R"({"labels":{"columns":2,"rows":2,"width":20,"height":20},"items":[{"kind":"text",
+            "x":0,"y":0,"width":5,"height":5,"font":{"size":1e17}}]})",
+         "标签第 1 个项目的字号不能大于 1000。"},
+        {R"({"labels":{"columns":2,"rows":2,"width":20,"height":20},"items":[{"kind":"box",
+            "x":0,"y":1e300,"width":5,"height":5}]})",
+         "标签第 1 个项目的位置或尺寸超出 5000 毫米。"},
+        {R"({"list":{"detail":{"height":0.000001}}})", "明细的高度不能小于 1 毫米。"},
+        {R"({"page":{"width":1e9,"height":1e9},"list":{"detail":{"height":5}}})",
+         "页面尺寸或页边距无效。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const LoadedTemplate loaded = parseTemplate(QByteArray(c.json), QStringLiteral("t.json"));
+        ASSERT_FALSE(loaded);
+        EXPECT_EQ(loaded.error.toStdString(), std::string("报表模板 t.json 有错误：") + c.error);
+    }
+}

@@ -75,8 +75,12 @@ int cmdImportExcel(AdminContext& ctx, const QStringList& args) {
         QString text = r.message;
         if (r.failingRow > 0)
             text += QStringLiteral("\nrow %1: %2").arg(r.failingRow).arg(r.detail);
-        // A file that cannot be read is bad input; a row the database refused is a failure.
-        throw CommandError{r.failingRow > 0 ? Failure : Usage, text};
+        else if (!r.detail.isEmpty())
+            text += u'\n' + r.detail;
+        // A file that cannot be read or holds a value of the wrong type is bad input; a row the
+        // database refused is a failure.
+        const bool badInput = r.failingRow == 0 || !r.failingColumn.isEmpty();
+        throw CommandError{badInput ? Usage : Failure, text};
     }
     ctx.print({{"table", table}, {"imported", r.imported}},
               QStringLiteral("%1\n%2 rows").arg(r.message).arg(r.imported));

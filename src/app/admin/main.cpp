@@ -1,10 +1,12 @@
 // cangshu-admin: the system's operations without the windows.
 #include "Commands.h"
+#include "core/OutOfMemory.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 using namespace cangshu;
 using namespace cangshu::admin;
@@ -89,6 +91,10 @@ int main(int argc, char** argv) {
         return e.status;
     } catch (const DatabaseError& e) {
         printErr(e.message());
+        return Failure;
+    } catch (const std::bad_alloc&) {
+        // The command's transaction has been rolled back on the way out.
+        printErr(outOfMemoryMessage());
         return Failure;
     }
 }

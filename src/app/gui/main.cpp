@@ -6,6 +6,7 @@
 #include "shell/ui/LoginWindow.h"
 #include "shell/ui/ShellController.h"
 #include "widgets/ApplicationLook.h"
+#include "widgets/GuardedApplication.h"
 #include "widgets/Messages.h"
 
 #include <QApplication>
@@ -15,7 +16,7 @@
 using namespace cangshu;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     applyApplicationLook();
 

@@ -1,0 +1,193 @@
+// cangshu-admin given files made to exhaust its memory or crash it, run as `ulimit -v 2000000`
+// would run it: each ends with exit status 2 and the reason, writes nothing, and never crashes.
+#include "ListTables.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <functional>
+#include <sys/resource.h>
+
+using namespace cangshu;
+
+namespace {
+
+struct AdminRun {
+    int status = -1;
+    QString out;
+    bool crashed = false;
+};
+
+// The command under a 2 GB limit of address space.
+AdminRun admin(const QString& home, const QStringList& args) {
+    QProcess p;
+    p.setChildProcessModifier([] {
+        const rlim_t bytes = rlim_t(2000000) * 1024;
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(CANGSHU_ADMIN), QStringList{QStringLiteral("--home"), home} + args);
+    p.waitForFinished(300000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll()), p.exitStatus() == QProcess::CrashExit};
+}
+
+QByteArray cell(const QByteArray& ref, const QByteArray& text) {
+    return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+
+QByteArray row(int n, const QByteArray& cells) {
+    return "<row r=\"" + QByteArray::number(n) + "\">" + cells + "</row>";
+}
+
+class BadFilesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_home = new QString(test::temporaryFolder() + QStringLiteral("/home"));
+        const AdminRun init = admin(*s_home, {QStringLiteral("init"), QStringLiteral("--demo")});
+        ASSERT_EQ(init.status, 0) << init.out.toStdString();
+    }
+    static void TearDownTestSuite() { delete s_home; }
+
+    static QString home() { return *s_home; }
+    static QString file(const QString& name) { return test::temporaryFolder() + u'/' + name; }
+
+    // The books of the library, read straight from its file.
+    static int books() {
+        int count = -1;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bad-files"));
+            db.setDatabaseName(home() + QStringLiteral("/excel/excel.cab"));
+            if (db.open()) {
+                QSqlQuery q(QStringLiteral("select count(*) from [书籍资料]"), db);
+                if (q.next())
+                    count = q.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bad-files"));
+        return count;
+    }
+
+    static void expectRefused(const AdminRun& run, const QString& message) {
+        EXPECT_FALSE(run.crashed) << run.out.toStdString();
+        EXPECT_EQ(run.status, 2) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(message)) << run.out.toStdString();
+    }
+
+    static inline QString* s_home = nullptr;
+};
+
+TEST_F(BadFilesTest, SpreadsheetBombsAreRefused) {
+    const int before = books();
+    ASSERT_GT(before, 0);
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* message;
+    } cases[] = {
+        {"a cell in row 999999999",
+         [](const QString& f) {
+             test::writeXlsx(f, row(1, cell("A1", "书籍名称")) +
+                                    row(999999999, cell("A999999999", "远")));
+         },
+         "Excel文件已损坏：第999999999行超出工作表"},
+        {"a sheet that claims to be almost 2 GB",
+         [](const QString& f) {
+             test::writeXlsx(f, row(1, cell("A1", "书籍名称")) + row(2, cell("A2", "近")));
+             test::setZipEntrySize(f, "xl/worksheets/sheet2.xml", 0x7FFFFFF0);
+         },
+         "Excel文件太大"},
+        {"an .xls that declares more rows than the format has",
+         [](const QString& f) {
+             test::writeXls(f, {{QStringLiteral("书籍名称")}, {QStringLiteral("近")}}, 65537, 255);
+         },
+         "Excel文件已损坏：工作表声明了65537行255列"},
+        {"a price that is no amount",
+         [](const QString& f) {
+             test::writeXlsx(f, row(1, cell("A1", "书籍名称") + cell("B1", "书籍价格")) +
+                                    row(2, cell("A2", "甲") + cell("B2", "12.5")) +
+                                    row(3, cell("A3", "乙") + cell("B3", "abc")));
+         },
+         "row 3: 书籍价格列的值“abc”不是金额"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString f = file(QStringLiteral("bomb.xlsx"));
+        c.make(f);
+        expectRefused(admin(home(), {QStringLiteral("import-excel"), f, QStringLiteral("--table"),
+                                     QStringLiteral("书籍资料")}),
+                      QString::fromUtf8(c.message));
+        EXPECT_EQ(books(), before);
+    }
+}
+
+// A far cell is read sparse: the sheet from A1 to XFD60000 imports its one data row.
+TEST_F(BadFilesTest, AFarCellIsReadSparse) {
+    const int before = books();
+    const QString f = file(QStringLiteral("far.xlsx"));
+    test::writeXlsx(f, row(1, cell("A1", "书籍名称")) +
+                           row(60000, cell("A60000", "远方") + cell("XFD60000", "x")));
+    const AdminRun run = admin(home(), {QStringLiteral("import-excel"), f,
+                                        QStringLiteral("--table"), QStringLiteral("书籍资料")});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString();
+    EXPECT_EQ(books(), before + 1);
+}
+
+TEST_F(BadFilesTest, TemplatesOfAbsurdSizeAreRefusedWhenLoaded) {
+    QFile shipped(QStringLiteral(CANGSHU_SOURCE) + QStringLiteral("/report/bookCode.json"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QJsonObject base = QJsonDocument::fromJson(shipped.readAll()).object();
+    const struct {
+        const char* what;
+        int columns, rows;
+        double labelWidth;
+        double fontSize;
+        const char* message;
+    } cases[] = {
+        {"65536 × 65536 labels of 1e-6 mm", 65536, 65536, 1e-6, 10, "标签不能小于"},
+        {"50000 × 50000 labels", 50000, 50000, 1e-6, 10, "标签不能小于"},
+        {"a label of 1e-6 mm", 4, 10, 1e-6, 10, "标签不能小于"},
+        {"a font of 1e17 points", 4, 10, 48, 1e17, "字号不能大于"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonObject tpl = base;
+        QJsonObject labels = tpl.value("labels").toObject();
+        labels["columns"] = c.columns;
+        labels["rows"] = c.rows;
+        labels["width"] = c.labelWidth;
+        if (c.labelWidth < 1) {
+            labels["height"] = c.labelWidth;
+            labels["hgap"] = 0;
+            labels["vgap"] = 0;
+        }
+        tpl["labels"] = labels;
+        QJsonArray items = tpl.value("items").toArray();
+        QJsonObject first = items.at(0).toObject();
+        QJsonObject font = first.value("font").toObject();
+        font["size"] = c.fontSize;
+        first["font"] = font;
+        items[0] = first;
+        tpl["items"] = items;
+        tpl["name"] = QStringLiteral("bomb");
+        QFile out(home() + QStringLiteral("/report/bomb.json"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(tpl).toJson());
+        out.close();
+        const QString pdf = file(QStringLiteral("bomb.pdf"));
+        expectRefused(admin(home(), {QStringLiteral("print"), QStringLiteral("--template"),
+                                     QStringLiteral("bomb"), QStringLiteral("--table"),
+                                     QStringLiteral("书籍资料"), QStringLiteral("--pdf"), pdf}),
+                      QString::fromUtf8(c.message));
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+} // namespace
