@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Outcome.h"
 #include "core/Database.h"
+#include "core/Outcome.h"
 
 #include <QDate>
 #include <QString>
@@ -19,14 +19,19 @@ struct BackupResult {
 
 // A consistent copy of the live database into <folder>/<yyyy-mm-dd>.sqlite (SQLite, VACUUM
 // INTO) or <folder>/<yyyy-mm-dd>.dump (PostgreSQL, pg_dump of the connected database). One
-// file per day: a second backup of the same day replaces the first, and only once it is
-// complete. The folder is created when missing.
+// file per day: a second backup of the same day replaces the first in one rename, only once
+// it is complete and on disk, so a backup killed at any moment leaves the earlier one whole.
+// The folder is created when missing.
 BackupResult backupDatabase(const Database& db, const QString& folder, const QDate& day);
 
-// Restores a file written by backupDatabase into the live database. A file that is not such
-// a backup is refused before anything changes; the restore itself lands whole or not at
-// all. Messages: "还原成功！", "不是本系统的备份文件！", "还原失败：<reason>".
-Outcome restoreDatabase(Database& db, const QString& file);
+// Restores a file written by backupDatabase into the live database, which then holds exactly
+// what the backup held (tables made since are gone), brought up to the current schema. A
+// file whose schema lacks a table or column of ours (beyond what the upgrade adds to an
+// older one) is refused before anything changes. The database being replaced is first kept
+// as <backupFolder>/<yyyy-mm-dd>-before-restore-<hhmmss> (none when the folder is empty);
+// the restore itself lands whole or not at all. Messages: "还原成功！",
+// "不是本系统的备份文件！" (with what is missing), "还原失败：<reason>".
+Outcome restoreDatabase(Database& db, const QString& file, const QString& backupFolder);
 
 // Old return history: removes the returns of books (书籍归还清单) or periodicals
 // (期刊归还清单) with 归还日期 between from and to, both included; returns the rows removed.

@@ -1,5 +1,6 @@
 #include "shell/Maintenance.h"
 #include "ShellTables.h"
+#include "core/Schema.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -39,10 +40,21 @@ TEST_P(MaintenanceTest, BackupThenRestoreRoundTripsTheRows) {
     db().execute(QStringLiteral("delete from [管理员] where [用户名]='li'"));
     db().execute(QStringLiteral("update [系统信息] set [图书馆名称]='改名'"));
     db().execute(QStringLiteral("delete from [书籍归还清单]"));
+    db().execute(QStringLiteral("create table [后来的表] ([a] integer)"));
 
-    const Outcome r = restoreDatabase(db(), b.path);
+    const Outcome r = restoreDatabase(db(), b.path, folder);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("还原成功！"));
+    EXPECT_FALSE(db().hasTable(QStringLiteral("后来的表")));
+    // What the restore replaced is kept beside the backups.
+    const QStringList kept =
+        QDir(folder).entryList({QStringLiteral("*-before-restore-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    {
+        const QString keptFile = folder + u'/' + kept.first();
+        EXPECT_TRUE(keptFile.endsWith(db().isPostgres() ? QStringLiteral(".dump")
+                                                        : QStringLiteral(".sqlite")));
+    }
     EXPECT_EQ(count(QStringLiteral("管理员")), 2);
     EXPECT_EQ(count(QStringLiteral("书籍归还清单")), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("select [图书馆名称] from [系统信息]")).toString(),
@@ -65,7 +77,7 @@ TEST_P(MaintenanceTest, SecondBackupOfTheDayReplacesTheFirst) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 
     db().execute(QStringLiteral("delete from [管理员] where [用户名]='late'"));
-    ASSERT_TRUE(restoreDatabase(db(), second.path).ok);
+    ASSERT_TRUE(restoreDatabase(db(), second.path, {}).ok);
     EXPECT_EQ(count(QStringLiteral("管理员")), 2);
 }
 
@@ -96,12 +108,102 @@ TEST_P(MaintenanceTest, RestoreRefusesFilesThatAreNotOurBackupsAndChangesNothing
         other->execute(QStringLiteral("create table t (a int)"));
     }
     for (const QString& file : {text, foreign}) {
-        const Outcome r = restoreDatabase(db(), file);
+        const Outcome r = restoreDatabase(db(), file, folder);
         EXPECT_FALSE(r.ok);
-        EXPECT_EQ(r.message, QStringLiteral("不是本系统的备份文件！"));
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("不是本系统的备份文件！")))
+            << r.message.toStdString();
     }
-    EXPECT_FALSE(restoreDatabase(db(), folder + QStringLiteral("/missing")).ok);
+    EXPECT_FALSE(restoreDatabase(db(), folder + QStringLiteral("/missing"), folder).ok);
     EXPECT_EQ(count(QStringLiteral("管理员")), 1);
+}
+
+// A file holding only two empty tables with our names is no backup of a library.
+TEST_P(MaintenanceTest, RestoreRefusesABackupLackingOurSchemaAndChangesNothing) {
+    const QString folder = test::temporaryFolder();
+    BackupResult twoTables;
+    {
+        auto other = test::openEmpty(GetParam());
+        for (const char* name : {"管理员", "系统信息"})
+            other->execute(createTableSql(other->dialect(), *schemaTable(QString::fromUtf8(name))));
+        twoTables = backupDatabase(*other, folder + QStringLiteral("/other"), day);
+        ASSERT_TRUE(twoTables.ok) << twoTables.message.toStdString();
+    }
+    // openEmpty on PostgreSQL empties the one test database: build ours again.
+    if (GetParam() == Engine::PostgreSQL) {
+        m_db = test::openEmpty(GetParam());
+        test::createShellTables(db());
+    }
+    test::addOperator(db(), QStringLiteral("li"), QStringLiteral("x"), false);
+    const QString backups = folder + QStringLiteral("/backup");
+    const Outcome r = restoreDatabase(db(), twoTables.path, backups);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("不是本系统的备份文件！")));
+    EXPECT_TRUE(r.message.contains(QStringLiteral("缺少"))) << r.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("管理员")), 2);
+    EXPECT_TRUE(db().hasTable(QStringLiteral("书籍资料")));
+    EXPECT_FALSE(QFileInfo::exists(backups));
+}
+
+// A backup of a database made before the upgrade is ours: it is restored and upgraded.
+TEST_P(MaintenanceTest, RestoreOfAnOlderBackupRunsTheUpgrade) {
+    const QString folder = test::temporaryFolder();
+    BackupResult older;
+    {
+        auto old = test::openEmpty(GetParam());
+        createSchema(*old, SchemaVersion::BeforeUpgrade);
+        old->execute(QStringLiteral("insert into [管理员] ([用户名]) values ('old')"));
+        older = backupDatabase(*old, folder, day);
+        ASSERT_TRUE(older.ok) << older.message.toStdString();
+    }
+    if (GetParam() == Engine::PostgreSQL) {
+        m_db = test::openEmpty(GetParam());
+        test::createShellTables(db());
+    }
+    const Outcome r = restoreDatabase(db(), older.path, {});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select [用户名] from [管理员]")).toString(),
+              QStringLiteral("old"));
+    EXPECT_TRUE(db().hasTable(QStringLiteral("申请归还")));
+    EXPECT_TRUE(db().hasColumn(QStringLiteral("读者资料"), QStringLiteral("身份证号")));
+}
+
+// A restore that fails partway (here: an index of the backup that its rows break) leaves
+// the database exactly as it was, tables made since included.
+TEST_P(MaintenanceTest, ARestoreThatFailsPartwayChangesNothing) {
+    const QString folder = test::temporaryFolder();
+    if (GetParam() == Engine::PostgreSQL) {
+        // A check calling a function that names a table without its schema: it passes when
+        // written and fails while pg_restore loads the rows (its search path is empty).
+        db().execute(QStringLiteral("create function operators_left(n integer) returns boolean "
+                                    "language sql as 'select n <= (select count(*) from "
+                                    "\"管理员\")'"));
+        db().execute(
+            QStringLiteral("create table [杂项] ([a] integer check (operators_left([a])))"));
+        db().execute(QStringLiteral("insert into [杂项] values (1)"));
+    } else {
+        db().execute(QStringLiteral("create table [杂项] ([a] integer)"));
+        db().execute(QStringLiteral("CREATE INDEX [ix_杂项] on [杂项] ([a])"));
+        db().execute(QStringLiteral("insert into [杂项] values (1), (1)"));
+    }
+    const BackupResult b = backupDatabase(db(), folder, day);
+    ASSERT_TRUE(b.ok) << b.message.toStdString();
+    if (GetParam() == Engine::SQLite) {
+        QString error;
+        auto file = Database::openSqlite(b.path, false, &error);
+        ASSERT_TRUE(file) << error.toStdString();
+        file->execute(QStringLiteral("PRAGMA writable_schema=ON"));
+        file->execute(QStringLiteral("update sqlite_master set [sql]=replace([sql],'CREATE INDEX',"
+                                     "'CREATE UNIQUE INDEX') where [name]='ix_杂项'"));
+    }
+    test::addOperator(db(), QStringLiteral("later"), QStringLiteral("x"), false);
+    db().execute(QStringLiteral("create table [后来的表] ([a] integer)"));
+
+    const Outcome r = restoreDatabase(db(), b.path, {});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.message.startsWith(QStringLiteral("还原失败："))) << r.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("管理员")), 2);
+    EXPECT_TRUE(db().hasTable(QStringLiteral("后来的表")));
+    EXPECT_EQ(count(QStringLiteral("杂项")), GetParam() == Engine::SQLite ? 2 : 1);
 }
 
 TEST_P(MaintenanceTest, ClearingReturnHistoryRemovesOnlyThePeriodOfTheChosenTable) {
@@ -133,7 +235,7 @@ TEST(SqliteFileBackup, LiveFileInWalModeRoundTrips) {
         backupDatabase(*db, folder + QStringLiteral("/backup"), QDate(2026, 1, 2));
     ASSERT_TRUE(b.ok) << b.message.toStdString();
     db->execute(QStringLiteral("delete from [管理员]"));
-    const Outcome r = restoreDatabase(*db, b.path);
+    const Outcome r = restoreDatabase(*db, b.path, {});
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(db->scalar(QStringLiteral("select count(*) from [管理员]")).toInt(), 1);
     // The backup itself is a database of ours that opens on its own.
