@@ -1,6 +1,9 @@
 // MARC reading and import on a generated file of 100,000 CNMARC book records (GBK).
 // The reading figure is set beside `yaz-marcdump -n -i marc` on the same file when the tool
-// is installed.
+// is installed: both run in turns, and the median of the rounds' ratios is reported. The
+// peak memory of a parse is measured in a child process (its maximum resident size). The
+// import runs on SQLite, and on PostgreSQL too when CANGSHU_BENCH_PG holds a libpq
+// connection string (a scratch database cangshu_bench_marc is made on that server).
 #include "core/Database.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
@@ -15,10 +18,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace cangshu;
 
@@ -26,8 +34,7 @@ namespace {
 
 constexpr int kClasses = 200;
 
-// 100,000 records unless CANGSHU_BENCH_MARC_RECORDS says otherwise (to compare the memory
-// of a parse of files of different sizes).
+// 100,000 records unless CANGSHU_BENCH_MARC_RECORDS says otherwise.
 int recordCount() {
     static const int count = [] {
         bool ok = false;
@@ -46,8 +53,7 @@ QString benchDir() {
 }
 
 // Written once and kept for later runs.
-QString marcFile() {
-    const int count = recordCount();
+QString marcFile(int count = recordCount()) {
     const QString path = benchDir() + QStringLiteral("/cnmarc-%1.iso").arg(count);
     if (QFileInfo::exists(path))
         return path;
@@ -90,27 +96,33 @@ QString marcFile() {
     return path;
 }
 
-// Reads the file record by record, parses each and reads every subfield by look-up.
+// Reads the file record by record, parses each and reads every subfield by look-up;
+// returns the number of records.
+int parseFile(const QString& path, qint64* subfields) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    MarcRecordReader reader(&file);
+    QByteArray bytes;
+    int records = 0;
+    while (reader.next(&bytes)) {
+        const MarcRecord record = MarcRecord::fromBytes(bytes);
+        for (const auto& field : record.fields()) {
+            for (const auto& subfield : field.subfields) {
+                benchmark::DoNotOptimize(record.firstSubfieldView(field.tag, subfield.code));
+                ++*subfields;
+            }
+        }
+        ++records;
+    }
+    return records;
+}
+
 void BM_ParseFile(benchmark::State& state) {
     const QString path = marcFile();
     qint64 subfields = 0;
     for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        MarcRecordReader reader(&file);
-        QByteArray bytes;
-        int records = 0;
-        while (reader.next(&bytes)) {
-            const MarcRecord record = MarcRecord::fromBytes(bytes);
-            for (const auto& field : record.fields()) {
-                for (const auto& subfield : field.subfields) {
-                    benchmark::DoNotOptimize(record.firstSubfieldView(field.tag, subfield.code));
-                    ++subfields;
-                }
-            }
-            ++records;
-        }
-        if (records != recordCount())
+        if (parseFile(path, &subfields) != recordCount())
             state.SkipWithError("the file lost records");
     }
     state.counters["records/s"] =
@@ -119,67 +131,163 @@ void BM_ParseFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// User and system time of the finished child processes.
-double childrenCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+double median(QList<double> values) {
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The same file through yaz-marcdump, for comparison.
-void BM_YazMarcdump(benchmark::State& state) {
+// Runs a program to its end; its wall time in ms and its maximum resident size in kB.
+bool runChild(const QString& program, const QStringList& args, double* ms, long* maxRssKb) {
+    std::vector<QByteArray> storage{QFile::encodeName(program)};
+    for (const QString& a : args)
+        storage.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& b : storage)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer timer;
+    timer.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    *ms = double(timer.nsecsElapsed()) / 1e6;
+    if (maxRssKb)
+        *maxRssKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Our reader and yaz-marcdump in turns on the same file, nine rounds: the medians of each
+// and of the rounds' ratios (ours / the dumper's), which a busy machine disturbs less than
+// a best-of figure.
+void BM_ReadingAgainstDumper(benchmark::State& state) {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("yaz-marcdump"));
     if (tool.isEmpty()) {
         state.SkipWithError("yaz-marcdump is not installed");
         return;
     }
     const QString path = marcFile();
-    double cpu = 0;
+    QList<double> ours, theirs, ratios;
     for (auto _ : state) {
-        const double before = childrenCpuSeconds();
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(tool,
-                      {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("marc"), path});
-        if (!process.waitForFinished(600'000) || process.exitCode() != 0)
+        QElapsedTimer timer;
+        timer.start();
+        qint64 subfields = 0;
+        if (parseFile(path, &subfields) != recordCount())
+            state.SkipWithError("the file lost records");
+        const double own = double(timer.nsecsElapsed()) / 1e6;
+        double dumper = 0;
+        if (!runChild(tool,
+                      {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("marc"), path},
+                      &dumper, nullptr))
             state.SkipWithError("yaz-marcdump failed");
-        cpu += childrenCpuSeconds() - before;
+        ours << own;
+        theirs << dumper;
+        ratios << own / dumper;
     }
-    // The tool's own CPU time, to set beside the reader's on a busy machine.
-    state.counters["tool_cpu_ms"] = 1000 * cpu / double(state.iterations());
+    state.counters["ours_median_ms"] = median(ours);
+    state.counters["dumper_median_ms"] = median(theirs);
+    state.counters["ratio_median"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_YazMarcdump)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadingAgainstDumper)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
-// The whole file into 书籍资料 on SQLite: automatic numbers and 种次号.
+// The peak memory of a parse: this program run again as a child that only parses the file,
+// for 10,000 and for 100,000 records (the reader holds one record at a time).
+void BM_ParsePeakMemory(benchmark::State& state) {
+    const QString path = marcFile(int(state.range(0)));
+    long rss = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (!runChild(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--parse-only"), path}, &ms, &rss))
+            state.SkipWithError("the parsing child failed");
+    }
+    state.counters["max_rss_MB"] = double(rss) / 1024;
+}
+BENCHMARK(BM_ParsePeakMemory)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The whole file into 书籍资料 of an empty library: automatic numbers and 种次号.
+void importInto(benchmark::State& state, Database& db) {
+    createSchema(db);
+    seedNewDatabase(db);
+    seedMarcMappings(db);
+    state.ResumeTiming();
+    QString readError;
+    const auto records = readMarcFile(marcFile(), &readError);
+    const MarcMappingLoad load = loadMarcMappings(db, MarcImportTarget::Books);
+    const MarcPreview preview = previewMarcRecords(records, load.mappings);
+    const MarcImportOutcome outcome = importMarcPreview(db, preview, load.mappings, {});
+    if (outcome.recordsImported != recordCount())
+        state.SkipWithError("records were lost");
+    state.PauseTiming();
+}
+
 void BM_ImportBooks(benchmark::State& state) {
-    const QString path = marcFile();
     for (auto _ : state) {
         state.PauseTiming();
         const QString dbFile = benchDir() + QStringLiteral("/marc-import.cab");
         QFile::remove(dbFile);
         QString error;
         auto db = Database::openSqlite(dbFile, true, &error);
-        createSchema(*db);
-        seedNewDatabase(*db);
-        seedMarcMappings(*db);
+        importInto(state, *db);
         state.ResumeTiming();
-
-        QString readError;
-        const auto records = readMarcFile(path, &readError);
-        const MarcMappingLoad load = loadMarcMappings(*db, MarcImportTarget::Books);
-        const MarcPreview preview = previewMarcRecords(records, load.mappings);
-        const MarcImportOutcome outcome = importMarcPreview(*db, preview, load.mappings, {});
-        if (outcome.recordsImported != recordCount())
-            state.SkipWithError("records were lost");
     }
 }
 BENCHMARK(BM_ImportBooks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_ImportBooksPostgres(benchmark::State& state) {
+    const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
+    if (server.isEmpty()) {
+        state.SkipWithError("CANGSHU_BENCH_PG is not set");
+        return;
+    }
+    const QString name = QStringLiteral("cangshu_bench_marc");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString error;
+        auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
+        if (!admin) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin->execute(
+            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+        PostgresParams p = PostgresParams::fromConnectionString(server);
+        p.database = name;
+        auto db = Database::openPostgres(p, &error);
+        importInto(state, *db);
+        db.reset();
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportBooksPostgres)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The child of BM_ParsePeakMemory.
+    if (argc == 3 && qstrcmp(argv[1], "--parse-only") == 0) {
+        qint64 subfields = 0;
+        return parseFile(QString::fromLocal8Bit(argv[2]), &subfields) > 0 ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,7 +11,7 @@ PACKAGES=(
   libzint-dev libxlsxwriter-dev libyaz-dev yaz libfreexl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
-  fonts-wqy-microhei xvfb xauth poppler-utils qt6-translations-l10n
+  fonts-wqy-microhei xvfb xauth poppler-utils qt6-translations-l10n procps e2fsprogs
 )
 
 missing=()

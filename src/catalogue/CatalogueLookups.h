@@ -33,6 +33,9 @@ public:
     // from now on. Text values are taken as bound; other values are read back by ID.
     void stored(const QString& classNumber, const QVariant& id, const QStringList& columns,
                 const QVariantList& values);
+    // True when stored() needs no ID: every column that tells a title is text, counted as
+    // bound, so a row may be counted before it is written.
+    bool countsBoundValues() const { return !m_textKinds.contains(false); }
 
 private:
     QSet<QString>& titles(const QString& classNumber);

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -89,6 +90,17 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, bool create,
         if (error)
             *error = QStringLiteral("database file not found: %1").arg(path);
         return nullptr;
+    }
+    // SQLite takes an empty or foreign file for a new database and writes into it on the
+    // first change: an existing file must already be one.
+    if (!create) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) ||
+            file.read(16) != QByteArray("SQLite format 3\0", 16)) {
+            if (error)
+                *error = QStringLiteral("not a SQLite database: %1").arg(path);
+            return nullptr;
+        }
     }
     const QString name = nextConnectionName();
     std::unique_ptr<Database> db(new Database(name, Engine::SQLite));

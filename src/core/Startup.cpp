@@ -71,8 +71,18 @@ ExternalDatabase masterConnection(const Config& c) {
 
 std::unique_ptr<Database> openLibraryDatabase(const Home& home, const Config& config,
                                               QString* error) {
-    if (config.net == 0)
-        return Database::openSqlite(home.databaseFile(), false, error);
+    if (config.net == 0) {
+        // Every workstation writes (reservation expiry, numbering, loans): a file it may not
+        // write is no usable library.
+        const QString file = home.databaseFile();
+        if (QFileInfo(file).isFile() && (!QFileInfo(file).isWritable() ||
+                                         !QFileInfo(QFileInfo(file).absolutePath()).isWritable())) {
+            if (error)
+                *error = QStringLiteral("the database file is read-only: %1").arg(file);
+            return nullptr;
+        }
+        return Database::openSqlite(file, false, error);
+    }
     if (config.net == 1) {
         PostgresParams p = PostgresParams::fromServerName(config.serverName);
         p.user = config.serverUser;
@@ -117,6 +127,7 @@ StartupState startUp(const Home& home, const QDate& today) {
     s.library = openLibraryDatabase(home, s.config, &error);
     if (!s.library) {
         s.errors << kDatabaseError;
+        s.libraryError = error;
         // Without the local file nothing further is tried; a server library still gets its
         // remote and master connections, as an operator can fix the server and retry.
         if (s.config.net != 1)
@@ -145,7 +156,9 @@ StartupState startUp(const Home& home, const QDate& today) {
     try {
         s.expiredReservations = expireReservations(*s.library);
     } catch (const DatabaseError& e) {
-        s.errors << e.message();
+        // The first write failed: a database that cannot be written is not connected.
+        s.errors << kDatabaseError;
+        s.libraryError = e.message();
     }
     return s;
 }

@@ -16,6 +16,7 @@ struct StartupState {
     bool iniOk = false;
     Config config = Config::defaults();
     std::unique_ptr<Database> library; // null when no database could be opened
+    QString libraryError;              // then the reason behind "数据库连接错误！"
     std::unique_ptr<Database> remote;  // the remote catalogue service, when reachable
     std::unique_ptr<Database> master;  // the master catalogue, when configured and reachable
     bool remoteOnline = false;

@@ -1,6 +1,7 @@
 #include "MarcImport.h"
 
 #include "catalogue/CatalogueLookups.h"
+#include "core/BatchInsert.h"
 #include "core/Database.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
@@ -242,6 +243,304 @@ QString marcPriceDigits(const QString& text) {
     return digits;
 }
 
+namespace {
+
+// One record made ready to store: its rows share every value but the number.
+struct RecordRows {
+    QStringList columns; // the number column first when the target is numbered
+    QVariantList values;
+    QStringList copies; // the copies' numbers (one empty entry when unnumbered)
+    QString classNumber;
+};
+
+// Turns previewed records into rows, issuing numbers and 种次号 as it goes.
+class RecordBuilder {
+public:
+    RecordBuilder(Database& db, const QList<MarcMapping>& mappings,
+                  const MarcImportOptions& options, int records)
+        : m_db(db), m_mappings(mappings), m_options(options), m_shape(shapeOf(options.target)) {
+        m_numbered = !m_shape.numberColumn.isEmpty();
+        m_autoNumber = m_numbered && options.autoNumber;
+        m_numberAt = m_numbered ? indexOfColumn(mappings, m_shape.numberColumn) : -1;
+        m_priceAt = indexOfColumn(mappings, m_shape.priceColumn);
+        m_classAt = indexOfColumn(mappings, QStringLiteral("中图分类"));
+        m_sequenceAt = indexOfColumn(mappings, QStringLiteral("种次号"));
+        m_titleAt = indexOfColumn(mappings, m_shape.titleColumn);
+        m_targetColumns = db.columns(m_shape.table);
+        m_pinyinMapped = indexOfColumn(mappings, QStringLiteral("拼音")) >= 0;
+        // One number per record, issued in one statement before the import's transaction, so
+        // the counter is locked for that statement only and parallel imports never share a
+        // number. A number once issued is used up, whether or not its record can be stored.
+        if (m_autoNumber)
+            m_issued = Numbering(db).take(m_shape.numberKind, records);
+        if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0)
+            m_sequences.emplace(db, storedKindCondition(db));
+    }
+
+    const TargetShape& shape() const { return m_shape; }
+    // The refusal of the whole import, when the numbers cannot be had.
+    QString refusal() const {
+        return m_numbered && !m_autoNumber && m_numberAt < 0 ? m_shape.missingNumberMessage
+                                                             : QString();
+    }
+    // Rows may be counted for 种次号 before they are written.
+    bool batchable() const { return !m_sequences || m_sequences->countsBoundValues(); }
+
+    // Where numbering and 种次号 stand, to go back to when a batch is undone.
+    struct Mark {
+        qsizetype recordAt;
+        std::optional<SequenceNumbers> sequences;
+    };
+    Mark mark() const { return {m_recordAt, m_sequences}; }
+    void reset(const Mark& m) {
+        m_recordAt = m.recordAt;
+        m_sequences.reset();
+        if (m.sequences)
+            m_sequences.emplace(*m.sequences);
+    }
+
+    // The record's rows; throws RecordRefused for a value its column cannot take.
+    RecordRows build(const MarcPreviewRow& row);
+
+    // The record is done with, stored or not: the next one takes the next number.
+    void issued() { ++m_recordAt; }
+    // The record's rows were stored (with the last row's key, when known).
+    void stored(const RecordRows& rows, const QVariant& lastId) {
+        if (m_sequences && !rows.classNumber.trimmed().isEmpty()) {
+            QVariantList values = rows.values;
+            if (m_numbered)
+                values[0] = rows.copies.last();
+            m_sequences->stored(rows.classNumber, lastId, rows.columns, values);
+        }
+    }
+
+private:
+    Database& m_db;
+    const QList<MarcMapping>& m_mappings;
+    MarcImportOptions m_options;
+    TargetShape m_shape;
+    bool m_numbered = false, m_autoNumber = false, m_pinyinMapped = false;
+    int m_numberAt = -1, m_priceAt = -1, m_classAt = -1, m_sequenceAt = -1, m_titleAt = -1;
+    QStringList m_targetColumns;
+    QStringList m_issued; // the numbers of the records, in their order
+    qsizetype m_recordAt = 0;
+    std::optional<SequenceNumbers> m_sequences;
+};
+
+RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
+    auto value = [&row](int at) { return at >= 0 ? row.values.value(at) : QString(); };
+    RecordRows out;
+    // The copies: one with the next number, or one per number of the record's list
+    // (created from the last to the first).
+    if (!m_numbered) {
+        out.copies << QString();
+    } else if (m_autoNumber) {
+        out.copies << m_issued.value(m_recordAt);
+    } else {
+        const QStringList pieces = splitAt(value(m_numberAt), u',');
+        for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
+            if (!it->trimmed().isEmpty())
+                out.copies << it->trimmed();
+        }
+        if (out.copies.isEmpty())
+            throw RecordRefused{QStringLiteral("没有【%1】").arg(m_shape.numberColumn)};
+    }
+
+    // Column values shared by the copies; a later mapping of the same column only
+    // replaces an earlier one when it has a value.
+    QStringList& columns = out.columns;
+    QVariantList& values = out.values;
+    auto set = [&](const QString& column, const QVariant& v) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < columns.size() && at < 0; ++i) {
+            if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
+                at = i;
+        }
+        if (at < 0) {
+            columns << column;
+            values << v;
+        } else if (!v.isNull() && !v.toString().isEmpty()) {
+            values[at] = v;
+        }
+    };
+    for (qsizetype i = 0; i < m_mappings.size(); ++i) {
+        const QString& column = m_mappings[i].column;
+        if (column.isEmpty() || !containsColumn(m_targetColumns, column) ||
+            column.compare(m_shape.priceColumn, Qt::CaseInsensitive) == 0 ||
+            column.compare(QStringLiteral("书籍编号"), Qt::CaseInsensitive) == 0 ||
+            column.compare(QStringLiteral("期刊编号"), Qt::CaseInsensitive) == 0)
+            continue;
+        set(column, columnValue(m_shape.table, column, value(int(i))));
+    }
+    if (containsColumn(m_targetColumns, m_shape.priceColumn)) {
+        Money price;
+        if (m_options.importPrice && m_priceAt >= 0)
+            price = Money::parse(marcPriceDigits(value(m_priceAt))).value_or(Money());
+        set(m_shape.priceColumn, price.toVariant());
+    }
+    if (!m_pinyinMapped && m_titleAt >= 0 &&
+        containsColumn(m_targetColumns, QStringLiteral("拼音")))
+        set(QStringLiteral("拼音"), pinyinInitials(value(m_titleAt)));
+    // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
+    if (m_options.target == MarcImportTarget::PreCatalogue) {
+        for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                                 QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
+            if (containsColumn(m_targetColumns, c))
+                set(c, QVariant());
+    }
+    if (m_shape.stockDefaults) {
+        set(QStringLiteral("入库时间"), m_db.today());
+        set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
+        for (const auto& c : m_shape.copyColumns)
+            set(c, 1);
+    }
+    // The call number: all copies of one record are one title and share it. A record
+    // without a class gets none.
+    out.classNumber = value(m_classAt);
+    const QString& cls = out.classNumber;
+    if (m_shape.callNumbers && m_classAt >= 0 && !cls.trimmed().isEmpty()) {
+        if (m_sequences) {
+            const QString sequence = m_sequences->next(cls);
+            set(QStringLiteral("种次号"), sequence);
+            set(QStringLiteral("索书号"), callNumber(cls, sequence));
+        } else if (m_sequenceAt >= 0) {
+            // Built from the mapped values as they are, an empty 种次号 included.
+            set(QStringLiteral("索书号"), callNumber(cls, value(m_sequenceAt).trimmed()));
+        }
+    }
+    if (m_numbered) {
+        columns.prepend(m_shape.numberColumn);
+        values.prepend(QVariant());
+    }
+    return out;
+}
+
+// Records go in batches: their rows are written by a few multi-row statements under one
+// savepoint. A batch the database refuses is undone and written again record by record,
+// each under its own savepoint, so that only the records at fault are skipped.
+class RecordWriter {
+public:
+    RecordWriter(Database& db, RecordBuilder& builder, MarcImportOutcome& outcome)
+        : m_db(db), m_builder(builder), m_outcome(outcome), m_batch(db, builder.shape().table) {}
+
+    void add(const MarcPreviewRow& row) {
+        if (!m_builder.batchable()) {
+            storeAlone(row);
+            return;
+        }
+        if (m_rows.isEmpty()) {
+            m_mark.emplace(m_builder.mark());
+            m_db.execute(QStringLiteral("savepoint marc_batch"));
+        }
+        m_rows << &row;
+        try {
+            const RecordRows r = m_builder.build(row);
+            for (const QString& number : r.copies) {
+                QVariantList values = r.values;
+                if (!number.isNull())
+                    values[0] = number;
+                m_batch.add(r.columns, values);
+            }
+            m_builder.stored(r, {});
+            m_pending.imported += 1;
+            m_pending.rows += int(r.copies.size());
+        } catch (const RecordRefused& refusal) {
+            m_pending.failures.append({row.record, QString(), refusal.reason});
+        } catch (const DatabaseError&) {
+            undoBatch(); // a statement of the batch was refused
+            return;
+        }
+        m_builder.issued();
+        if (m_rows.size() >= kRecordsPerBatch)
+            finish();
+    }
+
+    // Writes the open batch.
+    void finish() {
+        if (m_rows.isEmpty())
+            return;
+        try {
+            m_batch.flush();
+            m_db.execute(QStringLiteral("release savepoint marc_batch"));
+        } catch (const DatabaseError&) {
+            undoBatch();
+            return;
+        }
+        m_outcome.recordsImported += m_pending.imported;
+        m_outcome.rowsWritten += m_pending.rows;
+        m_outcome.failures += m_pending.failures;
+        m_rows.clear();
+        m_pending = {};
+    }
+
+private:
+    static constexpr int kRecordsPerBatch = 500;
+
+    void undoBatch() {
+        m_batch.clear();
+        m_db.execute(QStringLiteral("rollback to savepoint marc_batch"));
+        m_db.execute(QStringLiteral("release savepoint marc_batch"));
+        m_builder.reset(*m_mark);
+        const QList<const MarcPreviewRow*> rows = std::move(m_rows);
+        m_rows.clear();
+        m_pending = {};
+        for (const MarcPreviewRow* row : rows)
+            storeAlone(*row);
+    }
+
+    void storeAlone(const MarcPreviewRow& row) {
+        QString currentNumber;
+        m_db.execute(QStringLiteral("savepoint marc_record"));
+        try {
+            const RecordRows r = m_builder.build(row);
+            QStringList bracketed;
+            for (const auto& c : r.columns)
+                bracketed << u'[' + c + u']';
+            const QString sql =
+                QStringLiteral("insert into [%1] (%2) values (%3)")
+                    .arg(m_builder.shape().table, bracketed.join(u','),
+                         QStringList(r.columns.size(), QStringLiteral("?")).join(u','));
+            QVariantList values = r.values;
+            QVariant lastId;
+            for (const QString& number : r.copies) {
+                currentNumber = number;
+                if (!number.isNull())
+                    values[0] = number;
+                lastId = m_db.insert(sql, values, QStringLiteral("ID"));
+            }
+            m_db.execute(QStringLiteral("release savepoint marc_record"));
+            m_builder.stored(r, lastId);
+            ++m_outcome.recordsImported;
+            m_outcome.rowsWritten += int(r.copies.size());
+        } catch (const RecordRefused& refusal) {
+            m_db.execute(QStringLiteral("rollback to savepoint marc_record"));
+            m_db.execute(QStringLiteral("release savepoint marc_record"));
+            m_outcome.failures.append({row.record, currentNumber, refusal.reason});
+        } catch (const DatabaseError& error) {
+            m_db.execute(QStringLiteral("rollback to savepoint marc_record"));
+            m_db.execute(QStringLiteral("release savepoint marc_record"));
+            m_outcome.failures.append({row.record, currentNumber, error.message()});
+        }
+        m_builder.issued();
+    }
+
+    struct Pending {
+        int imported = 0;
+        int rows = 0;
+        QList<MarcImportFailure> failures;
+    };
+
+    Database& m_db;
+    RecordBuilder& m_builder;
+    MarcImportOutcome& m_outcome;
+    BatchInsert m_batch;
+    QList<const MarcPreviewRow*> m_rows; // the open batch
+    Pending m_pending;
+    std::optional<RecordBuilder::Mark> m_mark; // where the open batch began
+};
+
+} // namespace
+
 MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                                     const QList<MarcMapping>& mappings,
                                     const MarcImportOptions& options, ProgressSink* progress) {
@@ -251,158 +550,28 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
         outcome.message = QStringLiteral("请先预览Marc数据！");
         return outcome;
     }
-    const TargetShape shape = shapeOf(options.target);
-    const bool numbered = !shape.numberColumn.isEmpty();
-    const bool autoNumber = numbered && options.autoNumber;
-    const int numberAt = numbered ? indexOfColumn(mappings, shape.numberColumn) : -1;
-    if (numbered && !autoNumber && numberAt < 0) {
+    RecordBuilder builder(db, mappings, options, int(preview.rows.size()));
+    if (!builder.refusal().isEmpty()) {
         outcome.refused = true;
-        outcome.message = shape.missingNumberMessage;
+        outcome.message = builder.refusal();
         return outcome;
     }
-    const int priceAt = indexOfColumn(mappings, shape.priceColumn);
-    const int classAt = indexOfColumn(mappings, QStringLiteral("中图分类"));
-    const int sequenceAt = indexOfColumn(mappings, QStringLiteral("种次号"));
-    const QStringList targetColumns = db.columns(shape.table);
-    const bool pinyinMapped = indexOfColumn(mappings, QStringLiteral("拼音")) >= 0;
-    // One number per record, issued in one statement before the import's transaction, so the
-    // counter is locked for that statement only and parallel imports never share a number.
-    // A number once issued is used up, whether or not its record can be stored.
-    const QStringList issued =
-        autoNumber ? Numbering(db).take(shape.numberKind, int(preview.rows.size())) : QStringList{};
-    qsizetype recordAt = -1;
-    std::optional<SequenceNumbers> sequences;
-    if (shape.callNumbers && options.autoCallNumber && classAt >= 0)
-        sequences.emplace(db, storedKindCondition(db));
 
     if (progress)
         progress->setRange(int(preview.rows.size()));
     int done = 0;
     Transaction tx(db);
-    for (const MarcPreviewRow& row : preview.rows) {
-        if (progress) {
-            ++done;
-            progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
-            progress->setValue(done);
+    {
+        RecordWriter writer(db, builder, outcome);
+        for (const MarcPreviewRow& row : preview.rows) {
+            if (progress) {
+                ++done;
+                progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
+                progress->setValue(done);
+            }
+            writer.add(row);
         }
-        ++recordAt;
-        auto value = [&row](int at) { return at >= 0 ? row.values.value(at) : QString(); };
-        QString currentNumber;
-        db.execute(QStringLiteral("savepoint marc_record"));
-        try {
-            // The copies: one with the next number, or one per number of the record's list
-            // (created from the last to the first).
-            QStringList copies;
-            if (!numbered) {
-                copies << QString();
-            } else if (autoNumber) {
-                copies << issued.at(recordAt);
-            } else {
-                const QStringList pieces = splitAt(value(numberAt), u',');
-                for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
-                    if (!it->trimmed().isEmpty())
-                        copies << it->trimmed();
-                }
-                if (copies.isEmpty())
-                    throw RecordRefused{QStringLiteral("没有【%1】").arg(shape.numberColumn)};
-            }
-
-            // Column values shared by the copies; a later mapping of the same column only
-            // replaces an earlier one when it has a value.
-            QStringList columns;
-            QVariantList values;
-            auto set = [&](const QString& column, const QVariant& v) {
-                qsizetype at = -1;
-                for (qsizetype i = 0; i < columns.size() && at < 0; ++i) {
-                    if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
-                        at = i;
-                }
-                if (at < 0) {
-                    columns << column;
-                    values << v;
-                } else if (!v.isNull() && !v.toString().isEmpty()) {
-                    values[at] = v;
-                }
-            };
-            for (qsizetype i = 0; i < mappings.size(); ++i) {
-                const QString& column = mappings[i].column;
-                if (column.isEmpty() || !containsColumn(targetColumns, column) ||
-                    column.compare(shape.priceColumn, Qt::CaseInsensitive) == 0 ||
-                    column.compare(QStringLiteral("书籍编号"), Qt::CaseInsensitive) == 0 ||
-                    column.compare(QStringLiteral("期刊编号"), Qt::CaseInsensitive) == 0)
-                    continue;
-                set(column, columnValue(shape.table, column, value(int(i))));
-            }
-            if (containsColumn(targetColumns, shape.priceColumn)) {
-                Money price;
-                if (options.importPrice && priceAt >= 0)
-                    price = Money::parse(marcPriceDigits(value(priceAt))).value_or(Money());
-                set(shape.priceColumn, price.toVariant());
-            }
-            const int titleAt = indexOfColumn(mappings, shape.titleColumn);
-            if (!pinyinMapped && titleAt >= 0 &&
-                containsColumn(targetColumns, QStringLiteral("拼音")))
-                set(QStringLiteral("拼音"), pinyinInitials(value(titleAt)));
-            // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
-            if (options.target == MarcImportTarget::PreCatalogue) {
-                for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                                         QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
-                    if (containsColumn(targetColumns, c))
-                        set(c, QVariant());
-            }
-            if (shape.stockDefaults) {
-                set(QStringLiteral("入库时间"), db.today());
-                set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
-                for (const auto& c : shape.copyColumns)
-                    set(c, 1);
-            }
-            // The call number: all copies of one record are one title and share it. A record
-            // without a class gets none.
-            const QString cls = value(classAt);
-            if (shape.callNumbers && classAt >= 0 && !cls.trimmed().isEmpty()) {
-                if (sequences) {
-                    const QString sequence = sequences->next(cls);
-                    set(QStringLiteral("种次号"), sequence);
-                    set(QStringLiteral("索书号"), callNumber(cls, sequence));
-                } else if (sequenceAt >= 0) {
-                    // Built from the mapped values as they are, an empty 种次号 included.
-                    set(QStringLiteral("索书号"), callNumber(cls, value(sequenceAt).trimmed()));
-                }
-            }
-
-            if (numbered) {
-                columns.prepend(shape.numberColumn);
-                values.prepend(QVariant());
-            }
-            QStringList marks;
-            QStringList bracketed;
-            for (const auto& c : columns) {
-                bracketed << u'[' + c + u']';
-                marks << QStringLiteral("?");
-            }
-            const QString sql = QStringLiteral("insert into [%1] (%2) values (%3)")
-                                    .arg(shape.table, bracketed.join(u','), marks.join(u','));
-            QVariant lastId;
-            for (const QString& number : copies) {
-                currentNumber = number;
-                if (numbered)
-                    values[0] = number;
-                lastId = db.insert(sql, values, QStringLiteral("ID"));
-            }
-            db.execute(QStringLiteral("release savepoint marc_record"));
-            if (sequences && !cls.trimmed().isEmpty())
-                sequences->stored(cls, lastId, columns, values);
-            ++outcome.recordsImported;
-            outcome.rowsWritten += int(copies.size());
-        } catch (const RecordRefused& refusal) {
-            db.execute(QStringLiteral("rollback to savepoint marc_record"));
-            db.execute(QStringLiteral("release savepoint marc_record"));
-            outcome.failures.append({row.record, currentNumber, refusal.reason});
-        } catch (const DatabaseError& error) {
-            db.execute(QStringLiteral("rollback to savepoint marc_record"));
-            db.execute(QStringLiteral("release savepoint marc_record"));
-            outcome.failures.append({row.record, currentNumber, error.message()});
-        }
+        writer.finish();
     }
     tx.commit();
 

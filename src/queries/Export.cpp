@@ -2,12 +2,16 @@
 
 #include "CellText.h"
 #include "SafeSelect.h"
+#include "core/FileTarget.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <xlsxwriter.h>
 
 namespace cangshu {
@@ -65,6 +69,15 @@ QueryRowSource::QueryRowSource(QSqlQuery query, QStringList fields, QStringList 
         m_indexes << index;
         m_titles << (i < titles.size() ? titles.at(i) : fields.at(i));
     }
+}
+
+bool QueryRowSource::next() {
+    if (m_query.next())
+        return true;
+    const QSqlError e = m_query.lastError();
+    if (e.isValid())
+        m_error = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return false;
 }
 
 namespace {
@@ -136,6 +149,10 @@ ExportOutcome writeTable(const QString& path, RowSource& rows, ProgressSink* pro
         f.write(row(cells));
         if (!steps.step(++out.rows))
             return out;
+    }
+    if (!rows.error().isEmpty()) {
+        out.error = rows.error();
+        return out;
     }
     f.write(tail);
     if (!f.flush() || f.error() != QFileDevice::NoError) {
@@ -258,6 +275,10 @@ ExportOutcome writeXlsx(const QString& path, RowSource& rows, ProgressSink* prog
         }
     }
     const lxw_error e = workbook_close(book);
+    if (!rows.error().isEmpty()) {
+        out.error = rows.error();
+        return out;
+    }
     if (e != LXW_NO_ERROR) {
         out.error = QString::fromUtf8(lxw_strerror(e));
         return out;
@@ -270,11 +291,16 @@ ExportOutcome writeXlsx(const QString& path, RowSource& rows, ProgressSink* prog
 
 ExportOutcome exportRows(ExportFormat format, const QString& file, RowSource& rows,
                          ProgressSink* progress) {
-    const QFileInfo target(file);
-    const QString temporary =
-        target.absoluteDir().filePath(QStringLiteral(".%1.part").arg(target.fileName()));
-    QFile::remove(temporary);
     ExportOutcome out;
+    const QString path = regularFileTarget(file, &out.error);
+    if (path.isEmpty())
+        return out;
+    const QFileInfo target(path);
+    const QString temporary =
+        target.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
+                                          .arg(target.fileName())
+                                          .arg(QCoreApplication::applicationPid()));
+    QFile::remove(temporary);
     switch (format) {
     case ExportFormat::Xlsx:
         out = writeXlsx(temporary, rows, progress);
@@ -297,13 +323,9 @@ ExportOutcome exportRows(ExportFormat format, const QString& file, RowSource& ro
             out.error = QStringLiteral("cancelled");
         return out;
     }
-    if (target.exists() && !QFile::remove(file)) {
-        QFile::remove(temporary);
-        out.ok = false;
-        out.error = QStringLiteral("cannot replace %1").arg(file);
-        return out;
-    }
-    if (!QFile::rename(temporary, file)) {
+    // One rename replaces the old file: there is never a moment without a whole one.
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
         out.ok = false;
         out.error = QStringLiteral("cannot write %1").arg(file);

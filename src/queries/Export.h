@@ -30,6 +30,8 @@ public:
     virtual QVariant value(int column) const = 0;
     // Number of rows when known, for the progress bar; -1 otherwise.
     virtual int rowCountHint() const { return -1; }
+    // Why next() stopped early (a row that could not be read); empty at a true end.
+    virtual QString error() const { return {}; }
 };
 
 // Rows of an executed query, with the given fields (record names) and titles.
@@ -39,15 +41,17 @@ public:
     QueryRowSource(QSqlQuery query, QStringList fields = {}, QStringList titles = {},
                    int rowCountHint = -1);
     QStringList titles() const override { return m_titles; }
-    bool next() override { return m_query.next(); }
+    bool next() override;
     QVariant value(int column) const override { return m_query.value(m_indexes.at(column)); }
     int rowCountHint() const override { return m_hint; }
+    QString error() const override { return m_error; }
 
 private:
     QSqlQuery m_query;
     QList<int> m_indexes;
     QStringList m_titles;
     int m_hint;
+    QString m_error;
 };
 
 struct ExportOutcome {
@@ -57,7 +61,9 @@ struct ExportOutcome {
 };
 
 // Writes the titles and then every row to the file in the format. The file appears whole
-// or not at all (it is written under a temporary name and then moved into place).
+// or not at all: it is written under a temporary name beside it and renamed into place,
+// which replaces only a regular file (a device or folder of that name is refused before
+// anything is written). A row that cannot be read fails the export.
 ExportOutcome exportRows(ExportFormat format, const QString& file, RowSource& rows,
                          ProgressSink* progress = nullptr);
 

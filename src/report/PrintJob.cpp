@@ -3,10 +3,12 @@
 #include "ReportRenderer.h"
 #include "TemplateFiles.h"
 #include "core/Database.h"
+#include "core/FileTarget.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -29,7 +31,10 @@ PrintOutcome printToPdf(const ReportTemplate& tpl, const ReportData& data, const
         outcome.message = QStringLiteral("没有要打印的数据。");
         return outcome;
     }
-    QSaveFile file(pdfPath);
+    const QString path = regularFileTarget(pdfPath, &outcome.message);
+    if (path.isEmpty())
+        return outcome;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         outcome.message = QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString());
         return outcome;
@@ -75,10 +80,19 @@ QList<QVariantMap> rowsOf(QSqlQuery& query) {
             row.insert(record.fieldName(i), record.value(i));
         rows.append(row);
     }
+    const QSqlError e = query.lastError();
+    if (e.isValid())
+        throw DatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                            query.lastQuery());
     return rows;
 }
 
 QList<QVariantMap> tableRows(const Database& db, const QString& table) {
+    QSqlQuery query = tableQuery(db, table);
+    return rowsOf(query);
+}
+
+QSqlQuery tableQuery(const Database& db, const QString& table) {
     QString name;
     for (const QString& t : db.tables())
         if (t.compare(table, Qt::CaseInsensitive) == 0)
@@ -96,8 +110,7 @@ QList<QVariantMap> tableRows(const Database& db, const QString& table) {
         name.toLower() == QLatin1String("barcode") ? QStringLiteral("barcode") : name);
     if (!order.isEmpty())
         sql += QStringLiteral(" order by [%1]").arg(order);
-    QSqlQuery query = db.run(sql);
-    return rowsOf(query);
+    return db.run(sql);
 }
 
 } // namespace cangshu::report

@@ -33,12 +33,15 @@ PrintOutcome printToPdf(const QString& templateFolder, const QString& templateNa
                         const QList<QVariantMap>& rows, const QString& pdfPath,
                         const QDate& printDate = {});
 
-// The rows of an executed query, one map of column name to value per row.
+// The rows of an executed query, one map of column name to value per row. Throws
+// DatabaseError when a row cannot be read: a list cut short is never printed as whole.
 QList<QVariantMap> rowsOf(QSqlQuery& query);
 
 // Every row of a table of the library, in the order its print windows list them (books by
 // 书籍编号, periodicals by 期刊编号, audio-visual items by 编号, readers by 读者编号,
 // custom barcodes by 条形码). Throws DatabaseError for a table the database does not have.
 QList<QVariantMap> tableRows(const Database& db, const QString& table);
+// The executed query of tableRows, before its rows are read.
+QSqlQuery tableQuery(const Database& db, const QString& table);
 
 } // namespace cangshu::report

@@ -7,6 +7,21 @@ trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
 
+check_lines() { # check_lines NAME EXPECTED_STATUS MIN_LINES -- command...: a message with its reason
+  local name=$1 want=$2 lines=$3
+  shift 4
+  local out status
+  out=$("$@" 2>&1)
+  status=$?
+  if [ "$status" -eq "$want" ] && [ "$(printf '%s\n' "$out" | grep -c .)" -ge "$lines" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name (status $status, wanted $want; at least $lines lines)"
+    echo "$out" | head -20
+  fi
+}
+
 check() { # check NAME EXPECTED_STATUS EXPECTED_OUTPUT_PATTERN -- command...
   local name=$1 want=$2 pattern=$3
   shift 4
@@ -52,6 +67,19 @@ mkdir -p "$work/nodb/set_ini"
 printf '[setnet]\nnet=0\n' >"$work/nodb/set_ini/init_ini.ini"
 check "missing database file" 3 '数据库连接错误！' -- "$admin" --home "$work/nodb" startup
 [ -e "$work/nodb/excel/excel.cab" ] && { failed=$((failed + 1)); echo "FAILED: an empty database was created"; }
+mkdir -p "$work/nodb/excel"
+: >"$work/nodb/excel/excel.cab"
+check "empty database file" 3 '数据库连接错误！' -- "$admin" --home "$work/nodb" startup
+[ -s "$work/nodb/excel/excel.cab" ] && { failed=$((failed + 1)); echo "FAILED: the empty database file was written"; }
+
+# A database file that cannot be written (immutable for root, read-only for anyone else).
+"$admin" --home "$work/ro" init >/dev/null
+readonly_db="$work/ro/excel/excel.cab"
+if [ "$(id -u)" -eq 0 ]; then chattr +i "$readonly_db" 2>/dev/null; else chmod a-w "$readonly_db"; fi
+if [ -w "$readonly_db" ]; then echo "note: cannot make a read-only file here"; else
+  check "read-only database" 3 '数据库连接错误！' -- "$admin" --home "$work/ro" startup
+fi
+chattr -i "$readonly_db" 2>/dev/null; chmod u+w "$readonly_db"
 
 run_suite sqlite "$work/lite"
 for f in set_ini/init_ini.ini excel/excel.cab database photo skin bookpic/x backup report; do
@@ -131,26 +159,82 @@ run_files() { # run_files LABEL HOME [init options]
   "${a[@]}" export --sql "select [书籍编号] from [书籍资料]" --format txt --out "$home/stored.txt" >/dev/null
   check "$label parallel imports share no number" 0 '^0$' -- bash -c "cat '$home'/number*.txt '$home/stored.txt' | tr -d '\\r' | sort | uniq -d | wc -l"
   check "$label import-marc bad target" 2 'usage' -- "${a[@]}" import-marc "$src/data/marc/cnmarc-books.iso" --into shelf
-  check "$label import-marc missing file" 2 '.' -- "${a[@]}" import-marc "$home/none.iso" --into book
+  check "$label import-marc missing file" 2 '^请先预览Marc数据！$' -- "${a[@]}" import-marc "$home/none.iso" --into book
+  printf 'not a marc file at all' >"$home/junk.iso"
+  check "$label import-marc unreadable file" 2 '文件中没有Marc记录|record 1: ' -- "${a[@]}" import-marc "$home/junk.iso" --into book
+  check "$label import-excel unreadable file" 2 '请先打开Excel文件！' -- "${a[@]}" import-excel "$home/junk.iso" --table 书籍预编
+  check_lines "$label unreadable spreadsheet names the reason" 2 2 -- "${a[@]}" import-excel "$home/junk.iso" --table 书籍预编
   check "$label export txt" 0 'rows written' -- "${a[@]}" export --sql "select [书籍编号],[书籍名称] from [书籍资料] where [书籍名称]='红楼梦'" --format txt --out "$home/o.txt"
   check "$label exported text" 0 '红楼梦' -- cat "$home/o.txt"
   check "$label export xlsx" 0 'rows written' -- "${a[@]}" export --table 读者资料 --format xlsx --out "$home/r.xlsx"
   check "$label import-excel" 0 '10 rows' -- "${a[@]}" import-excel "$home/r.xlsx" --table 书籍预编
+  if [ "$label" = sqlite ]; then
+    # The last row (ID 1) overflows in abs(): the export fails after the first rows, no file is left.
+    check "$label export read error" 3 'overflow' -- "${a[@]}" export --sql "select abs([ID] - 9223372036854775807 - 2) from [书籍资料] order by [ID] desc" --format txt --out "$home/overflow.txt"
+    [ -e "$home/overflow.txt" ] && { failed=$((failed + 1)); echo "FAILED: $label export left a file after a read error"; }
+    check "$label print read error" 3 'overflow' -- "${a[@]}" print --template READER --sql "select abs([ID] - 9223372036854775807 - 2) as [读者编号] from [书籍资料] order by [ID] desc" --pdf "$home/overflow.pdf"
+    [ -e "$home/overflow.pdf" ] && { failed=$((failed + 1)); echo "FAILED: $label print left a file after a read error"; }
+  fi
   check "$label export refuses writes" 2 'SELECT' -- "${a[@]}" export --sql "delete from [书籍资料]" --format htm --out "$home/x.htm"
-  check "$label export bad table" 2 '.' -- "${a[@]}" export --table nosuch --format txt --out "$home/x.txt"
+  check "$label export bad table" 2 '^no such table: nosuch$' -- "${a[@]}" export --table nosuch --format txt --out "$home/x.txt"
   check "$label print labels" 0 'pages written' -- "${a[@]}" print --template bookCode --table 书籍资料 --pdf "$home/labels.pdf"
   check "$label print card" 0 'pages written' -- "${a[@]}" print --template READER --sql "select * from [读者资料] where [读者编号]='00000001'" --pdf "$home/card.pdf"
-  check "$label print unknown template" 2 '.' -- "${a[@]}" print --template nosuch --table 书籍资料 --pdf "$home/n.pdf"
+  check "$label print unknown template" 2 '找不到报表模板文件' -- "${a[@]}" print --template nosuch --table 书籍资料 --pdf "$home/n.pdf"
   check "$label barcodes" 0 '5 barcodes' -- "${a[@]}" barcodes generate --width 8 --start 1 --count 5 --prefix A --top 藏书
-  check "$label barcodes bad width" 2 '.' -- "${a[@]}" barcodes generate --width x --start 1 --count 5
+  check "$label barcodes bad width" 2 '^条码宽度输入错误！$' -- "${a[@]}" barcodes generate --width x --start 1 --count 5
   check "$label barcodes clear" 0 '数据清空完毕！' -- "${a[@]}" barcodes clear
-  local file
-  file=$("${a[@]}" backup)
-  check "$label backup" 0 'backup/2024-05-10' -- echo "$file"
+  mkfifo "$home/pipe"
+  check "$label export refuses a device" 3 '不是普通文件' -- "${a[@]}" export --table 读者资料 --format txt --out "$home/pipe"
+  [ -p "$home/pipe" ] && [ -z "$(ls -A "$home" | grep '\.part$')" ] && passed=$((passed + 1)) ||
+    { failed=$((failed + 1)); echo "FAILED: $label export replaced the pipe or left a part file"; }
+  local file out status
+  out=$("${a[@]}" backup 2>&1)
+  status=$?
+  file="$home/backup/2024-05-10.$([ "$label" = sqlite ] && echo sqlite || echo dump)"
+  if [ "$status" -eq 0 ] && [ "$out" = "$file" ] && is_backup "$file"; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAILED: $label backup (status $status, printed '$out')"; fi
   "${a[@]}" lend --reader 00000008 00000004 >/dev/null
-  check "$label restore" 0 '还原成功！' -- "${a[@]}" restore "$file"
+  check "$label restore" 0 '^还原成功！$' -- "${a[@]}" restore "$file"
+  [ -n "$(ls "$home/backup" | grep '^2024-05-10-before-restore-')" ] && passed=$((passed + 1)) ||
+    { failed=$((failed + 1)); echo "FAILED: $label restore kept no copy of what it replaced"; }
   check "$label restored state" 0 '00000004' -- "${a[@]}" lend --reader 00000008 00000004
-  check "$label restore refuses other files" 2 '不是本系统的备份文件！' -- "${a[@]}" restore "$home/o.txt"
+  check "$label restore refuses other files" 2 '^不是本系统的备份文件！$' -- "${a[@]}" restore "$home/o.txt"
+  kill_backups "$label" "$home" "$file"
+}
+
+# is_backup FILE: a whole SQLite file or custom-format dump.
+is_backup() {
+  local head
+  head=$(head -c 15 "$1" 2>/dev/null | tr -d '\000')
+  [ "$head" = "SQLite format 3" ] || [ "${head:0:5}" = PGDMP ]
+}
+
+# A backup killed at any moment leaves the day's earlier backup whole; on PostgreSQL the
+# killed backup's pg_dump ends with it.
+kill_backups() { # kill_backups LABEL HOME FILE
+  local label=$1 home=$2 file=$3 i pid child state lost=0 orphans=0
+  local a=("$admin" --home "$home" --today 2024-05-10)
+  "${a[@]}" generate --books 20000 --readers 10 --loans 0 --history 0 >/dev/null
+  for i in $(seq 1 12); do
+    "${a[@]}" backup >/dev/null 2>&1 &
+    pid=$!
+    sleep "0.$((RANDOM % 40))"
+    child=$(pgrep -P "$pid" pg_dump || true)
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    is_backup "$file" || lost=$((lost + 1))
+    if [ -n "$child" ]; then
+      sleep 0.5
+      # A dead child may stay a zombie where nothing reaps orphans: only a live one counts.
+      state=$(ps -o stat= -p "$child" 2>/dev/null)
+      [ -n "$state" ] && [ "${state:0:1}" != Z ] && { orphans=$((orphans + 1)); kill -9 "$child"; }
+    fi
+  done
+  if [ "$lost" -eq 0 ] && [ "$orphans" -eq 0 ]; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAILED: $label killed backups: $lost lost the file, $orphans left pg_dump running"; fi
+  # The next backup replaces any leftover part file and leaves a whole backup.
+  check "$label backup after kills" 0 "^$file\$" -- "${a[@]}" backup
+  [ -e "$file.part" ] && { failed=$((failed + 1)); echo "FAILED: $label part file left behind"; }
 }
 
 run_files sqlite "$work/files-lite"

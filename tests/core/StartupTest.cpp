@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 using namespace cangshu;
 
@@ -59,6 +61,42 @@ TEST(StartupTest, MissingOrUnknownDatabaseIsAConnectionErrorAndCreatesNothing) {
     f.write("this is not a database file, just text that happens to sit there");
     f.close();
     EXPECT_EQ(startUp(notSqlite).errors, QStringList{QStringLiteral("数据库连接错误！")});
+
+    // SQLite would take an empty file for a new database and write into it.
+    const Home empty = makeHome(false);
+    QFile e(empty.databaseFile());
+    ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    e.close();
+    s = startUp(empty);
+    EXPECT_EQ(s.errors, QStringList{QStringLiteral("数据库连接错误！")});
+    EXPECT_FALSE(s.libraryError.isEmpty());
+    EXPECT_EQ(QFileInfo(empty.databaseFile()).size(), 0);
+    EXPECT_FALSE(QFile::exists(empty.databaseFile() + QStringLiteral("-wal")));
+}
+
+// A library whose first write fails (a read-only file) did not start: the house-keeping's
+// failure is the connection error, with the engine's reason.
+TEST(StartupTest, ADatabaseThatCannotBeWrittenIsAConnectionError) {
+    const Home home = makeHome(true);
+    {
+        QString error;
+        auto db = Database::openSqlite(home.databaseFile(), false, &error);
+        db->execute(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    }
+    const QString file = home.databaseFile();
+    // Immutable works for root too; the permission bits for everyone else.
+    const bool immutable =
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0;
+    if (!immutable)
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    if (QFileInfo(file).isWritable())
+        GTEST_SKIP() << "cannot make a read-only file here";
+    const StartupState s = startUp(home, kToday);
+    if (immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+    EXPECT_EQ(s.errors, QStringList{QStringLiteral("数据库连接错误！")});
+    EXPECT_TRUE(s.libraryError.contains(QStringLiteral("read-only")))
+        << s.libraryError.toStdString();
 }
 
 TEST(StartupTest, LocalFileWithRemoteServiceOfflineUsesFallbackZ3950) {

@@ -241,6 +241,47 @@ TEST_P(MarcImportTest, AFailingStatementTakesBackTheWholeRecordOnly) {
     EXPECT_EQ(column(S("书籍资料"), S("书籍编号")), (QStringList{S("B2"), S("B1"), S("B5")}));
 }
 
+// Records are written in batches of several hundred: numbers, 种次号 and the counter come
+// out as if written one by one, across batch ends and when a batch is refused and written
+// again record by record.
+TEST_P(MarcImportTest, BatchesGiveTheNumbersOfOneByOne) {
+    const qint64 counter = Numbering(db()).shape(NumberKind::Book).counter;
+    QList<QByteArray> records;
+    for (int i = 0; i < 1203; ++i)
+        records << book(QStringLiteral("书%1").arg(i % 700).toUtf8().constData(),
+                        i % 2 ? "TP1" : "TP2");
+    const auto outcome = import(records, {});
+    EXPECT_EQ(outcome.recordsImported, 1203);
+    EXPECT_EQ(Numbering(db()).shape(NumberKind::Book).counter, counter + 1203);
+    QStringList numbers = column(S("书籍资料"), S("书籍编号"));
+    EXPECT_EQ(numbers.size(), 1203);
+    numbers.removeDuplicates();
+    EXPECT_EQ(numbers.size(), 1203);
+    // Each record's 种次号 counts the titles of its class stored before it, plus one.
+    QHash<int, QSet<int>> titles;
+    QStringList expected;
+    for (int i = 0; i < 1203; ++i) {
+        QSet<int>& seen = titles[i % 2];
+        expected << QString::number(seen.size() + 1);
+        seen.insert(i % 700);
+    }
+    EXPECT_EQ(column(S("书籍资料"), S("种次号")), expected);
+
+    // A refused row in a batch: the batch is written again record by record.
+    db().execute(S("delete from [书籍资料]"));
+    db().execute(S("create unique index [t_unique_number] on [书籍资料] ([书籍编号])"));
+    MarcImportOptions options;
+    options.autoNumber = false;
+    const auto again = import({book("甲", "K1", {"C1"}), book("乙", "K1", {"C1"}),
+                               book("丙", "K1", {"C3"}), book("甲", "K1", {"C4"})},
+                              options);
+    EXPECT_EQ(again.recordsImported, 3);
+    ASSERT_EQ(again.failures.size(), 1);
+    EXPECT_EQ(again.failures[0].record, 1);
+    // 乙 was not stored: 丙 is the second title of K1, 甲 again the third.
+    EXPECT_EQ(column(S("书籍资料"), S("索书号")), (QStringList{S("K1/1"), S("K1/2"), S("K1/3")}));
+}
+
 TEST_P(MarcImportTest, RefusalsBeforeAnythingIsWritten) {
     const auto load = loadMarcMappings(db(), MarcImportTarget::Books);
     auto empty = importMarcPreview(db(), {}, load.mappings, {});

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <sys/stat.h>
 
 using namespace cangshu;
 
@@ -164,6 +165,57 @@ TEST(Export, FailedWriteLeavesNoFileAndKeepsTheOldOne) {
     EXPECT_TRUE(QDir(test::temporaryFolder())
                     .entryList({QStringLiteral("*.part")}, QDir::Hidden | QDir::Files)
                     .isEmpty());
+}
+
+TEST(Export, ARowThatCannotBeReadFailsTheExportAndLeavesNoFile) {
+    auto db = Database::openMemory();
+    db->execute(QStringLiteral("create table [t] ([x] integer primary key)"));
+    db->execute(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n "
+                               "where i<20) insert into [t] select i from n"));
+    // abs() of the smallest integer overflows: SQLite stops at the last row (x = 1) with
+    // an error, after nineteen good rows.
+    const QString sql =
+        QStringLiteral("select [x], abs([x] - 9223372036854775807 - 2) from [t] order by [x] desc");
+    const QString folder = test::temporaryFolder();
+    for (const ExportFormatInfo& f : exportFormats()) {
+        const QString file = folder + QStringLiteral("/out") + f.extension;
+        const ExportOutcome out = exportQuery(*db, sql, f.format, file);
+        EXPECT_FALSE(out.ok) << f.extension.toStdString();
+        EXPECT_TRUE(out.error.contains(QStringLiteral("overflow"))) << out.error.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST(Export, OnlyARegularFileOrANewNameIsWritten) {
+    const QString folder = test::temporaryFolder();
+    // A pipe (as a device would) and a folder are refused before anything is written.
+    const QString pipe = folder + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& target : {pipe, folder}) {
+        FixedRows rows(kTitles, kRows);
+        const ExportOutcome out = exportRows(ExportFormat::Text, target, rows);
+        EXPECT_FALSE(out.ok) << target.toStdString();
+        EXPECT_TRUE(out.error.contains(QStringLiteral("不是普通文件")));
+    }
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(
+        QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("pipe")});
+
+    // A link to a file: the file is replaced, the link stays a link.
+    const QString real = folder + QStringLiteral("/real.txt");
+    const QString link = folder + QStringLiteral("/link.txt");
+    QFile f(real);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    ASSERT_TRUE(QFile::link(real, link));
+    FixedRows rows(kTitles, kRows);
+    ASSERT_TRUE(exportRows(ExportFormat::Text, link, rows).ok);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(readAll(real).startsWith("书名"));
 }
 
 class ExportQueryTest : public test::EngineTest {};

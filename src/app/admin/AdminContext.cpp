@@ -14,8 +14,10 @@ StartupState& AdminContext::startup() {
 Database& AdminContext::library() {
     StartupState& s = startup();
     if (!s.library)
-        throw CommandError{Failure, s.errors.isEmpty() ? QStringLiteral("数据库连接错误！")
-                                                       : s.errors.join(u'\n')};
+        throw CommandError{
+            Failure,
+            (s.errors.isEmpty() ? QStringLiteral("数据库连接错误！") : s.errors.join(u'\n')) +
+                (s.libraryError.isEmpty() ? QString() : u'\n' + s.libraryError)};
     // A named operator must exist, whatever the command writes.
     if (!operatorOption.isEmpty() && m_operator.isEmpty()) {
         if (s.library

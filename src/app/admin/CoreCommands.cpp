@@ -69,8 +69,13 @@ int cmdStartup(AdminContext& ctx, const QStringList& args) {
                       QStringLiteral("expired reservations: %1").arg(s.expiredReservations)};
     for (const QString& e : s.errors)
         lines << QStringLiteral("error: %1").arg(e);
+    if (!s.libraryError.isEmpty()) {
+        o.insert(QStringLiteral("reason"), s.libraryError);
+        lines << QStringLiteral("reason: %1").arg(s.libraryError);
+    }
     ctx.print(o, lines.join(u'\n'));
-    return s.library ? Done : Failure;
+    // A database that opened but failed its house-keeping (a read-only file) is no start-up.
+    return s.library && s.errors.isEmpty() ? Done : Failure;
 }
 
 } // namespace cangshu::admin

@@ -28,15 +28,23 @@ int cmdImportMarc(AdminContext& ctx, const QStringList& args) {
     else
         throw CommandError{Usage, QString::fromUtf8(usage)};
 
+    // A file without one readable record is bad input: the window's message and the reason.
+    const QString noRecords = QStringLiteral("请先预览Marc数据！");
     QString error;
     const QList<QByteArray> records = readMarcFile(rest[0], &error);
     if (!error.isEmpty())
-        throw CommandError{Usage, error};
+        throw CommandError{Usage, noRecords + u'\n' + rest[0] + QStringLiteral(": ") + error};
+    if (records.isEmpty())
+        throw CommandError{Usage,
+                           noRecords + u'\n' + rest[0] + QStringLiteral(": 文件中没有Marc记录")};
     Database& db = ctx.library();
     const MarcMappingLoad mapping = loadMarcMappings(db, options.target);
     if (!mapping.error.isEmpty())
         throw CommandError{Usage, mapping.error};
     const MarcPreview preview = previewMarcRecords(records, mapping.mappings);
+    if (preview.rows.isEmpty())
+        throw CommandError{Usage, noRecords + QStringLiteral("\nrecord 1: ") +
+                                      preview.skipped.value(0).reason};
     const MarcImportOutcome r = importMarcPreview(db, preview, mapping.mappings, options);
     if (r.refused)
         throw CommandError{Refused, r.message};

@@ -99,21 +99,27 @@ int cmdPrint(AdminContext& ctx, const QStringList& args) {
         !reader.positional().isEmpty())
         throw CommandError{Usage, QString::fromUtf8(usage)};
     Database& db = ctx.library();
+    QSqlQuery query;
+    try {
+        query = table.isEmpty() ? runSelect(db, sql, {}, true) : report::tableQuery(db, table);
+    } catch (const DatabaseError& e) {
+        throw CommandError{Usage, e.message()}; // a bad table name or a refused statement
+    }
     QList<QVariantMap> rows;
     try {
-        if (!table.isEmpty()) {
-            rows = report::tableRows(db, table);
-        } else {
-            QSqlQuery q = runSelect(db, sql, {}, true);
-            rows = report::rowsOf(q);
-        }
+        rows = report::rowsOf(query);
     } catch (const DatabaseError& e) {
-        throw CommandError{Usage, e.message()};
+        throw CommandError{Failure, e.message()}; // a row that could not be read
     }
     const report::PrintOutcome r =
         report::printToPdf(ctx.home.reportFolder(), name, rows, pdf, db.today());
     if (!r.ok)
-        throw CommandError{r.message.contains(QStringLiteral("没有")) ? Refused : Usage, r.message};
+        throw CommandError{r.message.contains(QStringLiteral("没有")) ? Refused
+                           : r.message.startsWith(QStringLiteral("无法写入")) ||
+                                   r.message.contains(QStringLiteral("不是普通文件"))
+                               ? Failure
+                               : Usage,
+                           r.message};
     for (const QString& p : r.problems)
         std::fprintf(stderr, "%s\n", qPrintable(p));
     ctx.print({{"file", pdf}, {"pages", r.pages}, {"rows", static_cast<int>(rows.size())}},
@@ -169,7 +175,7 @@ int cmdRestore(AdminContext& ctx, const QStringList& args) {
         throw CommandError{Usage, QStringLiteral("usage: restore FILE")};
     if (!QFileInfo(args[0]).isFile())
         throw CommandError{Usage, QStringLiteral("no such file: %1").arg(args[0])};
-    const Outcome r = restoreDatabase(ctx.library(), args[0]);
+    const Outcome r = restoreDatabase(ctx.library(), args[0], ctx.home.backupFolder());
     if (!r.ok)
         throw CommandError{r.message.startsWith(QStringLiteral("不是")) ? Usage : Failure,
                            r.message};

@@ -1,0 +1,40 @@
+#pragma once
+#include "Database.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVariantList>
+
+namespace cangshu {
+
+// Rows for one table written many at a time: one multi-row INSERT per few hundred rows
+// instead of a statement (and, on a server, a round trip) per row. Statements of the same
+// shape are prepared once and reused.
+class BatchInsert {
+public:
+    BatchInsert(const Database& db, const QString& table);
+    ~BatchInsert();
+    BatchInsert(const BatchInsert&) = delete;
+    BatchInsert& operator=(const BatchInsert&) = delete;
+
+    // Queues a row. Rows of one statement share their columns, so a row with other columns
+    // first writes the rows queued before it; so does a row that would make the statement
+    // bind more values than both engines take.
+    void add(const QStringList& columns, const QVariantList& values);
+    // Writes what is queued; throws DatabaseError, and then nothing queued stays queued.
+    void flush();
+    // Forgets what is queued.
+    void clear();
+
+private:
+    QSqlQuery& statement(int rows);
+
+    const Database& m_db;
+    QString m_table;
+    QStringList m_columns;
+    QVariantList m_values; // row after row
+    int m_rows = 0;
+    QHash<QString, QSqlQuery> m_prepared;
+};
+
+} // namespace cangshu
