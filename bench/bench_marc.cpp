@@ -131,14 +131,27 @@ void BM_ParseFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+           double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs a program to its end; its wall time in ms and its maximum resident size in kB.
-bool runChild(const QString& program, const QStringList& args, double* ms, long* maxRssKb) {
+double seconds(const timeval& t) {
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// Runs a program to its end; its wall time in ms, its CPU time in ms and its maximum
+// resident size in kB.
+bool runChild(const QString& program, const QStringList& args, double* ms, long* maxRssKb,
+              double* cpuMs = nullptr) {
     std::vector<QByteArray> storage{QFile::encodeName(program)};
     for (const QString& a : args)
         storage.push_back(a.toLocal8Bit());
@@ -163,6 +176,8 @@ bool runChild(const QString& program, const QStringList& args, double* ms, long*
     *ms = double(timer.nsecsElapsed()) / 1e6;
     if (maxRssKb)
         *maxRssKb = usage.ru_maxrss;
+    if (cpuMs)
+        *cpuMs = 1000 * (seconds(usage.ru_utime) + seconds(usage.ru_stime));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -176,28 +191,33 @@ void BM_ReadingAgainstDumper(benchmark::State& state) {
         return;
     }
     const QString path = marcFile();
-    QList<double> ours, theirs, ratios;
+    QList<double> ours, theirs, ratios, cpuRatios;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = processCpuSeconds();
         qint64 subfields = 0;
         if (parseFile(path, &subfields) != recordCount())
             state.SkipWithError("the file lost records");
         const double own = double(timer.nsecsElapsed()) / 1e6;
-        double dumper = 0;
+        const double ownCpu = 1000 * (processCpuSeconds() - cpuBefore);
+        double dumper = 0, dumperCpu = 0;
         if (!runChild(tool,
                       {QStringLiteral("-n"), QStringLiteral("-i"), QStringLiteral("marc"), path},
-                      &dumper, nullptr))
+                      &dumper, nullptr, &dumperCpu))
             state.SkipWithError("yaz-marcdump failed");
         ours << own;
         theirs << dumper;
         ratios << own / dumper;
+        cpuRatios << ownCpu / qMax(dumperCpu, 1.0);
     }
     state.counters["ours_median_ms"] = median(ours);
     state.counters["dumper_median_ms"] = median(theirs);
     state.counters["ratio_median"] = median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    // CPU times, which a machine shared with other work disturbs less than wall times.
+    state.counters["cpu_ratio_median"] = median(cpuRatios);
 }
 BENCHMARK(BM_ReadingAgainstDumper)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
@@ -227,14 +247,23 @@ void importInto(benchmark::State& state, Database& db) {
     seedNewDatabase(db);
     seedMarcMappings(db);
     state.ResumeTiming();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = processCpuSeconds();
     QString readError;
     const auto records = readMarcFile(marcFile(), &readError);
     const MarcMappingLoad load = loadMarcMappings(db, MarcImportTarget::Books);
     const MarcPreview preview = previewMarcRecords(records, load.mappings);
+    const double previewed = double(timer.nsecsElapsed()) / 1e6;
     const MarcImportOutcome outcome = importMarcPreview(db, preview, load.mappings, {});
     if (outcome.recordsImported != recordCount())
         state.SkipWithError("records were lost");
     state.PauseTiming();
+    // Where the time went: reading and preview, then the writing; and our own CPU (on a
+    // server the rest is the server's and the waits).
+    state.counters["preview_ms"] = previewed;
+    state.counters["write_ms"] = double(timer.nsecsElapsed()) / 1e6 - previewed;
+    state.counters["own_cpu_s"] = processCpuSeconds() - cpuBefore;
 }
 
 void BM_ImportBooks(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "core/TextRoutines.h"
 
 #include <optional>
+#include <vector>
 
 namespace cangshu {
 
@@ -95,9 +96,7 @@ struct RecordRefused {
 };
 
 // A mapped text as the column's type wants it; refuses text that is no value of that type.
-QVariant columnValue(const QString& table, const QString& column, const QString& text) {
-    const ColumnDef* def = columnDef(table, column);
-    const ColumnType type = def ? def->type : ColumnType::Text;
+QVariant columnValue(ColumnType type, const QString& column, const QString& text) {
     const QString trimmed = text.trimmed();
     bool ok = true;
     QVariant value;
@@ -268,6 +267,17 @@ public:
         m_titleAt = indexOfColumn(mappings, m_shape.titleColumn);
         m_targetColumns = db.columns(m_shape.table);
         m_pinyinMapped = indexOfColumn(mappings, QStringLiteral("拼音")) >= 0;
+        // The mappings stored as they are, with their columns' types, looked up once.
+        for (qsizetype i = 0; i < mappings.size(); ++i) {
+            const QString& column = mappings[i].column;
+            if (column.isEmpty() || !containsColumn(m_targetColumns, column) ||
+                column.compare(m_shape.priceColumn, Qt::CaseInsensitive) == 0 ||
+                column.compare(QStringLiteral("书籍编号"), Qt::CaseInsensitive) == 0 ||
+                column.compare(QStringLiteral("期刊编号"), Qt::CaseInsensitive) == 0)
+                continue;
+            const ColumnDef* def = columnDef(m_shape.table, column);
+            m_stored.append({int(i), def ? def->type : ColumnType::Text});
+        }
         // One number per record, issued in one statement before the import's transaction, so
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
@@ -301,6 +311,24 @@ public:
 
     // The record's rows; throws RecordRefused for a value its column cannot take.
     RecordRows build(const MarcPreviewRow& row);
+    // A column name's slot: names that differ only in case share one. Looked up by hash,
+    // as every record sets some twenty columns.
+    int slot(const QString& column) {
+        const auto it = m_slotOf.constFind(column);
+        if (it != m_slotOf.constEnd())
+            return *it;
+        int found = -1;
+        for (qsizetype i = 0; i < m_slotNames.size() && found < 0; ++i) {
+            if (m_slotNames[i].compare(column, Qt::CaseInsensitive) == 0)
+                found = int(i);
+        }
+        if (found < 0) {
+            found = int(m_slotNames.size());
+            m_slotNames << column;
+        }
+        m_slotOf.insert(column, found);
+        return found;
+    }
 
     // The record is done with, stored or not: the next one takes the next number.
     void issued() { ++m_recordAt; }
@@ -324,6 +352,13 @@ private:
     QStringList m_targetColumns;
     QStringList m_issued; // the numbers of the records, in their order
     qsizetype m_recordAt = 0;
+    struct StoredMapping {
+        int at;
+        ColumnType type;
+    };
+    QList<StoredMapping> m_stored;
+    QStringList m_slotNames;
+    QHash<QString, int> m_slotOf;
     std::optional<SequenceNumbers> m_sequences;
 };
 
@@ -350,28 +385,22 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
     // replaces an earlier one when it has a value.
     QStringList& columns = out.columns;
     QVariantList& values = out.values;
+    std::vector<int> position(m_slotNames.size(), -1); // slot -> index in columns
     auto set = [&](const QString& column, const QVariant& v) {
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < columns.size() && at < 0; ++i) {
-            if (columns[i].compare(column, Qt::CaseInsensitive) == 0)
-                at = i;
-        }
+        const int s = slot(column);
+        if (s >= int(position.size()))
+            position.resize(size_t(s) + 1, -1);
+        const int at = position[size_t(s)];
         if (at < 0) {
+            position[size_t(s)] = int(columns.size());
             columns << column;
             values << v;
         } else if (!v.isNull() && !v.toString().isEmpty()) {
             values[at] = v;
         }
     };
-    for (qsizetype i = 0; i < m_mappings.size(); ++i) {
-        const QString& column = m_mappings[i].column;
-        if (column.isEmpty() || !containsColumn(m_targetColumns, column) ||
-            column.compare(m_shape.priceColumn, Qt::CaseInsensitive) == 0 ||
-            column.compare(QStringLiteral("书籍编号"), Qt::CaseInsensitive) == 0 ||
-            column.compare(QStringLiteral("期刊编号"), Qt::CaseInsensitive) == 0)
-            continue;
-        set(column, columnValue(m_shape.table, column, value(int(i))));
-    }
+    for (const StoredMapping& m : m_stored)
+        set(m_mappings[m.at].column, columnValue(m.type, m_mappings[m.at].column, value(m.at)));
     if (containsColumn(m_targetColumns, m_shape.priceColumn)) {
         Money price;
         if (m_options.importPrice && m_priceAt >= 0)
