@@ -1,7 +1,7 @@
 #include "Export.h"
 
 #include "CellText.h"
-#include "SafeSelect.h"
+#include "core/OperatorSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -332,12 +332,12 @@ ExportOutcome exportQuery(const Database& db, const QString& tableOrSelect, Expo
     }
     int count = -1;
     if (progress) {
-        QSqlQuery counted = runSelect(
-            db, QStringLiteral("select count(*) from (%1) as counted").arg(sql), {}, true);
+        QSqlQuery counted =
+            runOperatorSql(db, QStringLiteral("select count(*) from (%1) as counted").arg(sql), {});
         if (counted.next())
             count = counted.value(0).toInt();
     }
-    QSqlQuery query = runSelect(db, sql, {}, true);
+    QSqlQuery query = runOperatorSql(db, sql, {});
     QueryRowSource rows(std::move(query), {}, {}, count);
     return exportRows(format, file, rows, progress);
 }
