@@ -24,12 +24,16 @@ bool grantApplicationRole(const Database& db, const QString& role) {
     const auto quoted = [](QString name) {
         return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
     };
-    for (const QString& grant :
-         {QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2"),
-          QStringLiteral("GRANT USAGE ON SCHEMA %3 TO %2"),
-          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %3 TO %2"),
-          QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %3 TO %2")})
-        db.execute(grant.arg(quoted(database), quoted(role), quoted(schema)));
+    for (QString grant :
+         {QStringLiteral("GRANT CONNECT ON DATABASE $db TO $role"),
+          QStringLiteral("GRANT USAGE ON SCHEMA $schema TO $role"),
+          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA $schema TO "
+                         "$role"),
+          QStringLiteral(
+              "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA $schema TO $role")})
+        db.execute(grant.replace(QStringLiteral("$db"), quoted(database))
+                       .replace(QStringLiteral("$schema"), quoted(schema))
+                       .replace(QStringLiteral("$role"), quoted(role)));
     return created;
 }
 

@@ -1,4 +1,5 @@
 #include "core/OperatorSql.h"
+#include "core/ServerRole.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>
@@ -139,6 +140,21 @@ TEST_P(OperatorSqlTest, LeavesTheCallersTransactionOpen) {
         }
     } // rolled back
     EXPECT_EQ(readers(), 3);
+}
+
+// The workstations' role on the server: the library's tables, nothing more.
+TEST_P(OperatorSqlTest, TheApplicationRoleHasTheLibrarysTablesOnly) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server role";
+    grantApplicationRole(db());
+    EXPECT_FALSE(grantApplicationRole(db())); // twice is fine
+    const auto can = [&](const QString& sql) {
+        return db().scalar(sql, {kApplicationRole}).toBool();
+    };
+    EXPECT_TRUE(can(QStringLiteral("select has_table_privilege(?, 'public.读者资料', 'UPDATE')")));
+    EXPECT_FALSE(can(QStringLiteral("select rolsuper or rolcreatedb or rolcreaterole from "
+                                    "pg_roles where rolname=?")));
+    EXPECT_FALSE(can(QStringLiteral("select has_schema_privilege(?, 'public', 'CREATE')")));
 }
 
 CANGSHU_ENGINES(OperatorSqlTest);
