@@ -3,10 +3,10 @@
 #include "support/BenchHome.h"
 
 #include "circulation/FineStatistics.h"
+#include "core/OperatorSql.h"
 #include "core/Startup.h"
 #include "queries/CirculationHistory.h"
 #include "queries/Export.h"
-#include "queries/SafeSelect.h"
 #include "widgets/GridModel.h"
 
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ void BM_ExportHistoryXlsx(benchmark::State& state) {
     QTemporaryDir dir;
     for (auto _ : state) {
         const HistoryQuery q = queries.all();
-        QSqlQuery rows = runSelect(db, q.select + QStringLiteral(" limit 100000"), q.params, true);
+        QSqlQuery rows = runOperatorSql(db, q.select + QStringLiteral(" limit 100000"), q.params);
         QueryRowSource source(rows);
         const ExportOutcome r =
             exportRows(ExportFormat::Xlsx, dir.filePath(QStringLiteral("h.xlsx")), source);

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 ./scripts/build.sh
+./scripts/check-deps.sh
 
 pgdir=$(mktemp -d /tmp/cangshu-pg.XXXXXX)
 cleanup() { ./scripts/pg.sh stop "$pgdir" || true; rm -rf "$pgdir"; }

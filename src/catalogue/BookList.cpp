@@ -1,6 +1,7 @@
 #include "BookList.h"
 
 #include "CatalogueLookups.h"
+#include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
 
@@ -33,6 +34,13 @@ QString ListCondition::whereAnd(const QString& extra) const {
 }
 
 namespace {
+
+// A list's condition is typed by the operator: every statement that holds it runs through
+// the read-only path.
+QVariant firstValue(const Database& db, const QString& sql, const QVariantList& params) {
+    QSqlQuery q = runOperatorSql(db, sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
 
 // The least text above every text that begins with the prefix, in code point order (SQLite's
 // default comparison of UTF-8 text); empty when no such text exists.
@@ -90,9 +98,10 @@ int BookPager::effectiveSize() const {
 void BookPager::reset(const ListCondition& condition, int pageSize) {
     m_condition = condition;
     m_pageSize = pageSize;
-    m_total = m_db.scalar(QStringLiteral("select count(*) from [%1]").arg(m_table.table) +
-                              m_condition.where(),
-                          m_condition.params, 0)
+    m_total = firstValue(m_db,
+                         QStringLiteral("select count(*) from [%1]").arg(m_table.table) +
+                             m_condition.where(),
+                         m_condition.params)
                   .toLongLong();
     m_pages = pageCount(m_total, pageSize);
     m_page = 0;
@@ -127,7 +136,7 @@ SqlWithParams BookPager::pageSql(int page) const {
 
 QList<QVariantMap> BookPager::load(const SqlWithParams& s, bool reversed, int page) {
     QList<QVariantMap> rows;
-    QSqlQuery q = m_db.run(s.sql, s.params);
+    QSqlQuery q = runOperatorSql(m_db, s.sql, s.params);
     while (q.next())
         rows.append(recordMap(q.record()));
     if (reversed)
@@ -220,7 +229,9 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
                           const QString& kindCondition, const CatalogueTable& t) {
     BookCounters c;
     const SqlWithParams counts = copyCountersSql(db, condition, t);
-    const auto r = db.row(counts.sql, counts.params);
+    QSqlQuery found = runOperatorSql(db, counts.sql, counts.params);
+    const std::optional<QSqlRecord> r =
+        found.next() ? std::optional<QSqlRecord>(found.record()) : std::nullopt;
     auto number = [&](int i) -> std::optional<qint64> {
         if (!r || r->isNull(i))
             return std::nullopt;
@@ -245,10 +256,11 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     QStringList grouped;
     for (const QString& col : kindColumns(db, kindCondition))
         grouped << groupTerm.arg(col);
-    c.kinds = db.scalar(QStringLiteral("select count(*) from (select 1 as [k] from [%1]%2 group "
-                                       "by %3) [kinds]")
-                            .arg(t.table, condition.where(), grouped.join(u',')),
-                        condition.params, 0)
+    c.kinds = firstValue(db,
+                         QStringLiteral("select count(*) from (select 1 as [k] from [%1]%2 group "
+                                        "by %3) [kinds]")
+                             .arg(t.table, condition.where(), grouped.join(u',')),
+                         condition.params)
                   .toLongLong();
     return c;
 }

@@ -1,5 +1,6 @@
 #include "Config.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -87,7 +88,21 @@ bool Config::load(const QString& iniPath, Config* out) {
     return true;
 }
 
+// The file holds the server's password: only its owner may read it. A new file is created
+// private before QSettings writes it (its atomic save keeps the permissions it finds), and an
+// older file is made private on the next write.
+static void keepPrivate(const QString& iniPath) {
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(iniPath)) {
+        QFile f(iniPath);
+        if (f.open(QIODevice::WriteOnly, ownerOnly))
+            f.close();
+    }
+    QFile::setPermissions(iniPath, ownerOnly);
+}
+
 bool Config::save(const QString& iniPath) const {
+    keepPrivate(iniPath);
     QSettings s(iniPath, QSettings::IniFormat);
     s.setValue(QStringLiteral("setnet/net"), net);
     s.setValue(QStringLiteral("setnet/sn"), serverName);
@@ -112,14 +127,17 @@ bool Config::save(const QString& iniPath) const {
     s.setValue(QStringLiteral("password"), fallbackZ3950.password);
     s.endGroup();
     s.sync();
+    keepPrivate(iniPath);
     return s.status() == QSettings::NoError;
 }
 
 bool writeIniValue(const QString& iniPath, const QString& section, const QString& key,
                    const QVariant& value) {
+    keepPrivate(iniPath);
     QSettings s(iniPath, QSettings::IniFormat);
     s.setValue(section + u'/' + key, value);
     s.sync();
+    keepPrivate(iniPath);
     return s.status() == QSettings::NoError;
 }
 

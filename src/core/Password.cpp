@@ -1,31 +1,26 @@
 #include "Password.h"
 
-#include <QCryptographicHash>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <openssl/evp.h>
 
 namespace cangshu {
 
 namespace {
 
-constexpr int kIterations = 60000;
+constexpr int kIterations = 600000;
+// A stored hash names its own count; more than this would let a planted row stall a login.
+constexpr int kMaxIterations = 5000000;
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations) {
-    // One block of PBKDF2-HMAC-SHA256 (32 bytes of key).
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    mac.addData(salt);
-    mac.addData(QByteArray("\x00\x00\x00\x01", 4));
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    for (int i = 1; i < iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        for (int j = 0; j < t.size(); ++j)
-            t[j] = static_cast<char>(t[j] ^ u[j]);
-    }
-    return t;
+    // PBKDF2-HMAC-SHA256, 32 bytes of key; OpenSSL's keeps 600,000 rounds under a second.
+    QByteArray key(32, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char*>(key.data())) != 1)
+        return {};
+    return key;
 }
 
 bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
@@ -63,12 +58,15 @@ PasswordCheck checkPassword(const QString& typed, const QString& stored) {
     const QStringList parts = stored.split(u'$');
     if (parts.size() != 4)
         return r;
-    const int iterations = parts[1].toInt();
-    if (iterations <= 0)
+    bool numeric = false;
+    const int iterations = parts[1].toInt(&numeric);
+    if (!numeric || iterations <= 0 || iterations > kMaxIterations)
         return r;
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray want = QByteArray::fromBase64(parts[3].toLatin1());
-    r.ok = constantTimeEquals(pbkdf2(typed.toUtf8(), salt, iterations), want);
+    r.ok = !want.isEmpty() && constantTimeEquals(pbkdf2(typed.toUtf8(), salt, iterations), want);
+    // Hashes made with fewer rounds than today's are made again at the next login.
+    r.needsRehash = r.ok && iterations < kIterations;
     return r;
 }
 

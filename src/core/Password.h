@@ -9,7 +9,9 @@ bool isPasswordHash(const QString& stored);
 
 struct PasswordCheck {
     bool ok = false;
-    bool needsRehash = false; // a legacy plain-text value matched: store its hash now
+    // It matched a legacy plain-text value or a hash of fewer rounds than today's: store a new
+    // hash now.
+    bool needsRehash = false;
 };
 PasswordCheck checkPassword(const QString& typed, const QString& stored);
 

@@ -31,13 +31,20 @@ void seedParameters(Database& db) {
                {3, 0.1, 0.1, 100, u"书籍名称,出版社名,作者信息,标准ISBN"_s, u"否"_s, 1, 1});
 }
 
+// Hashing takes a good part of a second; every new database of a process shares one salt
+// for the published default password.
+const QString& defaultOperatorHash() {
+    static const QString hash = hashPassword(u"61730"_s);
+    return hash;
+}
+
 void seedOperator(Database& db) {
     if (db.scalar(u"select count(*) from [管理员] where [用户名]=?"_s, {u"admin"_s}, 0).toInt() > 0)
         return;
     db.execute(
         u"insert into [管理员] ([用户名], [密码], [系统设置], [系统管理], [基本操作], "
         "[系统查询], [统计分析], [报表打印]) values (?, ?, TRUE, TRUE, TRUE, TRUE, TRUE, TRUE)"_s,
-        {u"admin"_s, hashPassword(u"61730"_s)});
+        {u"admin"_s, defaultOperatorHash()});
 }
 
 struct ReaderTypeSeed {

@@ -1,7 +1,6 @@
 #include "Conditions.h"
 
 #include "CellText.h"
-#include "SafeSelect.h"
 
 #include <QSqlField>
 

@@ -1,8 +1,8 @@
 #include "Export.h"
 
 #include "CellText.h"
-#include "SafeSelect.h"
 #include "core/FileTarget.h"
+#include "core/OperatorSql.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -354,12 +354,12 @@ ExportOutcome exportQuery(const Database& db, const QString& tableOrSelect, Expo
     }
     int count = -1;
     if (progress) {
-        QSqlQuery counted = runSelect(
-            db, QStringLiteral("select count(*) from (%1) as counted").arg(sql), {}, true);
+        QSqlQuery counted =
+            runOperatorSql(db, QStringLiteral("select count(*) from (%1) as counted").arg(sql), {});
         if (counted.next())
             count = counted.value(0).toInt();
     }
-    QSqlQuery query = runSelect(db, sql, {}, true);
+    QSqlQuery query = runOperatorSql(db, sql, {});
     QueryRowSource rows(std::move(query), {}, {}, count);
     return exportRows(format, file, rows, progress);
 }

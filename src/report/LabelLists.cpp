@@ -1,7 +1,7 @@
 #include "LabelLists.h"
 
 #include "PrintJob.h"
-#include "queries/SafeSelect.h"
+#include "core/OperatorSql.h"
 
 namespace cangshu::report {
 
@@ -46,7 +46,7 @@ QList<QVariantMap> labelRowsWhere(const Database& db, const LabelTable& t, const
     sql +=
         QStringLiteral(" order by ") +
         (sortTerms.isEmpty() ? QStringLiteral("[%1]").arg(t.numberColumn) : sortTerms.join(u','));
-    QSqlQuery q = runSelect(db, sql, {}, true);
+    QSqlQuery q = runOperatorSql(db, sql, {});
     return rowsOf(q);
 }
 

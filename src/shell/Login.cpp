@@ -63,7 +63,7 @@ Rights rightsOf(const QSqlRecord& r) {
 }
 
 Outcome logIn(Database* db, const QString& user, const QString& password,
-                   OperatorSession* session) {
+              OperatorSession* session) {
     if (user.isEmpty() || !db)
         return Outcome::refused(QStringLiteral("请选择用户名！"), QStringLiteral("user"));
     const QString wrong = QStringLiteral("密码输入错误！");
@@ -83,6 +83,7 @@ Outcome logIn(Database* db, const QString& user, const QString& password,
         session->operatorName = user;
         session->rights = rightsOf(r);
         session->loggedIn = true;
+        session->defaultPassword = password == QLatin1String("61730");
         return Outcome::done();
     }
     return Outcome::refused(wrong, QStringLiteral("password"));

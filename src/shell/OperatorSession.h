@@ -29,6 +29,7 @@ struct OperatorSession {
     int returnMode = 1;     // 参数设置.还书 (1 when missing or null)
     QString kindColumns = defaultKindColumns(); // 参数设置.种类条件
     Rights rights;
+    bool defaultPassword = false; // logged in with the published "61730": change it at once
 
     static QString defaultKindColumns() {
         return QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN");

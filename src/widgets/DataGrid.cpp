@@ -1,8 +1,8 @@
 #include "DataGrid.h"
 
 #include "Messages.h"
+#include "core/OperatorSql.h"
 #include "queries/CellText.h"
-#include "queries/SafeSelect.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -231,7 +231,7 @@ std::unique_ptr<RowSource> DataGrid::rowSource() const {
         }
     }
     const qint64 count = m_model->totals().rows;
-    QSqlQuery q = runSelect(m_db, m_model->currentSql(), m_model->source().params, true);
+    QSqlQuery q = runOperatorSql(m_db, m_model->currentSql(), m_model->source().params);
     return std::make_unique<GridRowSource>(std::move(q), fields, titles, int(count));
 }
 

@@ -1,10 +1,9 @@
 #include "GridModel.h"
 
 #include "core/Money.h"
+#include "core/OperatorSql.h"
 #include "core/RowWrite.h"
-
 #include "queries/CellText.h"
-#include "queries/SafeSelect.h"
 
 #include <QBrush>
 #include <QColor>
@@ -116,15 +115,11 @@ void GridModel::load(const GridSource& source) {
 void GridModel::reload() {
     QSqlRecord record;
     QSqlQuery query;
-    if (m_db.isPostgres()) {
-        // The fields first (no rows), for the order that the blocks share.
-        m_tieBreak = tieBreakFor(
-            runSelect(m_db, currentSql() + QStringLiteral(" limit 0"), m_source.params, true)
-                .record());
-        query = runSelect(m_db, blockSql(), m_source.params + QVariantList{kBlockRows, 0}, true);
-    } else {
-        query = runSelect(m_db, currentSql(), m_source.params, true);
-    }
+    // Operator-typed SQL comes back whole, so a grid reads it in blocks: the fields first (no
+    // rows), for the order that the blocks share.
+    m_tieBreak = tieBreakFor(
+        runOperatorSql(m_db, currentSql() + QStringLiteral(" limit 0"), m_source.params).record());
+    query = runOperatorSql(m_db, blockSql(), m_source.params + QVariantList{kBlockRows, 0});
     record = query.record();
     beginResetModel();
     m_edits.clear();
@@ -148,11 +143,10 @@ QList<QList<QVariant>> GridModel::readBlock() {
     QList<QList<QVariant>> block;
     if (m_atEnd)
         return block;
-    if (m_db.isPostgres() && !m_query.isActive()) {
+    if (!m_query.isActive()) {
         // The next block, in the list's order, after the rows already read.
-        m_query =
-            runSelect(m_db, blockSql(),
-                      m_source.params + QVariantList{kBlockRows, qint64(m_rows.size())}, true);
+        m_query = runOperatorSql(m_db, blockSql(),
+                                 m_source.params + QVariantList{kBlockRows, qint64(m_rows.size())});
     }
     const int fields = m_record.count();
     while (block.size() < kBlockRows && m_query.next()) {
@@ -162,8 +156,7 @@ QList<QList<QVariant>> GridModel::readBlock() {
             row.append(m_query.value(i));
         block.append(std::move(row));
     }
-    if (m_db.isPostgres() || block.size() < kBlockRows)
-        m_query = QSqlQuery();
+    m_query = QSqlQuery();
     m_atEnd = block.size() < kBlockRows;
     return block;
 }
@@ -215,7 +208,7 @@ GridModel::Totals GridModel::totals() const {
         }
     }
     if (!m_source.totals.isEmpty()) {
-        QSqlQuery q = runSelect(m_db, m_source.totals, m_source.params, true);
+        QSqlQuery q = runOperatorSql(m_db, m_source.totals, m_source.params);
         if (q.next()) {
             t.rows = q.value(0).toLongLong();
             const QSqlRecord r = q.record();
@@ -228,7 +221,7 @@ GridModel::Totals GridModel::totals() const {
     const QString sql =
         QStringLiteral("select count(*)%1 from (%2) as grid")
             .arg(sums.isEmpty() ? QString() : u',' + sums.join(u','), m_source.select);
-    QSqlQuery q = runSelect(m_db, sql, m_source.params, true);
+    QSqlQuery q = runOperatorSql(m_db, sql, m_source.params);
     if (q.next()) {
         t.rows = q.value(0).toLongLong();
         for (int i = 0; i < fields.size(); ++i)

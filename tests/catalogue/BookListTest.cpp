@@ -97,6 +97,22 @@ TEST_P(BookListTest, ConditionsAreWrappedBeforePagingAndCounting) {
     EXPECT_EQ(pager.total(), 3);
 }
 
+// The book window's condition is typed by the operator: it cannot end the statement it is
+// wrapped in and start another.
+TEST_P(BookListTest, ATypedConditionCannotWrite) {
+    addBooks(3);
+    BookPager pager(db(), CatalogueTable::books(), QStringLiteral("[ID]"));
+    for (const QString& typed : {u"1=1); delete from [书籍资料]; select (1"_s,
+                                 u"[ID]>0) or exists (select 1 from [管理员] where [密码]<>'') or ([ID]<0"_s}) {
+        EXPECT_THROW(pager.reset(ListCondition::fromWhere(u" where "_s + typed), 10),
+                     DatabaseError);
+        EXPECT_THROW(bookCounters(db(), ListCondition::fromWhere(u" where "_s + typed), true,
+                                  QStringLiteral("书籍名称")),
+                     DatabaseError);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [书籍资料]")).toInt(), 3);
+}
+
 // A class lists the books whose class number begins with it, letter case and punctuation
 // counting, on both engines; the numbers sit at the edges of the range a prefix spans.
 TEST_P(BookListTest, AClassListsExactlyTheNumbersBeginningWithIt) {

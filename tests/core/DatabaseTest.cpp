@@ -71,4 +71,23 @@ TEST_P(DatabaseTest, FailedStatementThrowsAndTransactionRollsBack) {
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [t]")).toInt(), 1);
 }
 
+TEST_P(DatabaseTest, InnerTransactionThatGivesUpFailsTheOuterCommit) {
+    db().execute(QStringLiteral("create table [t] ([a] INTEGER)"));
+    {
+        Transaction outer(db());
+        db().execute(QStringLiteral("insert into [t] values (1)"));
+        {
+            Transaction inner(db());
+            db().execute(QStringLiteral("insert into [t] values (2)"));
+        } // gave up without commit
+        EXPECT_THROW(outer.commit(), DatabaseError);
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [t]")).toInt(), 0);
+    // The next transaction starts clean.
+    Transaction tx(db());
+    db().execute(QStringLiteral("insert into [t] values (3)"));
+    tx.commit();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [t]")).toInt(), 1);
+}
+
 CANGSHU_ENGINES(DatabaseTest);

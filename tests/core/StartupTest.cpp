@@ -36,6 +36,25 @@ Home makeHome(bool withDatabase, const std::function<void(Config&)>& adjust = {}
 
 } // namespace
 
+// The file holds the server password: a new one and an older readable one end owner-only.
+TEST(StartupTest, TheConfigurationFileIsTheOwnersOnly) {
+    const QString ini = test::temporaryFolder() + QStringLiteral("/init_ini.ini");
+    const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    Config c = Config::defaults();
+    c.serverPassword = QStringLiteral("secret");
+    ASSERT_TRUE(c.save(ini));
+    EXPECT_FALSE(QFile::permissions(ini) & others);
+    QFile::setPermissions(ini, ownerOnly | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(
+        writeIniValue(ini, QStringLiteral("skin"), QStringLiteral("s"), QStringLiteral("x")));
+    EXPECT_FALSE(QFile::permissions(ini) & others);
+    Config read;
+    ASSERT_TRUE(Config::load(ini, &read));
+    EXPECT_EQ(read.serverPassword, QStringLiteral("secret"));
+}
+
 TEST(StartupTest, MissingConfigurationStopsEverything) {
     const Home home(test::temporaryFolder());
     const StartupState s = startUp(home);

@@ -67,3 +67,21 @@ TEST(PasswordTest, HashesAndUpgradesLegacyPlainText) {
     EXPECT_FALSE(checkPassword(QString(), QString()).ok); // an empty stored password never logs in
     EXPECT_FALSE(checkPassword(QStringLiteral("x"), QStringLiteral("pbkdf2-sha256$0$$")).ok);
 }
+
+TEST(PasswordTest, NewHashesTakeTodaysRoundsAndOlderOnesAreRehashed) {
+    EXPECT_EQ(hashPassword(QStringLiteral("61730")).split(u'$').value(1), QStringLiteral("600000"));
+    // PBKDF2-HMAC-SHA256 of "passwd" with salt "salt", one round (RFC 7914's vector).
+    const QByteArray key =
+        QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    const QString older = QStringLiteral("pbkdf2-sha256$1$%1$%2")
+                              .arg(QString::fromLatin1(QByteArray("salt").toBase64()),
+                                   QString::fromLatin1(key.toBase64()));
+    const PasswordCheck c = checkPassword(QStringLiteral("passwd"), older);
+    EXPECT_TRUE(c.ok);
+    EXPECT_TRUE(c.needsRehash);
+    EXPECT_FALSE(checkPassword(QStringLiteral("passwd!"), older).ok);
+    // A planted count would hold the login for hours: it is refused unread.
+    QString planted = older;
+    planted.replace(QStringLiteral("$1$"), QStringLiteral("$2000000000$"));
+    EXPECT_FALSE(checkPassword(QStringLiteral("passwd"), planted).ok);
+}

@@ -1,6 +1,6 @@
+#include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "queries/CirculationHistory.h"
-#include "queries/SafeSelect.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlRecord>
@@ -68,10 +68,10 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
         QStringList aggregates{QStringLiteral("count(*)")};
         for (const QString& field : sums)
             aggregates << QStringLiteral("sum([%1]) as [%1]").arg(field);
-        QSqlQuery expected = runSelect(
+        QSqlQuery expected = runOperatorSql(
             db(), QStringLiteral("select %1 from (%2) g").arg(aggregates.join(u','), all.select),
-            all.params, true);
-        QSqlQuery actual = runSelect(db(), all.totals, all.params, true);
+            all.params);
+        QSqlQuery actual = runOperatorSql(db(), all.totals, all.params);
         ASSERT_TRUE(expected.next());
         ASSERT_TRUE(actual.next());
         EXPECT_EQ(actual.value(0).toLongLong(), 3);

@@ -1,25 +1,10 @@
 #include "ListTables.h"
+#include "core/OperatorSql.h"
 #include "queries/Marking.h"
 #include "queries/QuickSearch.h"
-#include "queries/SafeSelect.h"
 #include "support/TestDatabase.h"
 
 using namespace cangshu;
-
-TEST(SafeSelect, OneStatementOnly) {
-    struct Case {
-        const char* sql;
-        bool single;
-    };
-    const Case cases[]{{"select 1", true},
-                       {"select ';' from [a;b] where x=\"c;\"", true},
-                       {"select 1; delete from t", false},
-                       {"select 1 -- comment", false},
-                       {"select 1 /* x */", false},
-                       {"select 'unterminated", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(isSingleStatement(QString::fromUtf8(c.sql)), c.single) << c.sql;
-}
 
 class ListCommandsTest : public test::EngineTest {
 protected:
@@ -87,17 +72,17 @@ TEST_P(ListCommandsTest, MarkingCommands) {
 }
 
 TEST_P(ListCommandsTest, SelectsRunReadOnly) {
-    QSqlQuery q =
-        runSelect(db(), QStringLiteral("select count(*) from [读者资料] where [押金金额]>?"), {15});
+    QSqlQuery q = runOperatorSql(
+        db(), QStringLiteral("select count(*) from [读者资料] where [押金金额]>?"), {15});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2);
-    EXPECT_THROW(runSelect(db(), QStringLiteral("delete from [读者资料]")), DatabaseError);
-    EXPECT_THROW(runSelect(db(), QStringLiteral("select 1; delete from [读者资料]")),
+    EXPECT_THROW(runOperatorSql(db(), QStringLiteral("delete from [读者资料]")), DatabaseError);
+    EXPECT_THROW(runOperatorSql(db(), QStringLiteral("select 1; delete from [读者资料]")),
                  DatabaseError);
     if (db().isPostgres()) {
         // A function with a side effect is stopped by the read-only transaction.
         db().execute(QStringLiteral("create sequence s"));
-        EXPECT_THROW(runSelect(db(), QStringLiteral("select nextval('s')")), DatabaseError);
+        EXPECT_THROW(runOperatorSql(db(), QStringLiteral("select nextval('s')")), DatabaseError);
         EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [读者资料]")).toInt(), 3);
     }
     EXPECT_EQ(count(), 3);

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     shell.start();
     test::saveScreenshot(shell.login(), out, QStringLiteral("login"));
     shell.login()->logIn();
+    shell.context().session.defaultPassword = false; // no password window over the pictures
     MainWindow* main = shell.main();
     main->showNormal();
     main->resize(1366, 768);

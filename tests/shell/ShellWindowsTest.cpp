@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -244,6 +245,47 @@ TEST_F(ShellRun, ASubMenuWithNoOpenItemIsClosedItself) {
         EXPECT_FALSE(main->menu(closed)->isEnabled()) << closed.toStdString();
         EXPECT_FALSE(main->menu(closed)->menuAction()->isEnabled()) << closed.toStdString();
     }
+}
+
+TEST_F(ShellRun, SwitchingOperatorClosesEveryOpenWindow) {
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    MainWindow* main = shell->main();
+    pressFunctionKeys();
+    ASSERT_EQ(created, 12);
+    QList<QPointer<QWidget>> opened;
+    for (int k = 1; k <= 12; ++k)
+        opened << main->openedWindow(CommandTable::instance().forFunctionKey(k)->windowKey);
+    answer = ExitAnswer::SwitchOperator;
+    main->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget>& w : opened)
+        EXPECT_TRUE(!w || !w->isVisible());
+    EXPECT_EQ(main->openedWindow(CommandTable::instance().forFunctionKey(1)->windowKey), nullptr);
+
+    // The next operator opens windows of his own.
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    QApplication::setActiveWindow(main);
+    QTest::keyClick(main, Qt::Key_F1);
+    EXPECT_EQ(created, 13);
+}
+
+TEST_F(ShellRun, TheDefaultPasswordIsToBeChangedAtOnce) {
+    int asked = 0;
+    factories.add(QStringLiteral("ChangePassword"),
+                  {[&asked](ShellContext&, QWidget* parent) -> QWidget* {
+                       ++asked;
+                       return new QWidget(parent, Qt::Window);
+                   },
+                   {}});
+    restart();
+    logIn(QStringLiteral("li"), QStringLiteral("li'pw"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 0);
+    answer = ExitAnswer::SwitchOperator;
+    shell->main()->close();
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(ShellRun, ExitAnswers) {

@@ -2,8 +2,8 @@
 // backup, restore.
 #include "Commands.h"
 
+#include "core/OperatorSql.h"
 #include "queries/Export.h"
-#include "queries/SafeSelect.h"
 #include "queries/SpreadsheetImport.h"
 #include "report/CustomBarcodes.h"
 #include "report/PrintJob.h"
@@ -27,8 +27,8 @@ QString tableOrSelect(const Database& db, ArgReader& reader, const char* usage) 
             throw CommandError{Usage, QStringLiteral("no such table: %1").arg(table)};
         return table;
     }
-    if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive) ||
-        !isSingleStatement(sql))
+    // The statement itself is proven where it runs (runOperatorSql).
+    if (!sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
         throw CommandError{Usage, QStringLiteral("--sql takes one read-only SELECT statement")};
     return sql;
 }
@@ -101,7 +101,7 @@ int cmdPrint(AdminContext& ctx, const QStringList& args) {
     Database& db = ctx.library();
     QSqlQuery query;
     try {
-        query = table.isEmpty() ? runSelect(db, sql, {}, true) : report::tableQuery(db, table);
+        query = table.isEmpty() ? runOperatorSql(db, sql, {}) : report::tableQuery(db, table);
     } catch (const DatabaseError& e) {
         throw CommandError{Usage, e.message()}; // a bad table name or a refused statement
     }

@@ -7,6 +7,7 @@
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Seed.h"
+#include "core/ServerRole.h"
 #include "core/ShippedData.h"
 #include "marc/MarcMappings.h"
 
@@ -120,6 +121,18 @@ int cmdInit(AdminContext& ctx, const QStringList& args) {
         } else {
             buildLibrary(*db, demo);
             created(what);
+        }
+        // The workstations log in as a role that can only use the library's tables.
+        try {
+            const QString role = QStringLiteral("role %1 (rights on the library's tables only)")
+                                     .arg(kApplicationRole);
+            if (grantApplicationRole(*db))
+                created(role);
+            else
+                kept(role);
+        } catch (const DatabaseError& e) {
+            throw CommandError{
+                Failure, QStringLiteral("cannot grant the application role: %1").arg(e.message())};
         }
     } else {
         const QString file = ctx.home.databaseFile();

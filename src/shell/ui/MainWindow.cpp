@@ -363,6 +363,18 @@ void MainWindow::openWindow(const Command& c, const WindowFactory& factory) {
     window->activateWindow();
 }
 
+bool MainWindow::closeOpenWindows() {
+    for (auto it = m_windows.begin(); it != m_windows.end();) {
+        QWidget* w = it->data();
+        if (w && w->isVisible() && !w->close())
+            return false; // the window kept itself open (unsaved work)
+        if (w)
+            w->deleteLater();
+        it = m_windows.erase(it);
+    }
+    return true;
+}
+
 bool MainWindow::runAction(const Command& c) {
     const QString& id = c.id;
     if (c.menu == QStringLiteral("选择皮肤")) {
@@ -476,6 +488,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     case ExitAnswer::Cancel:
         return;
     case ExitAnswer::SwitchOperator:
+        // The next operator must not inherit windows opened with this one's name and rights.
+        if (!closeOpenWindows())
+            return;
         hide();
         emit switchOperatorRequested();
         return;

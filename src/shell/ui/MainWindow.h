@@ -35,6 +35,8 @@ public:
     // Runs a command as its menu item would; false when its gate is closed or it has no
     // window yet.
     bool runCommand(const QString& id);
+    // Closes every window opened from the menus; false when one refuses to close.
+    bool closeOpenWindows();
     bool isAvailable(const Command& command) const;
 
     QWidget* openedWindow(const QString& windowKey) const { return m_windows.value(windowKey); }

@@ -5,6 +5,7 @@
 #include "queries/Layouts.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace cangshu {
 
@@ -35,6 +36,11 @@ void ShellController::onLoggedIn() {
     if (!m_main->isVisible())
         m_main->showMaximized();
     m_main->activateWindow();
+    // The published default password is replaced before the operator works with it.
+    QTimer::singleShot(0, m_main.get(), [this] {
+        if (m_context.session.defaultPassword)
+            m_main->runCommand(QStringLiteral("管理员密码修改"));
+    });
 }
 
 void ShellController::finish(bool normalEnd) {

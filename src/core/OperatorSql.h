@@ -1,0 +1,20 @@
+#pragma once
+#include "Database.h"
+
+namespace cangshu {
+
+// How long SQL typed by an operator may run before the engine stops it.
+inline constexpr int kOperatorSqlMilliseconds = 30000;
+
+// The one path by which SQL typed by an operator (conditions, saved conditions, --sql)
+// reaches the engine. The text must be a single read-only SELECT; the engine itself proves it
+// (PostgreSQL's extended protocol, SQLite's prepare with an empty tail and an authorizer),
+// it may read only the library's own tables, never the operators' passwords, and call only
+// pure functions, within the time limit. On PostgreSQL it runs in a read-only transaction of
+// its own, or inside the caller's transaction under a savepoint it rolls back, so it never
+// ends the caller's transaction. The rows come back whole in a scrollable query; throws
+// DatabaseError with a message for the operator when refused or failed.
+QSqlQuery runOperatorSql(const Database& db, const QString& sql, const QVariantList& params = {},
+                         int timeLimitMs = kOperatorSqlMilliseconds);
+
+} // namespace cangshu
