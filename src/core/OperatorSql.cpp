@@ -127,7 +127,7 @@ QSqlQuery runOperatorSql(const Database& db, const QString& sql, const QVariantL
     // The engines prove the rest; this only gives an early, plain refusal.
     if (!trimmed.startsWith(QLatin1String("select"), Qt::CaseInsensitive) &&
         !trimmed.startsWith(QLatin1String("with"), Qt::CaseInsensitive))
-        throw DatabaseError(notOneSelectMessage(), sql);
+        throw OperatorSqlRefused(notOneSelectMessage(), sql);
     const Rules rules = rulesFor(db);
     Rows rows = db.isPostgres() ? runPostgres(db, trimmed, params, rules, timeLimitMs)
                                 : runSqlite(db, trimmed, params, rules, timeLimitMs);

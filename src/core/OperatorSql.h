@@ -3,6 +3,14 @@
 
 namespace cangshu {
 
+// The text itself was refused before anything ran (not one read-only SELECT, a table, column
+// or function it may not use, a syntax error): the operator's input is at fault. A statement
+// that was accepted but failed while running throws a plain DatabaseError.
+class OperatorSqlRefused : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // How long SQL typed by an operator may run before the engine stops it.
 inline constexpr int kOperatorSqlMilliseconds = 30000;
 

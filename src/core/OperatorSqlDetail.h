@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the two engines' halves of runOperatorSql.
 #include "Database.h"
+#include "OperatorSql.h"
 
 #include <QSet>
 #include <QSqlResult>

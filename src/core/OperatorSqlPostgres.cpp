@@ -391,16 +391,17 @@ Rows runPostgres(const Database& db, const QString& sql, const QVariantList& par
 
     Result plan(exec("EXPLAIN (VERBOSE, FORMAT JSON) " + text));
     if (!plan.ok())
-        throw DatabaseError(errorOf(conn, plan, timeLimitMs), sql);
+        throw OperatorSqlRefused(errorOf(conn, plan, timeLimitMs), sql);
     PlanCheck check{rules, {}};
     check.node(QJsonDocument::fromJson(PQgetvalue(plan.r, 0, 0)).array());
     if (!check.tableRefusal.isEmpty() || !check.refusal.isEmpty())
-        throw DatabaseError(check.tableRefusal.isEmpty() ? check.refusal : check.tableRefusal, sql);
+        throw OperatorSqlRefused(check.tableRefusal.isEmpty() ? check.refusal : check.tableRefusal,
+                                 sql);
 
     Result result(exec(text));
     if (PQresultStatus(result.r) != PGRES_TUPLES_OK) {
         if (result.ok()) // ran, but returned no rows: not a SELECT
-            throw DatabaseError(notOneSelectMessage(), sql);
+            throw OperatorSqlRefused(notOneSelectMessage(), sql);
         throw DatabaseError(errorOf(conn, result, timeLimitMs), sql);
     }
     Rows rows;

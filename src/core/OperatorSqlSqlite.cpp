@@ -174,15 +174,15 @@ Rows runSqlite(const Database& db, const QString& sql, const QVariantList& param
     const int rc = sqlite3_prepare_v2(conn, text.constData(), int(text.size()), &st, &tail);
     if (rc != SQLITE_OK) {
         if (!guard.refusal.isEmpty())
-            throw DatabaseError(guard.refusal, sql);
+            throw OperatorSqlRefused(guard.refusal, sql);
         if (rc == SQLITE_INTERRUPT)
-            throw DatabaseError(timeLimitMessage(timeLimitMs), sql);
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(conn)), sql);
+            throw OperatorSqlRefused(timeLimitMessage(timeLimitMs), sql);
+        throw OperatorSqlRefused(QString::fromUtf8(sqlite3_errmsg(conn)), sql);
     }
     if (!st || (tail && !QByteArray(tail).trimmed().isEmpty()) || !sqlite3_stmt_readonly(st))
-        throw DatabaseError(notOneSelectMessage(), sql);
+        throw OperatorSqlRefused(notOneSelectMessage(), sql);
     if (params.size() != sqlite3_bind_parameter_count(st))
-        throw DatabaseError(QStringLiteral("parameter count mismatch"), sql);
+        throw OperatorSqlRefused(QStringLiteral("parameter count mismatch"), sql);
     for (int i = 0; i < params.size(); ++i)
         bind(st, i + 1, params.at(i));
 

@@ -353,13 +353,23 @@ ExportOutcome exportQuery(const Database& db, const QString& tableOrSelect, Expo
         sql = QStringLiteral("select * from [%1]").arg(table);
     }
     int count = -1;
-    if (progress) {
-        QSqlQuery counted =
-            runOperatorSql(db, QStringLiteral("select count(*) from (%1) as counted").arg(sql), {});
-        if (counted.next())
-            count = counted.value(0).toInt();
+    QSqlQuery query;
+    try {
+        if (progress) {
+            QSqlQuery counted = runOperatorSql(
+                db, QStringLiteral("select count(*) from (%1) as counted").arg(sql), {});
+            if (counted.next())
+                count = counted.value(0).toInt();
+        }
+        query = runOperatorSql(db, sql, {});
+    } catch (const OperatorSqlRefused&) {
+        throw; // the caller's input: reported as such
+    } catch (const DatabaseError& e) {
+        // Accepted but failed while its rows were read: nothing is written.
+        ExportOutcome out;
+        out.error = e.message();
+        return out;
     }
-    QSqlQuery query = runOperatorSql(db, sql, {});
     QueryRowSource rows(std::move(query), {}, {}, count);
     return exportRows(format, file, rows, progress);
 }

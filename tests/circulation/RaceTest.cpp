@@ -39,11 +39,7 @@ protected:
                           {QString::fromLatin1(r)});
     }
     std::unique_ptr<Database> open() const {
-        QString error;
-        auto db = GetParam() == Engine::SQLite ? Database::openSqlite(m_file, true, &error)
-                                               : Database::openPostgres(postgresParams(), &error);
-        if (!db)
-            throw DatabaseError(error, {});
+        auto db = openWorkstation(GetParam(), m_file);
         db->clock().setToday({2024, 5, 10});
         return db;
     }

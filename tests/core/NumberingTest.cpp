@@ -150,15 +150,7 @@ CANGSHU_ENGINES(NumberingDbTest);
 TEST_P(NumberingDbTest, ParallelIssuingNeverSharesANumber) {
     createInfo(true);
     const QString file = test::temporaryFolder() + QStringLiteral("/numbers.cab");
-    auto open = [&] {
-        QString error;
-        auto c = GetParam() == Engine::SQLite
-                     ? Database::openSqlite(file, true, &error)
-                     : Database::openPostgres(test::postgresParams(), &error);
-        if (!c)
-            throw DatabaseError(error, {});
-        return c;
-    };
+    auto open = [&] { return test::openWorkstation(GetParam(), file); };
     if (GetParam() == Engine::SQLite) {
         auto first = open();
         first->execute(

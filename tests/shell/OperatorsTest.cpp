@@ -82,15 +82,7 @@ TEST_P(OperatorsTest, TheLastOperatorIsNeverDeleted) {
 // first and then finds only one left.
 TEST_P(OperatorsTest, TwoWorkstationsCannotDeleteTheLastTwoOperators) {
     const QString file = test::temporaryFolder() + QStringLiteral("/operators.cab");
-    auto open = [&] {
-        QString error;
-        auto c = GetParam() == Engine::SQLite
-                     ? Database::openSqlite(file, true, &error)
-                     : Database::openPostgres(test::postgresParams(), &error);
-        if (!c)
-            throw DatabaseError(error, {});
-        return c;
-    };
+    auto open = [&] { return test::openWorkstation(GetParam(), file); };
     auto first = open();
     if (GetParam() == Engine::SQLite)
         test::createShellTables(*first);

@@ -84,4 +84,13 @@ QString temporaryFolder() {
     return path;
 }
 
+std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFile) {
+    QString error;
+    auto db = engine == Engine::SQLite ? Database::openSqlite(sqliteFile, true, &error)
+                                       : Database::openPostgres(postgresParams(), &error);
+    if (!db)
+        throw DatabaseError(error, {});
+    return db;
+}
+
 } // namespace cangshu::test

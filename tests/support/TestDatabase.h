@@ -32,6 +32,10 @@ PostgresParams postgresParams();
 // A folder removed when the test process ends.
 QString temporaryFolder();
 
+// One more workstation's connection to a shared database of the engine: the SQLite file, or
+// this test process's PostgreSQL database. Throws DatabaseError when it cannot be opened.
+std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFile);
+
 } // namespace cangshu::test
 
 // Declares a test suite that runs once per engine:

@@ -51,8 +51,10 @@ int cmdExport(AdminContext& ctx, const QStringList& args) {
     ExportOutcome r;
     try {
         r = exportQuery(db, source, format, out);
+    } catch (const OperatorSqlRefused& e) {
+        throw CommandError{Usage, e.message()}; // a refused statement
     } catch (const DatabaseError& e) {
-        throw CommandError{Usage, e.message()}; // a bad table name or a refused statement
+        throw CommandError{Failure, e.message()};
     }
     if (!r.ok)
         throw CommandError{Failure, r.error};
@@ -102,8 +104,10 @@ int cmdPrint(AdminContext& ctx, const QStringList& args) {
     QSqlQuery query;
     try {
         query = table.isEmpty() ? runOperatorSql(db, sql, {}) : report::tableQuery(db, table);
+    } catch (const OperatorSqlRefused& e) {
+        throw CommandError{Usage, e.message()}; // a refused statement
     } catch (const DatabaseError& e) {
-        throw CommandError{Usage, e.message()}; // a bad table name or a refused statement
+        throw CommandError{Failure, e.message()}; // accepted, but a row could not be read
     }
     QList<QVariantMap> rows;
     try {
