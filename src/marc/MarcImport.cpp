@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueLookups.h"
 #include "core/Database.h"
+#include "core/ItemKind.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Schema.h"
@@ -11,55 +12,21 @@
 
 namespace cangshu {
 
+const QString kMarcImportCancelledMessage = QStringLiteral("导入已取消，没有导入任何记录！");
+
 namespace {
 
-// What one target needs to know about its table.
-struct TargetShape {
-    QString table;
-    QString numberColumn; // empty: the target gets no numbers
-    NumberKind numberKind = NumberKind::Book;
-    QString priceColumn;
-    QString titleColumn;
-    QStringList copyColumns; // set to 1 for a new row
-    bool stockDefaults = false;
-    bool callNumbers = false;
-    QString missingNumberMessage;
-};
-
-TargetShape shapeOf(MarcImportTarget target) {
+// The kind a target writes: books, the pre-catalogue or periodicals.
+const ItemKind& kindOf(MarcImportTarget target) {
     switch (target) {
     case MarcImportTarget::Books:
-        return {QStringLiteral("书籍资料"),
-                QStringLiteral("书籍编号"),
-                NumberKind::Book,
-                QStringLiteral("书籍价格"),
-                QStringLiteral("书籍名称"),
-                {QStringLiteral("藏书总量"), QStringLiteral("馆内剩余")},
-                true,
-                true,
-                QStringLiteral("系统没有检测到【书籍编号】字段，请选择 书籍自动编号！")};
+        return ItemKind::books();
     case MarcImportTarget::PreCatalogue:
-        return {QStringLiteral("书籍预编"),
-                QString(),
-                NumberKind::Book,
-                QStringLiteral("书籍价格"),
-                QStringLiteral("书籍名称"),
-                {},
-                false,
-                false,
-                QString()};
+        return ItemKind::preCatalogue();
     case MarcImportTarget::Periodicals:
         break;
     }
-    return {QStringLiteral("期刊资料"),
-            QStringLiteral("期刊编号"),
-            NumberKind::Periodical,
-            QStringLiteral("期刊价格"),
-            QStringLiteral("期刊名称"),
-            {QStringLiteral("馆藏总量"), QStringLiteral("馆内剩余")},
-            true,
-            false,
-            QStringLiteral("系统没有检测到【期刊编号】字段，请选择 期刊自动编号！")};
+    return ItemKind::periodicals();
 }
 
 QString mappingTable(MarcImportTarget target) {
@@ -67,10 +34,11 @@ QString mappingTable(MarcImportTarget target) {
                                                    : QStringLiteral("marc");
 }
 
-// The catalogue table whose columns a mapping may name.
+// The catalogue table whose columns a mapping may name: the pre-catalogue takes any column
+// of the book table.
 QString catalogueTable(MarcImportTarget target) {
-    return target == MarcImportTarget::Periodicals ? QStringLiteral("期刊资料")
-                                                   : QStringLiteral("书籍资料");
+    return kindOf(target == MarcImportTarget::PreCatalogue ? MarcImportTarget::Books : target)
+        .itemTable;
 }
 
 bool containsColumn(const QStringList& columns, const QString& column) {
@@ -251,28 +219,30 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
         outcome.message = QStringLiteral("请先预览Marc数据！");
         return outcome;
     }
-    const TargetShape shape = shapeOf(options.target);
-    const bool numbered = !shape.numberColumn.isEmpty();
+    const ItemKind& kind = kindOf(options.target);
+    // Only a kind with a number generator gets numbers; the pre-catalogue gets none.
+    const bool numbered = kind.numbering.has_value();
     const bool autoNumber = numbered && options.autoNumber;
-    const int numberAt = numbered ? indexOfColumn(mappings, shape.numberColumn) : -1;
+    const int numberAt = numbered ? indexOfColumn(mappings, kind.numberColumn) : -1;
     if (numbered && !autoNumber && numberAt < 0) {
         outcome.refused = true;
-        outcome.message = shape.missingNumberMessage;
+        outcome.message = kind.messages.numberNotMapped;
         return outcome;
     }
-    const int priceAt = indexOfColumn(mappings, shape.priceColumn);
-    const int classAt = indexOfColumn(mappings, QStringLiteral("中图分类"));
-    const int sequenceAt = indexOfColumn(mappings, QStringLiteral("种次号"));
-    const QStringList targetColumns = db.columns(shape.table);
+    const bool callNumbers = !kind.callNumberColumn.isEmpty();
+    const int priceAt = indexOfColumn(mappings, kind.priceColumn);
+    const int classAt = indexOfColumn(mappings, kind.classColumn);
+    const int sequenceAt = callNumbers ? indexOfColumn(mappings, kind.sequenceColumn) : -1;
+    const QStringList targetColumns = db.columns(kind.itemTable);
     const bool pinyinMapped = indexOfColumn(mappings, QStringLiteral("拼音")) >= 0;
     // One number per record, issued in one statement before the import's transaction, so the
     // counter is locked for that statement only and parallel imports never share a number.
     // A number once issued is used up, whether or not its record can be stored.
     const QStringList issued =
-        autoNumber ? Numbering(db).take(shape.numberKind, int(preview.rows.size())) : QStringList{};
+        autoNumber ? Numbering(db).take(*kind.numbering, int(preview.rows.size())) : QStringList{};
     qsizetype recordAt = -1;
     std::optional<SequenceNumbers> sequences;
-    if (shape.callNumbers && options.autoCallNumber && classAt >= 0)
+    if (callNumbers && options.autoCallNumber && classAt >= 0)
         sequences.emplace(db, storedKindCondition(db));
 
     if (progress)
@@ -280,6 +250,14 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
     int done = 0;
     Transaction tx(db);
     for (const MarcPreviewRow& row : preview.rows) {
+        if (progress && progress->isCancelled()) {
+            // Nothing of a stopped import stays: the transaction is rolled back on return.
+            MarcImportOutcome stopped;
+            stopped.refused = true;
+            stopped.cancelled = true;
+            stopped.message = kMarcImportCancelledMessage;
+            return stopped;
+        }
         if (progress) {
             ++done;
             progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
@@ -304,7 +282,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                         copies << it->trimmed();
                 }
                 if (copies.isEmpty())
-                    throw RecordRefused{QStringLiteral("没有【%1】").arg(shape.numberColumn)};
+                    throw RecordRefused{QStringLiteral("没有【%1】").arg(kind.numberColumn)};
             }
 
             // Column values shared by the copies; a later mapping of the same column only
@@ -327,51 +305,52 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             for (qsizetype i = 0; i < mappings.size(); ++i) {
                 const QString& column = mappings[i].column;
                 if (column.isEmpty() || !containsColumn(targetColumns, column) ||
-                    column.compare(shape.priceColumn, Qt::CaseInsensitive) == 0 ||
-                    column.compare(QStringLiteral("书籍编号"), Qt::CaseInsensitive) == 0 ||
-                    column.compare(QStringLiteral("期刊编号"), Qt::CaseInsensitive) == 0)
+                    column.compare(kind.priceColumn, Qt::CaseInsensitive) == 0 ||
+                    column.compare(ItemKind::books().numberColumn, Qt::CaseInsensitive) == 0 ||
+                    column.compare(ItemKind::periodicals().numberColumn, Qt::CaseInsensitive) == 0)
                     continue;
-                set(column, columnValue(shape.table, column, value(int(i))));
+                set(column, columnValue(kind.itemTable, column, value(int(i))));
             }
-            if (containsColumn(targetColumns, shape.priceColumn)) {
+            if (containsColumn(targetColumns, kind.priceColumn)) {
                 Money price;
                 if (options.importPrice && priceAt >= 0)
                     price = Money::parse(marcPriceDigits(value(priceAt))).value_or(Money());
-                set(shape.priceColumn, price.toVariant());
+                set(kind.priceColumn, price.toVariant());
             }
-            const int titleAt = indexOfColumn(mappings, shape.titleColumn);
+            const int titleAt = indexOfColumn(mappings, kind.titleColumn);
             if (!pinyinMapped && titleAt >= 0 &&
                 containsColumn(targetColumns, QStringLiteral("拼音")))
                 set(QStringLiteral("拼音"), pinyinInitials(value(titleAt)));
             // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
             if (options.target == MarcImportTarget::PreCatalogue) {
-                for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                                         QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
+                const ItemKind& b = ItemKind::books();
+                for (const QString& c :
+                     {b.statusColumn, b.totalColumn, b.stockColumn, b.lendCountColumn})
                     if (containsColumn(targetColumns, c))
                         set(c, QVariant());
             }
-            if (shape.stockDefaults) {
+            if (kind.hasStockCounts()) {
                 set(QStringLiteral("入库时间"), db.today());
-                set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
-                for (const auto& c : shape.copyColumns)
-                    set(c, 1);
+                set(kind.statusColumn, QStringLiteral("在馆"));
+                set(kind.totalColumn, 1);
+                set(kind.stockColumn, 1);
             }
             // The call number: all copies of one record are one title and share it. A record
             // without a class gets none.
             const QString cls = value(classAt);
-            if (shape.callNumbers && classAt >= 0 && !cls.trimmed().isEmpty()) {
+            if (callNumbers && classAt >= 0 && !cls.trimmed().isEmpty()) {
                 if (sequences) {
                     const QString sequence = sequences->next(cls);
-                    set(QStringLiteral("种次号"), sequence);
-                    set(QStringLiteral("索书号"), callNumber(cls, sequence));
+                    set(kind.sequenceColumn, sequence);
+                    set(kind.callNumberColumn, callNumber(cls, sequence));
                 } else if (sequenceAt >= 0) {
                     // Built from the mapped values as they are, an empty 种次号 included.
-                    set(QStringLiteral("索书号"), callNumber(cls, value(sequenceAt).trimmed()));
+                    set(kind.callNumberColumn, callNumber(cls, value(sequenceAt).trimmed()));
                 }
             }
 
             if (numbered) {
-                columns.prepend(shape.numberColumn);
+                columns.prepend(kind.numberColumn);
                 values.prepend(QVariant());
             }
             QStringList marks;
@@ -381,7 +360,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                 marks << QStringLiteral("?");
             }
             const QString sql = QStringLiteral("insert into [%1] (%2) values (%3)")
-                                    .arg(shape.table, bracketed.join(u','), marks.join(u','));
+                                    .arg(kind.itemTable, bracketed.join(u','), marks.join(u','));
             QVariant lastId;
             for (const QString& number : copies) {
                 currentNumber = number;
