@@ -58,18 +58,18 @@ ListCondition pagedCondition(const benchmark::State& state) {
                                                    "[书籍资料] group by [c] order by count(*) "
                                                    "desc, [c] limit 1"))
                             .toString();
-    return classCondition(db(), CatalogueTable::books(), top);
+    return classCondition(db(), ItemKind::books(), top);
 }
 
 void BM_ShowWindow(benchmark::State& state) {
-    BookPager pager(db(), CatalogueTable::books());
+    BookPager pager(db(), ItemKind::books());
     for (auto _ : state)
         listUnder(pager, {});
 }
 BENCHMARK(BM_ShowWindow)->Unit(benchmark::kMillisecond);
 
 void BM_NextPage(benchmark::State& state) {
-    BookPager pager(db(), CatalogueTable::books());
+    BookPager pager(db(), ItemKind::books());
     pager.reset(pagedCondition(state), pageSize());
     pager.go(pager.pages() / 2);
     for (auto _ : state) {
@@ -84,7 +84,7 @@ void BM_NextPage(benchmark::State& state) {
 BENCHMARK(BM_NextPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LastPage(benchmark::State& state) {
-    BookPager pager(db(), CatalogueTable::books());
+    BookPager pager(db(), ItemKind::books());
     pager.reset(pagedCondition(state), pageSize());
     for (auto _ : state)
         benchmark::DoNotOptimize(pager.last());
@@ -93,7 +93,7 @@ BENCHMARK(BM_LastPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A jump to a page in the middle (the offset path; stepping uses the page edges).
 void BM_MiddlePage(benchmark::State& state) {
-    BookPager pager(db(), CatalogueTable::books());
+    BookPager pager(db(), ItemKind::books());
     pager.reset(pagedCondition(state), pageSize());
     for (auto _ : state)
         benchmark::DoNotOptimize(pager.go(pager.pages() / 2));
@@ -102,7 +102,7 @@ BENCHMARK(BM_MiddlePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void quickSearch(benchmark::State& state, const QString& column, bool fuzzy,
                  const QStringList& values) {
-    BookPager pager(db(), CatalogueTable::books());
+    BookPager pager(db(), ItemKind::books());
     QRandomGenerator rng(7);
     for (auto _ : state) {
         const SearchOutcome s = quickSearchCondition(db(), QStringLiteral("书籍资料"), column,
@@ -152,11 +152,10 @@ void BM_ClassClick(benchmark::State& state) {
         state.SkipWithError("no classes");
         return;
     }
-    BookPager pager(db(), CatalogueTable::books());
+    BookPager pager(db(), ItemKind::books());
     int next = 0;
     for (auto _ : state)
-        listUnder(pager,
-                  classCondition(db(), CatalogueTable::books(), classes[next++ % classes.size()]));
+        listUnder(pager, classCondition(db(), ItemKind::books(), classes[next++ % classes.size()]));
 }
 BENCHMARK(BM_ClassClick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -36,13 +36,7 @@ BENCHMARK(BM_PeriodStatistics)->Unit(benchmark::kMillisecond);
 // The grid of the book return history window, with its declared columns and footers.
 std::unique_ptr<GridModel> returnHistoryGrid(Database& db, const HistoryView& view) {
     auto grid = std::make_unique<GridModel>(db);
-    QList<GridColumn> columns;
-    for (const HistoryColumn& c : view.columns)
-        columns.append({c.field, c.title, c.width,
-                        c.footer == HistoryFooter::Sum     ? FooterKind::Sum
-                        : c.footer == HistoryFooter::Count ? FooterKind::Count
-                                                           : FooterKind::None});
-    grid->setColumns(columns);
+    grid->setColumns(view.columns);
     return grid;
 }
 

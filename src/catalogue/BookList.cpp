@@ -11,12 +11,6 @@
 
 namespace cangshu {
 
-CatalogueTable CatalogueTable::books() {
-    return {QStringLiteral("书籍资料"), QStringLiteral("书籍注销"), QStringLiteral("书籍编号"),
-            QStringLiteral("书籍名称"), QStringLiteral("中图分类"), QStringLiteral("藏书总量"),
-            QStringLiteral("书籍价格"), QStringLiteral("馆内剩余"), QStringLiteral("bookimage")};
-}
-
 ListCondition ListCondition::fromWhere(const QString& whereText, const QVariantList& params) {
     QString text = whereText.trimmed();
     if (text.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
@@ -60,15 +54,14 @@ QString prefixSuccessor(const QString& prefix) {
 
 } // namespace
 
-ListCondition classCondition(const CatalogueTable& t, const QString& classNumber) {
+ListCondition classCondition(const ItemKind& t, const QString& classNumber) {
     // substr counts characters, not UTF-16 units
     return {
         QStringLiteral("substr([%1],1,%2)=?").arg(t.classColumn).arg(classNumber.toUcs4().size()),
         {classNumber}};
 }
 
-ListCondition classCondition(const Database& db, const CatalogueTable& t,
-                             const QString& classNumber) {
+ListCondition classCondition(const Database& db, const ItemKind& t, const QString& classNumber) {
     if (db.isPostgres())
         return classCondition(t, classNumber);
     const QString column = u'[' + t.classColumn + u']';
@@ -88,8 +81,8 @@ int pageCount(qint64 rows, int pageSize) {
     return int((rows + pageSize - 1) / pageSize);
 }
 
-BookPager::BookPager(const Database& db, CatalogueTable table, QString columnList)
-    : m_db(db), m_table(std::move(table)), m_columns(std::move(columnList)) {}
+BookPager::BookPager(const Database& db, const ItemKind& kind, QString columnList)
+    : m_db(db), m_kind(kind), m_columns(std::move(columnList)) {}
 
 int BookPager::effectiveSize() const {
     return m_pageSize > 0 ? m_pageSize : int(std::max<qint64>(m_total, 1));
@@ -99,7 +92,7 @@ void BookPager::reset(const ListCondition& condition, int pageSize) {
     m_condition = condition;
     m_pageSize = pageSize;
     m_total = firstValue(m_db,
-                         QStringLiteral("select count(*) from [%1]").arg(m_table.table) +
+                         QStringLiteral("select count(*) from [%1]").arg(m_kind.itemTable) +
                              m_condition.where(),
                          m_condition.params)
                   .toLongLong();
@@ -115,13 +108,13 @@ SqlWithParams BookPager::rowsSql(const QString& edge, const QVariant& edgeId, bo
                                  qint64 limit, qint64 offset) const {
     const QString order =
         descending ? QStringLiteral(" order by [ID] desc") : QStringLiteral(" order by [ID]");
-    QString ids = QStringLiteral("select [ID] from [%1]").arg(m_table.table) +
+    QString ids = QStringLiteral("select [ID] from [%1]").arg(m_kind.itemTable) +
                   (edge.isEmpty() ? m_condition.where() : m_condition.whereAnd(edge)) + order +
                   QStringLiteral(" limit %1").arg(limit);
     if (offset > 0)
         ids += QStringLiteral(" offset %1").arg(offset);
     SqlWithParams s{QStringLiteral("select %1 from [%2] where [ID] in (%3)")
-                            .arg(m_columns, m_table.table, ids) +
+                            .arg(m_columns, m_kind.itemTable, ids) +
                         order,
                     m_condition.params};
     if (!edge.isEmpty())
@@ -186,11 +179,11 @@ namespace {
 const QString kStatusColumn = QStringLiteral("在馆状态");
 
 // Does the schema keep an index of just the columns the copy counters read?
-bool countersIndexed(const CatalogueTable& t) {
-    const TableDef* def = schemaTable(t.table);
+bool countersIndexed(const ItemKind& t) {
+    const TableDef* def = schemaTable(t.itemTable);
     if (!def)
         return false;
-    QStringList wanted{t.totalColumn, t.remainingColumn, kStatusColumn, t.priceColumn};
+    QStringList wanted{t.totalColumn, t.stockColumn, kStatusColumn, t.priceColumn};
     wanted.sort();
     return std::any_of(def->indexes.cbegin(), def->indexes.cend(), [&](const IndexDef& i) {
         QStringList columns = i.columns;
@@ -204,7 +197,7 @@ bool countersIndexed(const CatalogueTable& t) {
 // then streams in index order and the sums run once per group (a few thousand) instead of
 // once per row. A condition picks rows out of that order, so it keeps the plain sums.
 SqlWithParams copyCountersSql(const Database& db, const ListCondition& condition,
-                              const CatalogueTable& t) {
+                              const ItemKind& t) {
     if (condition.isEmpty() && !db.isPostgres() && countersIndexed(t))
         return {QStringLiteral("select sum([n]), sum([h]*[n]), sum([v]*[h]*[n]), "
                                "sum(case when [s]='在馆' then [n] else 0 end), "
@@ -212,13 +205,13 @@ SqlWithParams copyCountersSql(const Database& db, const ListCondition& condition
                                "sum(([h]-[r])*[n]), sum([r]*[n]) from (select count(*) as [n], "
                                "[%1] as [h], [%2] as [v], [%3] as [r], [%4] as [s] from [%5] "
                                "group by [%1],[%3],[%4],[%2]) [g]")
-                    .arg(t.totalColumn, t.priceColumn, t.remainingColumn, kStatusColumn, t.table),
+                    .arg(t.totalColumn, t.priceColumn, t.stockColumn, kStatusColumn, t.itemTable),
                 {}};
     return {QStringLiteral("select count(*), sum([%1]), sum([%2]*[%1]), "
                            "sum(case when [%4]='在馆' then 1 else 0 end), "
                            "sum(case when [%4]='借出' then 1 else 0 end), "
                            "sum([%1]-[%3]), sum([%3]) from [%5]")
-                    .arg(t.totalColumn, t.priceColumn, t.remainingColumn, kStatusColumn, t.table) +
+                    .arg(t.totalColumn, t.priceColumn, t.stockColumn, kStatusColumn, t.itemTable) +
                 condition.where(),
             condition.params};
 }
@@ -226,7 +219,7 @@ SqlWithParams copyCountersSql(const Database& db, const ListCondition& condition
 } // namespace
 
 BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
-                          const QString& kindCondition, const CatalogueTable& t) {
+                          const QString& kindCondition, const ItemKind& t) {
     BookCounters c;
     const SqlWithParams counts = copyCountersSql(db, condition, t);
     QSqlQuery found = runOperatorSql(db, counts.sql, counts.params);
@@ -259,7 +252,7 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     c.kinds = firstValue(db,
                          QStringLiteral("select count(*) from (select 1 as [k] from [%1]%2 group "
                                         "by %3) [kinds]")
-                             .arg(t.table, condition.where(), grouped.join(u',')),
+                             .arg(t.itemTable, condition.where(), grouped.join(u',')),
                          condition.params)
                   .toLongLong();
     return c;
@@ -282,11 +275,11 @@ bool isBookOut(const QVariantMap& book, bool oneToOne) {
            book.value(QStringLiteral("藏书总量")).toLongLong();
 }
 
-int withdrawBooks(Database& db, const CatalogueTable& t, const QList<qint64>& ids,
+int withdrawBooks(Database& db, const ItemKind& t, const QList<qint64>& ids,
                   const QString& operatorName, const QString& reason, ProgressSink* progress) {
     const QStringList target = db.columns(t.withdrawalTable);
     QStringList copied;
-    for (const QString& c : db.columns(t.table)) {
+    for (const QString& c : db.columns(t.itemTable)) {
         if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || c == QStringLiteral("选中"))
             continue;
         if (target.contains(c, Qt::CaseInsensitive))
@@ -296,8 +289,8 @@ int withdrawBooks(Database& db, const CatalogueTable& t, const QList<qint64>& id
     const QString insert =
         QStringLiteral("insert into [%1] (%2,[注销日期],[注销原因],[操作员]) select %2,?,?,? "
                        "from [%3] where [ID]=?")
-            .arg(t.withdrawalTable, list, t.table);
-    const QString remove = QStringLiteral("delete from [%1] where [ID]=?").arg(t.table);
+            .arg(t.withdrawalTable, list, t.itemTable);
+    const QString remove = QStringLiteral("delete from [%1] where [ID]=?").arg(t.itemTable);
     const QDate today = db.today();
     if (progress)
         progress->setRange(int(ids.size()));
@@ -317,11 +310,11 @@ int withdrawBooks(Database& db, const CatalogueTable& t, const QList<qint64>& id
     return done;
 }
 
-QList<qint64> markedIds(const Database& db, const CatalogueTable& t) {
+QList<qint64> markedIds(const Database& db, const ItemKind& t) {
     QList<qint64> ids;
     QSqlQuery q =
         db.run(QStringLiteral("select [ID] from [%1] where [选中]=TRUE order by [%2],[ID]")
-                   .arg(t.table, t.numberColumn));
+                   .arg(t.itemTable, t.numberColumn));
     while (q.next())
         ids.append(q.value(0).toLongLong());
     return ids;

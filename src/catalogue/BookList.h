@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ItemKind.h"
 #include "core/Money.h"
 #include "queries/ProgressSink.h"
 
@@ -7,21 +8,6 @@
 #include <optional>
 
 namespace cangshu {
-
-// The catalogue table a list window pages through: the book table, and later the
-// periodical and audio-visual tables with their own column names.
-struct CatalogueTable {
-    QString table;           // 书籍资料
-    QString withdrawalTable; // 书籍注销
-    QString numberColumn;    // 书籍编号
-    QString titleColumn;     // 书籍名称
-    QString classColumn;     // 中图分类
-    QString totalColumn;     // 藏书总量
-    QString priceColumn;     // 书籍价格
-    QString remainingColumn; // 馆内剩余
-    QString pictureColumn;   // bookimage, empty when the table keeps only a file name
-    static CatalogueTable books();
-};
 
 // "The current condition" of a list: empty, or a predicate with its values. It is always
 // wrapped in parentheses before anything else is and-ed to it.
@@ -40,10 +26,9 @@ struct ListCondition {
 // The books of a class and of every class whose number begins with it. On SQLite the prefix
 // is an index range on the class column; PostgreSQL orders text by the database's collation,
 // where a range need not match a prefix, so it compares the leading characters.
-ListCondition classCondition(const Database& db, const CatalogueTable& t,
-                             const QString& classNumber);
+ListCondition classCondition(const Database& db, const ItemKind& t, const QString& classNumber);
 // The same by the leading characters on either engine, without the index range.
-ListCondition classCondition(const CatalogueTable& t, const QString& classNumber);
+ListCondition classCondition(const ItemKind& t, const QString& classNumber);
 
 // Page count of a list: none for no rows; one when the page size is 0 or less (it cannot
 // cut pages) or holds every row; else the rows divided by the page size, rounded up.
@@ -53,7 +38,7 @@ int pageCount(qint64 rows, int pageSize);
 // from the IDs at the edges of the page shown, so a step costs the same on page 1 and 50000.
 class BookPager {
 public:
-    BookPager(const Database& db, CatalogueTable table, QString columnList = QStringLiteral("*"));
+    BookPager(const Database& db, const ItemKind& kind, QString columnList = QStringLiteral("*"));
 
     // Sets the condition and page size, counts the rows and shows nothing yet.
     void reset(const ListCondition& condition, int pageSize);
@@ -84,7 +69,7 @@ private:
     int effectiveSize() const;
 
     const Database& m_db;
-    CatalogueTable m_table;
+    const ItemKind& m_kind;
     QString m_columns;
     ListCondition m_condition;
     int m_pageSize = 0;
@@ -106,8 +91,7 @@ struct BookCounters {
 };
 // oneToOne: 参数设置.一对一 == 1 counts copies by 在馆状态, otherwise by the shelf counts.
 BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
-                          const QString& kindCondition,
-                          const CatalogueTable& t = CatalogueTable::books());
+                          const QString& kindCondition, const ItemKind& t = ItemKind::books());
 // "￥ 1,234.50"
 QString formatTotalValue(const Money& value);
 
@@ -117,11 +101,11 @@ bool isBookOut(const QVariantMap& book, bool oneToOne);
 // Copies whole rows (every column but ID and 选中, the cover included) into the withdrawal
 // table with the date, reason and operator, and deletes exactly those rows, in one
 // transaction. Returns how many were withdrawn.
-int withdrawBooks(Database& db, const CatalogueTable& t, const QList<qint64>& ids,
+int withdrawBooks(Database& db, const ItemKind& t, const QList<qint64>& ids,
                   const QString& operatorName, const QString& reason = QStringLiteral("书库中删除"),
                   ProgressSink* progress = nullptr);
 // The IDs of the marked rows now, in number order.
-QList<qint64> markedIds(const Database& db, const CatalogueTable& t);
+QList<qint64> markedIds(const Database& db, const ItemKind& t);
 
 // 拼音 of every titled book recomputed; one transaction. Returns the rows changed.
 int repairPinyin(Database& db, ProgressSink& progress);

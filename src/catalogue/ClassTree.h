@@ -1,25 +1,13 @@
 #pragma once
 #include "core/Database.h"
 #include "core/Home.h"
+#include "core/ItemKind.h"
 #include "core/Outcome.h"
 
 #include <QList>
 #include <QString>
 
 namespace cangshu {
-
-// One classification table with its cache file: the book classes (图书类型, excel/tree.txt)
-// and the audio-visual classes (音像制品类型, excel/treeyx.txt) share all of this code.
-struct ClassScheme {
-    QString table;
-    QString cacheFile; // relative to the home
-    static ClassScheme books() {
-        return {QStringLiteral("图书类型"), QStringLiteral("excel/tree.txt")};
-    }
-    static ClassScheme audioVisual() {
-        return {QStringLiteral("音像制品类型"), QStringLiteral("excel/treeyx.txt")};
-    }
-};
 
 // A class of the tree. Trees read from the cache file carry no row ID (0).
 struct ClassNode {

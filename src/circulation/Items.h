@@ -1,5 +1,7 @@
 #pragma once
-#include "ItemKind.h"
+#include "DeskSettings.h"
+#include "core/ItemKind.h"
+#include "readers/LoanRules.h"
 
 #include <QList>
 

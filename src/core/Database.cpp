@@ -127,10 +127,33 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, bool create,
 }
 
 std::unique_ptr<Database> Database::openMemory() {
-    QString error;
-    auto db = openSqlite(QStringLiteral(":memory:"), true, &error);
-    if (!db)
-        throw DatabaseError(error, {});
+    // A named in-memory database in shared-cache mode: a clone opened on a worker thread sees
+    // the same tables; it lives as long as one of its connections is open.
+    const QString name = nextConnectionName();
+    std::unique_ptr<Database> db(new Database(name, Engine::SQLite));
+    QSqlDatabase h = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    h.setDatabaseName(QStringLiteral("file:%1?mode=memory&cache=shared").arg(name));
+    h.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!h.open())
+        throw DatabaseError(h.lastError().text(), {});
+    return db;
+}
+
+std::unique_ptr<Database> Database::clone(QString* error) const {
+    const QString name = nextConnectionName();
+    std::unique_ptr<Database> db(new Database(name, engine()));
+    QSqlDatabase h = QSqlDatabase::cloneDatabase(m_name, name);
+    if (!h.isValid() || !h.open()) {
+        if (error)
+            *error = h.lastError().text();
+        return nullptr;
+    }
+    if (isPostgres())
+        db->tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
+    else
+        db->tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (m_clock.isFixed())
+        db->clock().setToday(m_clock.today());
     return db;
 }
 

@@ -52,8 +52,13 @@ public:
     // Opens an existing SQLite file; with create=true a missing file is created.
     static std::unique_ptr<Database> openSqlite(const QString& path, bool create, QString* error);
     static std::unique_ptr<Database> openPostgres(const PostgresParams& params, QString* error);
-    // A private in-memory SQLite database, for tests.
+    // A private in-memory SQLite database, for tests. Its clones share it.
     static std::unique_ptr<Database> openMemory();
+
+    // A second connection to the same database with the same settings and clock, for work on
+    // another thread (a connection belongs to the thread that opened it). Call it on that
+    // thread; returns null with the reason when the connection cannot be opened.
+    std::unique_ptr<Database> clone(QString* error) const;
 
     const Dialect& dialect() const { return m_dialect; }
     Engine engine() const { return m_dialect.engine(); }

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueLookups.h"
 #include "core/BatchInsert.h"
 #include "core/Database.h"
+#include "core/ItemKind.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Schema.h"
@@ -13,9 +14,24 @@
 
 namespace cangshu {
 
+const QString kMarcImportCancelledMessage = QStringLiteral("导入已取消，没有导入任何记录！");
+
 namespace {
 
-// What one target needs to know about its table.
+// The kind a target writes: books, the pre-catalogue or periodicals.
+const ItemKind& kindOf(MarcImportTarget target) {
+    switch (target) {
+    case MarcImportTarget::Books:
+        return ItemKind::books();
+    case MarcImportTarget::PreCatalogue:
+        return ItemKind::preCatalogue();
+    case MarcImportTarget::Periodicals:
+        break;
+    }
+    return ItemKind::periodicals();
+}
+
+// What the batched writer needs to know of a target, read from its kind.
 struct TargetShape {
     QString table;
     QString numberColumn; // empty: the target gets no numbers
@@ -29,39 +45,23 @@ struct TargetShape {
 };
 
 TargetShape shapeOf(MarcImportTarget target) {
-    switch (target) {
-    case MarcImportTarget::Books:
-        return {QStringLiteral("书籍资料"),
-                QStringLiteral("书籍编号"),
-                NumberKind::Book,
-                QStringLiteral("书籍价格"),
-                QStringLiteral("书籍名称"),
-                {QStringLiteral("藏书总量"), QStringLiteral("馆内剩余")},
-                true,
-                true,
-                QStringLiteral("系统没有检测到【书籍编号】字段，请选择 书籍自动编号！")};
-    case MarcImportTarget::PreCatalogue:
-        return {QStringLiteral("书籍预编"),
-                QString(),
-                NumberKind::Book,
-                QStringLiteral("书籍价格"),
-                QStringLiteral("书籍名称"),
-                {},
-                false,
-                false,
-                QString()};
-    case MarcImportTarget::Periodicals:
-        break;
+    const ItemKind& kind = kindOf(target);
+    // The pre-catalogue holds no shelf values, not even the table's defaults.
+    const bool shelved = kind.hasStockCounts() && target != MarcImportTarget::PreCatalogue;
+    TargetShape shape;
+    shape.table = kind.itemTable;
+    if (kind.numbering) {
+        shape.numberColumn = kind.numberColumn;
+        shape.numberKind = *kind.numbering;
     }
-    return {QStringLiteral("期刊资料"),
-            QStringLiteral("期刊编号"),
-            NumberKind::Periodical,
-            QStringLiteral("期刊价格"),
-            QStringLiteral("期刊名称"),
-            {QStringLiteral("馆藏总量"), QStringLiteral("馆内剩余")},
-            true,
-            false,
-            QStringLiteral("系统没有检测到【期刊编号】字段，请选择 期刊自动编号！")};
+    shape.priceColumn = kind.priceColumn;
+    shape.titleColumn = kind.titleColumn;
+    if (shelved)
+        shape.copyColumns = {kind.totalColumn, kind.stockColumn};
+    shape.stockDefaults = shelved;
+    shape.callNumbers = !kind.callNumberColumn.isEmpty();
+    shape.missingNumberMessage = kind.messages.numberNotMapped;
+    return shape;
 }
 
 QString mappingTable(MarcImportTarget target) {
@@ -69,10 +69,11 @@ QString mappingTable(MarcImportTarget target) {
                                                    : QStringLiteral("marc");
 }
 
-// The catalogue table whose columns a mapping may name.
+// The catalogue table whose columns a mapping may name: the pre-catalogue takes any column
+// of the book table.
 QString catalogueTable(MarcImportTarget target) {
-    return target == MarcImportTarget::Periodicals ? QStringLiteral("期刊资料")
-                                                   : QStringLiteral("书籍资料");
+    return kindOf(target == MarcImportTarget::PreCatalogue ? MarcImportTarget::Books : target)
+        .itemTable;
 }
 
 bool containsColumn(const QStringList& columns, const QString& column) {
@@ -593,6 +594,14 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
     {
         RecordWriter writer(db, builder, outcome);
         for (const MarcPreviewRow& row : preview.rows) {
+            if (progress && progress->isCancelled()) {
+                // Nothing of a stopped import stays: the transaction is rolled back on return.
+                MarcImportOutcome stopped;
+                stopped.refused = true;
+                stopped.cancelled = true;
+                stopped.message = kMarcImportCancelledMessage;
+                return stopped;
+            }
             if (progress) {
                 ++done;
                 progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));

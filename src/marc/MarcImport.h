@@ -76,16 +76,20 @@ struct MarcImportFailure {
 };
 
 struct MarcImportOutcome {
-    bool refused = false; // nothing was tried; message says why
-    QString message;      // the text to show
+    bool refused = false;   // nothing was stored; message says why
+    bool cancelled = false; // the operator stopped it; nothing was stored
+    QString message;        // the text to show
     int recordsImported = 0;
     int rowsWritten = 0;
     QList<MarcImportFailure> failures;
 };
 
+extern const QString kMarcImportCancelledMessage;
+
 // Writes the previewed records into the target table in one transaction: a record whose
 // rows cannot be stored is skipped and reported, the others land together. Reports
-// "系统正在将Marc数据导入数据库... <n>" per record.
+// "系统正在将Marc数据导入数据库... <n>" per record; a cancel through the sink stops it
+// between records and stores nothing.
 MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                                     const QList<MarcMapping>& mappings,
                                     const MarcImportOptions& options,

@@ -8,69 +8,67 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-HistoryColumn col(const QString& field, int width = 90, HistoryFooter footer = HistoryFooter::None,
-                  const QString& title = {}) {
-    return {field, title.isEmpty() ? field : title, width, footer};
+using Col = ListColumn;
+
+QList<ListColumn> readerColumns() {
+    return {Col::of(u"读者编号"_s, 90, FooterKind::Label), Col::of(u"读者姓名"_s, 80),
+            Col::of(u"读者类型"_s, 80)};
 }
 
-QList<HistoryColumn> readerColumns() {
-    return {col(u"读者编号"_s, 90, HistoryFooter::Label), col(u"读者姓名"_s, 80),
-            col(u"读者类型"_s, 80)};
-}
-
-QList<HistoryColumn> bookColumns(bool returns) {
-    QList<HistoryColumn> c = readerColumns();
-    c << col(u"书籍编号"_s, 90, HistoryFooter::Count) << col(u"书籍名称"_s, 200)
-      << col(u"当前本数"_s, 60, HistoryFooter::None, u"卷册号"_s) << col(u"中图分类"_s, 80)
-      << col(u"借阅日期"_s, 90) << col(returns ? u"归还日期"_s : u"应还日期"_s, 90)
-      << col(u"书籍价格"_s, 80, HistoryFooter::Sum) << col(u"作者信息"_s, 120)
-      << col(u"分类名称"_s, 100) << col(u"出版社名"_s, 120) << col(u"出版日期"_s, 80)
-      << col(u"书籍页码"_s, 70);
+QList<ListColumn> bookColumns(bool returns) {
+    QList<ListColumn> c = readerColumns();
+    c << Col::of(u"书籍编号"_s, 90, FooterKind::Count) << Col::of(u"书籍名称"_s, 200)
+      << Col::of(u"当前本数"_s, 60, FooterKind::None, u"卷册号"_s) << Col::of(u"中图分类"_s, 80)
+      << Col::of(u"借阅日期"_s, 90) << Col::of(returns ? u"归还日期"_s : u"应还日期"_s, 90)
+      << Col::of(u"书籍价格"_s, 80, FooterKind::Sum) << Col::of(u"作者信息"_s, 120)
+      << Col::of(u"分类名称"_s, 100) << Col::of(u"出版社名"_s, 120) << Col::of(u"出版日期"_s, 80)
+      << Col::of(u"书籍页码"_s, 70);
     if (returns)
-        c << col(u"借出天数"_s, 70) << col(u"租金金额"_s, 80, HistoryFooter::Sum)
-          << col(u"超期天数"_s, 70) << col(u"罚款金额"_s, 80, HistoryFooter::Sum);
-    c << col(u"操作员"_s, 80);
+        c << Col::of(u"借出天数"_s, 70) << Col::of(u"租金金额"_s, 80, FooterKind::Sum)
+          << Col::of(u"超期天数"_s, 70) << Col::of(u"罚款金额"_s, 80, FooterKind::Sum);
+    c << Col::of(u"操作员"_s, 80);
     return c;
 }
 
-QList<HistoryColumn> periodicalColumns(bool returns) {
-    QList<HistoryColumn> c = readerColumns();
-    c << col(u"期刊编号"_s, 90, HistoryFooter::Count) << col(u"期刊名称"_s, 200)
-      << col(u"中图分类"_s, 80) << col(u"借阅日期"_s, 90)
-      << col(returns ? u"归还日期"_s : u"应还日期"_s, 90)
-      << col(u"期刊价格"_s, 80, HistoryFooter::Sum) << col(u"主编信息"_s, 120)
-      << col(u"分类名称"_s, 100) << col(u"出版社名"_s, 120) << col(u"期刊刊次"_s, 70)
-      << col(u"期刊页数"_s, 70);
+QList<ListColumn> periodicalColumns(bool returns) {
+    QList<ListColumn> c = readerColumns();
+    c << Col::of(u"期刊编号"_s, 90, FooterKind::Count) << Col::of(u"期刊名称"_s, 200)
+      << Col::of(u"中图分类"_s, 80) << Col::of(u"借阅日期"_s, 90)
+      << Col::of(returns ? u"归还日期"_s : u"应还日期"_s, 90)
+      << Col::of(u"期刊价格"_s, 80, FooterKind::Sum) << Col::of(u"主编信息"_s, 120)
+      << Col::of(u"分类名称"_s, 100) << Col::of(u"出版社名"_s, 120) << Col::of(u"期刊刊次"_s, 70)
+      << Col::of(u"期刊页数"_s, 70);
     if (returns)
-        c << col(u"借出天数"_s, 70) << col(u"租金金额"_s, 80, HistoryFooter::Sum)
-          << col(u"超期天数"_s, 70) << col(u"罚款金额"_s, 80, HistoryFooter::Sum);
-    c << col(u"操作员"_s, 80);
+        c << Col::of(u"借出天数"_s, 70) << Col::of(u"租金金额"_s, 80, FooterKind::Sum)
+          << Col::of(u"超期天数"_s, 70) << Col::of(u"罚款金额"_s, 80, FooterKind::Sum);
+    c << Col::of(u"操作员"_s, 80);
     return c;
 }
 
-QList<HistoryColumn> mediaColumns(bool returns) {
-    QList<HistoryColumn> c = readerColumns();
-    c << col(u"编号"_s, 90, HistoryFooter::Count) << col(u"名称"_s, 200) << col(u"分类名称"_s, 100)
-      << col(u"借阅日期"_s, 130) << col(returns ? u"归还日期"_s : u"应还日期"_s, 130)
-      << col(u"价格"_s, 80, HistoryFooter::Sum) << col(u"商品类型"_s, 80)
-      << col(u"出版社名"_s, 120);
+QList<ListColumn> mediaColumns(bool returns) {
+    QList<ListColumn> c = readerColumns();
+    c << Col::of(u"编号"_s, 90, FooterKind::Count) << Col::of(u"名称"_s, 200)
+      << Col::of(u"分类名称"_s, 100) << Col::of(u"借阅日期"_s, 130)
+      << Col::of(returns ? u"归还日期"_s : u"应还日期"_s, 130)
+      << Col::of(u"价格"_s, 80, FooterKind::Sum) << Col::of(u"商品类型"_s, 80)
+      << Col::of(u"出版社名"_s, 120);
     if (returns)
-        c << col(u"借出天数"_s, 70);
-    c << col(u"操作员"_s, 80);
+        c << Col::of(u"借出天数"_s, 70);
+    c << Col::of(u"操作员"_s, 80);
     return c;
 }
 
 QList<HistoryView> buildViews() {
+    const ItemKind& books = ItemKind::books();
+    const ItemKind& periodicals = ItemKind::periodicals();
+    const ItemKind& media = ItemKind::audioVisual();
     QList<HistoryView> v;
     HistoryView b;
     b.kind = HistoryKind::BookLoans;
+    b.item = &books;
     b.title = u"书籍借阅查询"_s;
-    b.itemTable = u"书籍资料"_s;
-    b.historyTable = u"书籍借阅清单"_s;
-    b.itemKey = u"书籍索引"_s;
-    b.itemNumberColumn = u"书籍编号"_s;
-    b.itemNumberLabel = u"书籍编号："_s;
-    b.itemNumberMessage = u"请输入书籍编号！"_s;
+    b.historyTable = books.loanTable;
+    b.itemNumberMessage = books.messages.numberMissing;
     b.dateColumn = u"借阅日期"_s;
     b.reportTitle = u"书籍借阅报表"_s;
     b.layoutName = u"bookLendfind"_s;
@@ -82,7 +80,7 @@ QList<HistoryView> buildViews() {
     HistoryView br = b;
     br.kind = HistoryKind::BookReturns;
     br.title = u"书籍归还查询"_s;
-    br.historyTable = u"书籍归还清单"_s;
+    br.historyTable = books.historyTable;
     br.dateColumn = u"归还日期"_s;
     br.reportTitle = u"书籍归还报表"_s;
     br.layoutName = u"bookReturnfind"_s;
@@ -93,14 +91,11 @@ QList<HistoryView> buildViews() {
 
     HistoryView p = b;
     p.kind = HistoryKind::PeriodicalLoans;
+    p.item = &periodicals;
     p.title = u"期刊借阅查询"_s;
-    p.itemTable = u"期刊资料"_s;
-    p.historyTable = u"期刊借阅清单"_s;
-    p.itemKey = u"期刊索引"_s;
-    p.itemNumberColumn = u"期刊编号"_s;
-    p.itemNumberLabel = u"期刊编号："_s;
+    p.historyTable = periodicals.loanTable;
     // The periodical windows keep the book window's message.
-    p.itemNumberMessage = u"请输入书籍编号！"_s;
+    p.itemNumberMessage = books.messages.numberMissing;
     p.reportTitle = u"期刊借阅报表"_s;
     p.layoutName = u"qkLendfind"_s;
     p.todayTitle = u"借出期刊"_s;
@@ -110,7 +105,7 @@ QList<HistoryView> buildViews() {
     HistoryView pr = p;
     pr.kind = HistoryKind::PeriodicalReturns;
     pr.title = u"期刊归还查询"_s;
-    pr.historyTable = u"期刊归还清单"_s;
+    pr.historyTable = periodicals.historyTable;
     pr.dateColumn = u"归还日期"_s;
     pr.reportTitle = u"期刊归还报表"_s;
     pr.layoutName = u"qkReturnfind"_s;
@@ -121,13 +116,10 @@ QList<HistoryView> buildViews() {
 
     HistoryView m;
     m.kind = HistoryKind::MediaLoans;
+    m.item = &media;
     m.title = u"音像、资料、物品借出查询"_s;
-    m.itemTable = u"音像制品"_s;
-    m.historyTable = u"音像借阅清单"_s;
-    m.itemKey = u"音像索引"_s;
-    m.itemNumberColumn = u"编号"_s;
-    m.itemNumberLabel = u"资料编号："_s;
-    m.itemNumberMessage = u"请输入编号！"_s;
+    m.historyTable = media.loanTable;
+    m.itemNumberMessage = media.messages.numberMissing;
     m.dateColumn = u"借阅日期"_s;
     m.reportTitle = u"音像借阅报表"_s;
     m.orderedByReader = false;
@@ -138,7 +130,7 @@ QList<HistoryView> buildViews() {
     HistoryView mr = m;
     mr.kind = HistoryKind::MediaReturns;
     mr.title = u"音像、资料、物品归还查询"_s;
-    mr.historyTable = u"音像归还清单"_s;
+    mr.historyTable = media.historyTable;
     mr.dateColumn = u"归还日期"_s;
     mr.reportTitle = u"音像归还报表"_s;
     mr.columns = mediaColumns(true);
@@ -153,8 +145,8 @@ QList<HistoryView> buildViews() {
 // the missing ones. Empty when a sum needs the reader table.
 QString wholeListTotals(const HistoryView& v, const BuilderColumns& offered) {
     QStringList outer, grouped, perItem, dropped;
-    for (const HistoryColumn& c : v.columns) {
-        if (c.footer != HistoryFooter::Sum)
+    for (const ListColumn& c : v.columns) {
+        if (c.footer != FooterKind::Sum)
             continue;
         const QString s = u"s%1"_s.arg(outer.size());
         const QString owner = offered.owner.value(c.field);
@@ -162,7 +154,7 @@ QString wholeListTotals(const HistoryView& v, const BuilderColumns& offered) {
             grouped << u",sum([%1]) as %2"_s.arg(c.field, s);
             perItem << u",sum(g.%1) as %1"_s.arg(s);
             dropped << u",sum(h.[%1]) as %2"_s.arg(c.field, s);
-        } else if (owner == v.itemTable) {
+        } else if (owner == v.item->itemTable) {
             perItem << u",sum(g.n*i.[%1]) as %2"_s.arg(c.field, s);
             dropped << u",sum(i.[%1]) as %2"_s.arg(c.field, s);
         } else {
@@ -172,11 +164,12 @@ QString wholeListTotals(const HistoryView& v, const BuilderColumns& offered) {
     }
     const QString byItem =
         u"select sum(g.n) as n%1 from (select [%2] as k,count(*) as n%3 from [%4] group by [%2]) g,"
-        "[%5] i where i.[ID]=g.k"_s.arg(perItem.join(QString()), v.itemKey, grouped.join(QString()),
-                                        v.historyTable, v.itemTable);
+        "[%5] i where i.[ID]=g.k"_s.arg(perItem.join(QString()), v.item->indexColumn,
+                                        grouped.join(QString()), v.historyTable, v.item->itemTable);
     auto droppedWhere = [&](const QString& readerTest) {
         return u"select count(*) as n%1 from [%2] h,[%3] i where i.[ID]=h.[%4] and "_s.arg(
-                   dropped.join(QString()), v.historyTable, v.itemTable, v.itemKey) +
+                   dropped.join(QString()), v.historyTable, v.item->itemTable,
+                   v.item->indexColumn) +
                readerTest;
     };
     const QString missingReaders =
@@ -197,7 +190,7 @@ const QList<HistoryView>& views() {
 } // namespace
 
 QString HistoryView::tableList() const {
-    return itemTable + u","_s + u"读者资料"_s + u","_s + historyTable;
+    return item->itemTable + u","_s + u"读者资料"_s + u","_s + historyTable;
 }
 
 const HistoryView& historyView(HistoryKind kind) {
@@ -230,9 +223,10 @@ HistoryQueries::HistoryQueries(const Database& db, HistoryKind kind)
     }
     m_from = u"(select %1 from [%2],[读者资料],[%3] where [%2].[ID]=[%3].[%4] and "
              "[读者资料].[读者编号]=[%3].[读者索引]) as h"_s.arg(
-                 inner.join(u','), m_view.itemTable, m_view.historyTable, m_view.itemKey);
+                 inner.join(u','), m_view.item->itemTable, m_view.historyTable,
+                 m_view.item->indexColumn);
     QStringList shown;
-    for (const HistoryColumn& c : m_view.columns)
+    for (const ListColumn& c : m_view.columns)
         shown << u"[%1]"_s.arg(c.field);
     m_columns = shown.join(u',');
     m_totals = wholeListTotals(m_view, offered);
@@ -256,7 +250,7 @@ QString HistoryQueries::readerOrder() const {
 HistoryQuery HistoryQueries::byItemNumber(const QString& text) const {
     if (text.trimmed().isEmpty())
         return {Outcome::refused(m_view.itemNumberMessage, historyfocus::item), {}, {}, {}};
-    return make(u"[%1]=?"_s.arg(m_view.itemNumberColumn), {text}, {});
+    return make(u"[%1]=?"_s.arg(m_view.item->numberColumn), {text}, {});
 }
 
 HistoryQuery HistoryQueries::byReaderNumber(const QString& text) const {

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ItemKind.h"
+#include "core/ListColumn.h"
 #include "core/Outcome.h"
 
 #include <QDate>
@@ -17,24 +19,13 @@ enum class HistoryKind {
     MediaReturns
 };
 
-enum class HistoryFooter { None, Label, Count, Sum };
-
-struct HistoryColumn {
-    QString field;
-    QString title;
-    int width = 90;
-    HistoryFooter footer = HistoryFooter::None;
-};
-
-// What distinguishes one history list from another.
+// What distinguishes one history list from another; the item's tables and columns come
+// from its kind.
 struct HistoryView {
     HistoryKind kind;
+    const ItemKind* item = nullptr;
     QString title;             // "书籍借阅查询"
-    QString itemTable;         // 书籍资料
-    QString historyTable;      // 书籍借阅清单
-    QString itemKey;           // 书籍索引
-    QString itemNumberColumn;  // 书籍编号
-    QString itemNumberLabel;   // "书籍编号："
+    QString historyTable;      // the kind's loan table, or its return history
     QString itemNumberMessage; // "请输入书籍编号！"
     QString dateColumn;        // 借阅日期 of open loans, 归还日期 of returns
     QString reportTitle;       // "书籍借阅报表"
@@ -43,7 +34,7 @@ struct HistoryView {
     bool overdue = false;      // "显示超期"
     bool orderedByReader = true;
     bool fullGrid = true; // "设置列选", the row numbers and the row painting
-    QList<HistoryColumn> columns;
+    QList<ListColumn> columns;
 
     // "书籍资料,读者资料,书籍借阅清单": the condition builder's table list.
     QString tableList() const;

@@ -14,6 +14,7 @@ const QString kImportErrorMessage = QStringLiteral(
     "数据导入错误！请检查EXCEL表列名是否与数据库有相同的列名，或者数据库中已经存在相同的号码，"
     "或者EXCEL文件某列格式不匹配！");
 const QString kImportDoneMessage = QStringLiteral("导入数据成功！");
+const QString kImportCancelledMessage = QStringLiteral("导入已取消，没有导入任何记录！");
 
 const QStringList& importTargets() {
     static const QStringList targets{QStringLiteral("书籍资料"), QStringLiteral("期刊资料"),
@@ -110,8 +111,12 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
             if (progress) {
                 progress->setLabel(QStringLiteral("系统正在导入到数据库... %1").arg(row));
                 progress->setValue(index + 1);
-                if (progress->isCancelled())
-                    throw DatabaseError(QStringLiteral("cancelled"), sql);
+                if (progress->isCancelled()) {
+                    // Leaving the transaction uncommitted takes back every row.
+                    out.imported = 0;
+                    out.message = kImportCancelledMessage;
+                    return out;
+                }
             }
         }
         insert.finish();

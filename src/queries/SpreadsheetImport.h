@@ -31,10 +31,11 @@ extern const QString kImportNoFileMessage;
 extern const QString kImportNoTableMessage;
 extern const QString kImportErrorMessage;
 extern const QString kImportDoneMessage;
+extern const QString kImportCancelledMessage;
 
 // Appends every data row of the sheet to the table, all in one transaction: either every
 // row lands or none does. Cells are stored as their text, untrimmed; an empty cell leaves a
-// non-text column null.
+// non-text column null. A cancel through the progress sink stores nothing.
 ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table,
                           ProgressSink* progress = nullptr);
 

@@ -1,17 +1,17 @@
 #pragma once
 #include "core/Money.h"
 #include "core/Database.h"
+#include "core/ItemKind.h"
 
 #include <QString>
 
 namespace cangshu {
 
-// The loan rules of a reader type come in one set of columns per item kind.
+// The loan rules of a reader type come in one set of columns per item kind (ItemKind::rules).
 enum class RuleSet {
-    Books, // 书籍借出册数, 书籍借出天数, 书籍续借次数, 书籍续借天数, 书籍每日租金, 书籍超期罚款
-    Periodicals, // 杂志借出册数, 杂志借出天数, 期刊续借次数, 期刊续借天数, 期刊每日租金,
-                 // 期刊超期罚款
-    None,        // items lent without consulting reader types
+    Books,
+    Periodicals,
+    None, // items lent without consulting reader types
 };
 
 // What a reader type allows for one item kind, as every circulation window applies it.
@@ -36,5 +36,7 @@ struct LoanRules {
 // unlimited or missing; a limit that is null or not a number reads as 0, so nothing is lent
 // on it; rates read as 0 when the row is missing or the value null.
 LoanRules loanRules(const Database& db, const QString& typeName, RuleSet set);
+// The same by the columns of an item kind; a kind without rule columns consults no types.
+LoanRules loanRules(const Database& db, const QString& typeName, const ReaderRuleColumns& columns);
 
 } // namespace cangshu

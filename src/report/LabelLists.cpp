@@ -1,18 +1,21 @@
 #include "LabelLists.h"
 
 #include "PrintJob.h"
+#include "core/ItemKind.h"
 #include "core/OperatorSql.h"
 
 namespace cangshu::report {
 
+LabelTable LabelTable::of(const cangshu::ItemKind& kind) {
+    return {kind.itemTable, kind.numberColumn, kind.classColumn, true};
+}
+
 LabelTable LabelTable::books() {
-    return {QStringLiteral("书籍资料"), QStringLiteral("书籍编号"), QStringLiteral("中图分类"),
-            true};
+    return of(cangshu::ItemKind::books());
 }
 
 LabelTable LabelTable::periodicals() {
-    return {QStringLiteral("期刊资料"), QStringLiteral("期刊编号"), QStringLiteral("中图分类"),
-            true};
+    return of(cangshu::ItemKind::periodicals());
 }
 
 LabelTable LabelTable::readers() {

@@ -3,6 +3,10 @@
 
 #include <QVariantMap>
 
+namespace cangshu {
+struct ItemKind;
+}
+
 namespace cangshu::report {
 
 // The lists the label print windows print over: one library table (books, periodicals or
@@ -13,6 +17,8 @@ struct LabelTable {
     QString groupColumn;  // 中图分类 (class prefix) or 读者类型 (exact)
     bool groupIsPrefix = true;
 
+    // An item kind's table, in number order, grouped by class.
+    static LabelTable of(const cangshu::ItemKind& kind);
     static LabelTable books();
     static LabelTable periodicals();
     static LabelTable readers();

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ListColumn.h"
 #include "queries/Layouts.h"
 
 #include <QAbstractTableModel>
@@ -9,21 +10,8 @@
 
 namespace cangshu {
 
-enum class FooterKind { None, Label, Count, Sum };
-
-// How a column's cells are drawn: amounts of money as "￥,0.00" (the footer's sum too), and
-// the columns a list stresses in red or blue bold.
-enum class ColumnLook { Plain, Money, RedMoney, Red, Blue };
-
 // A column a window declares for its grid.
-struct GridColumn {
-    QString field;
-    QString title;
-    int width = 100;
-    FooterKind footer = FooterKind::None;
-    bool visible = true;
-    ColumnLook look = ColumnLook::Plain;
-};
+using GridColumn = ListColumn;
 
 // The text of a value in a column of this look.
 QString lookText(ColumnLook look, const QVariant& value);

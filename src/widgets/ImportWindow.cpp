@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 #include "ProgressWindow.h"
+#include "queries/BackgroundJob.h"
 #include "queries/SpreadsheetImport.h"
 
 #include <QAbstractTableModel>
@@ -184,15 +185,25 @@ bool ImportWindow::importRows() {
     }
     if (m_openTable.isEmpty() || m_openTable != m_table->currentText())
         return false;
+    // The rows go in on a background job with its own connection; the window keeps painting.
     ImportOutcome out;
     {
         ProgressWindow progress(this);
+        progress.setCancellable(true);
         progress.start(QStringLiteral("系统正在导入到数据库......"));
-        try {
-            out = importSheet(m_db, m_sheet, m_openTable, &progress);
-        } catch (const DatabaseError& e) {
+        BackgroundJob job(
+            m_db, [&out, sheet = m_sheet, table = m_openTable](Database& db, ProgressSink& sink) {
+                out = importSheet(db, sheet, table, &sink);
+                return out.ok ? Outcome::done(out.message) : Outcome::refused(out.message);
+            });
+        const Outcome done = [&] {
+            WaitingCommands waiting(this);
+            return job.run(&progress);
+        }();
+        if (!done.ok && out.ok) {
+            out = ImportOutcome();
             out.message = kImportErrorMessage;
-            out.detail = e.message();
+            out.detail = done.message;
         }
         progress.finish();
     }

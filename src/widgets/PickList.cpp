@@ -17,38 +17,34 @@ namespace {
 
 const QString fuzzyMatch = QStringLiteral("模糊匹配");
 
-GridColumn col(const QString& field, int width = 90, FooterKind footer = FooterKind::None,
-               const QString& title = {}) {
-    return {field, title.isEmpty() ? field : title, width, footer};
-}
-
 QList<GridColumn> bookColumns() {
-    return {col(QStringLiteral("在馆状态"), 70, FooterKind::Label),
-            col(QStringLiteral("书籍编号"), 100, FooterKind::Count),
-            col(QStringLiteral("书籍名称"), 200),
-            col(QStringLiteral("当前本数"), 60, FooterKind::None, QStringLiteral("卷册号")),
-            col(QStringLiteral("标准ISBN"), 120),
-            col(QStringLiteral("中图分类")),
-            col(QStringLiteral("分类名称")),
-            col(QStringLiteral("种次号"), 60),
-            col(QStringLiteral("索书号")),
-            col(QStringLiteral("作者信息"), 120),
-            col(QStringLiteral("书籍价格"), 70),
-            col(QStringLiteral("藏书总量"), 70),
-            col(QStringLiteral("密级"), 50),
-            col(QStringLiteral("馆内剩余"), 70),
-            col(QStringLiteral("出版社名"), 140),
-            col(QStringLiteral("出版地点")),
-            col(QStringLiteral("出版日期")),
-            col(QStringLiteral("书籍页码"), 70),
-            col(QStringLiteral("存放位置")),
-            col(QStringLiteral("书籍开本"), 70),
-            col(QStringLiteral("所属语种"), 70),
-            col(QStringLiteral("配送物品")),
-            col(QStringLiteral("书籍版次"), 70),
-            col(QStringLiteral("所属丛书")),
-            col(QStringLiteral("印刷版面"), 70),
-            col(QStringLiteral("入库时间"))};
+    return {
+        ListColumn::of(QStringLiteral("在馆状态"), 70, FooterKind::Label),
+        ListColumn::of(QStringLiteral("书籍编号"), 100, FooterKind::Count),
+        ListColumn::of(QStringLiteral("书籍名称"), 200),
+        ListColumn::of(QStringLiteral("当前本数"), 60, FooterKind::None, QStringLiteral("卷册号")),
+        ListColumn::of(QStringLiteral("标准ISBN"), 120),
+        ListColumn::of(QStringLiteral("中图分类")),
+        ListColumn::of(QStringLiteral("分类名称")),
+        ListColumn::of(QStringLiteral("种次号"), 60),
+        ListColumn::of(QStringLiteral("索书号")),
+        ListColumn::of(QStringLiteral("作者信息"), 120),
+        ListColumn::of(QStringLiteral("书籍价格"), 70),
+        ListColumn::of(QStringLiteral("藏书总量"), 70),
+        ListColumn::of(QStringLiteral("密级"), 50),
+        ListColumn::of(QStringLiteral("馆内剩余"), 70),
+        ListColumn::of(QStringLiteral("出版社名"), 140),
+        ListColumn::of(QStringLiteral("出版地点")),
+        ListColumn::of(QStringLiteral("出版日期")),
+        ListColumn::of(QStringLiteral("书籍页码"), 70),
+        ListColumn::of(QStringLiteral("存放位置")),
+        ListColumn::of(QStringLiteral("书籍开本"), 70),
+        ListColumn::of(QStringLiteral("所属语种"), 70),
+        ListColumn::of(QStringLiteral("配送物品")),
+        ListColumn::of(QStringLiteral("书籍版次"), 70),
+        ListColumn::of(QStringLiteral("所属丛书")),
+        ListColumn::of(QStringLiteral("印刷版面"), 70),
+        ListColumn::of(QStringLiteral("入库时间"))};
 }
 
 } // namespace
@@ -57,21 +53,21 @@ PickListSpec readerPickList() {
     PickListSpec s;
     s.title = QStringLiteral("选择读者");
     s.table = QStringLiteral("读者资料");
-    s.columns = {col(QStringLiteral("读者状态"), 70, FooterKind::Label),
-                 col(QStringLiteral("读者编号"), 100, FooterKind::Count),
-                 col(QStringLiteral("读者姓名")),
-                 col(QStringLiteral("读者性别"), 60),
-                 col(QStringLiteral("读者类型")),
-                 col(QStringLiteral("单位部门"), 120),
-                 col(QStringLiteral("押金金额"), 80, FooterKind::Sum),
-                 col(QStringLiteral("出生日期")),
-                 col(QStringLiteral("办证日期")),
-                 col(QStringLiteral("截止日期")),
-                 col(QStringLiteral("联系电话"), 110),
-                 col(QStringLiteral("电子邮件"), 140),
-                 col(QStringLiteral("联系地址"), 180),
-                 col(QStringLiteral("借阅次数"), 70, FooterKind::Sum),
-                 col(QStringLiteral("无限制"), 60)};
+    s.columns = {ListColumn::of(QStringLiteral("读者状态"), 70, FooterKind::Label),
+                 ListColumn::of(QStringLiteral("读者编号"), 100, FooterKind::Count),
+                 ListColumn::of(QStringLiteral("读者姓名")),
+                 ListColumn::of(QStringLiteral("读者性别"), 60),
+                 ListColumn::of(QStringLiteral("读者类型")),
+                 ListColumn::of(QStringLiteral("单位部门"), 120),
+                 ListColumn::of(QStringLiteral("押金金额"), 80, FooterKind::Sum),
+                 ListColumn::of(QStringLiteral("出生日期")),
+                 ListColumn::of(QStringLiteral("办证日期")),
+                 ListColumn::of(QStringLiteral("截止日期")),
+                 ListColumn::of(QStringLiteral("联系电话"), 110),
+                 ListColumn::of(QStringLiteral("电子邮件"), 140),
+                 ListColumn::of(QStringLiteral("联系地址"), 180),
+                 ListColumn::of(QStringLiteral("借阅次数"), 70, FooterKind::Sum),
+                 ListColumn::of(QStringLiteral("无限制"), 60)};
     s.searchFields = {
         QStringLiteral("读者编号"), QStringLiteral("读者姓名"), QStringLiteral("拼音"),
         QStringLiteral("读者性别"), QStringLiteral("读者类型"), QStringLiteral("单位部门"),

@@ -1,11 +1,16 @@
 #include "ProgressWindow.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -96,7 +101,28 @@ void ProgressWindow::setValue(int value) {
     breathe(false);
 }
 
+void ProgressWindow::setCancellable(bool cancellable) {
+    if (cancellable && !m_cancel) {
+        m_cancel = new QPushButton(QStringLiteral("取消"), this);
+        m_cancel->setAutoDefault(false);
+        connect(m_cancel, &QPushButton::clicked, this, [this] {
+            m_cancelled = true;
+            m_cancel->setEnabled(false);
+        });
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(m_cancel);
+        static_cast<QVBoxLayout*>(layout())->addLayout(row);
+        setFixedSize(380, 140);
+    }
+    if (m_cancel)
+        m_cancel->setVisible(cancellable);
+}
+
 void ProgressWindow::start(const QString& text) {
+    m_cancelled = false;
+    if (m_cancel)
+        m_cancel->setEnabled(true);
     if (!text.isEmpty())
         m_label->setText(text);
     show();
@@ -108,6 +134,22 @@ void ProgressWindow::finish() {
     if (m_bar)
         m_bar->setRange(0, 100);
     hide();
+}
+
+WaitingCommands::WaitingCommands(QWidget* window) {
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const bool input = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+        if (input && w->window() == window && w->isEnabled()) {
+            w->setEnabled(false);
+            m_disabled << w;
+        }
+    }
+}
+
+WaitingCommands::~WaitingCommands() {
+    for (QWidget* w : m_disabled)
+        w->setEnabled(true);
 }
 
 } // namespace cangshu

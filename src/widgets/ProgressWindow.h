@@ -6,6 +6,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace cangshu {
 
@@ -21,6 +22,13 @@ public:
     void setLabel(const QString& text) override;
     void setRange(int maximum) override;
     void setValue(int value) override;
+
+    bool isCancelled() const override { return m_cancelled; }
+
+    // Work on a background job can be stopped: a "取消" button under the bar.
+    void setCancellable(bool cancellable);
+    QPushButton* cancelButton() const { return m_cancel; }
+    void cancel() { m_cancelled = true; }
 
     QString label() const;
     QProgressBar* bar() const { return m_bar; }
@@ -38,7 +46,22 @@ private:
 
     QLabel* m_label;
     QProgressBar* m_bar = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelled = false;
     QElapsedTimer m_sinceEvents;
+};
+
+// While a background job runs for a window: its buttons and inputs wait (disabled), its
+// lists stay browsable, and the progress window, a window of its own, stays usable.
+class WaitingCommands {
+public:
+    explicit WaitingCommands(QWidget* window);
+    ~WaitingCommands();
+    WaitingCommands(const WaitingCommands&) = delete;
+    WaitingCommands& operator=(const WaitingCommands&) = delete;
+
+private:
+    QList<QWidget*> m_disabled;
 };
 
 } // namespace cangshu

@@ -47,7 +47,7 @@ TEST_P(BookListTest, PagesAreCutByIdAcrossGapsInEveryDirection) {
             kept << ids[i];
     addBooks(1, QStringLiteral("K"));
 
-    BookPager pager(db(), CatalogueTable::books(), QStringLiteral("[ID],[书籍编号]"));
+    BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID],[书籍编号]"));
     pager.reset(
         ListCondition::fromWhere(QStringLiteral(" where [中图分类]=?"), {QStringLiteral("I")}), 15);
     EXPECT_EQ(pager.total(), 40);
@@ -69,7 +69,7 @@ TEST_P(BookListTest, PagesAreCutByIdAcrossGapsInEveryDirection) {
     EXPECT_EQ(pager.first().size(), 41);
     EXPECT_FALSE(pager.canPage());
     // Nothing matching: no page at all.
-    pager.reset(classCondition(db(), CatalogueTable::books(), QStringLiteral("Z")), 15);
+    pager.reset(classCondition(db(), ItemKind::books(), QStringLiteral("Z")), 15);
     EXPECT_EQ(pager.pages(), 0);
     EXPECT_TRUE(pager.first().isEmpty());
     EXPECT_EQ(pager.pageLabel(), QStringLiteral("0/0"));
@@ -82,7 +82,7 @@ TEST_P(BookListTest, ConditionsAreWrappedBeforePagingAndCounting) {
     // An "or" condition as the builder writes it: unwrapped, "and ID>?" would bind to one side.
     const ListCondition either =
         ListCondition::fromWhere(QStringLiteral(" where [中图分类]='K' or [中图分类]='I'"));
-    BookPager pager(db(), CatalogueTable::books(), QStringLiteral("[ID]"));
+    BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID]"));
     pager.reset(either, 4);
     EXPECT_EQ(pager.total(), 8);
     EXPECT_EQ(idsOf(pager.first()), k + ids.mid(0, 2));
@@ -90,10 +90,10 @@ TEST_P(BookListTest, ConditionsAreWrappedBeforePagingAndCounting) {
     const BookCounters c = bookCounters(db(), either, true, QStringLiteral("书籍名称"));
     EXPECT_EQ(c.rows, 8);
     // A class lists its own books and those of the classes below it.
-    pager.reset(classCondition(db(), CatalogueTable::books(), QStringLiteral("I")), 100);
+    pager.reset(classCondition(db(), ItemKind::books(), QStringLiteral("I")), 100);
     EXPECT_EQ(pager.total(), 9);
     EXPECT_EQ(idsOf(pager.first()).mid(0, 6), ids);
-    pager.reset(classCondition(db(), CatalogueTable::books(), QStringLiteral("I2")), 100);
+    pager.reset(classCondition(db(), ItemKind::books(), QStringLiteral("I2")), 100);
     EXPECT_EQ(pager.total(), 3);
 }
 
@@ -153,14 +153,14 @@ TEST_P(BookListTest, AClassListsExactlyTheNumbersBeginningWithIt) {
                                u""_s,
                                QString::fromUcs4(U"A\U0010FFFF"),
                                QString::fromUcs4(U"\uD7FF")};
-    BookPager pager(db(), CatalogueTable::books(), QStringLiteral("[ID]"));
+    BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID]"));
     for (const QString& prefix : prefixes) {
         QList<qint64> expected;
         for (const auto& [id, number] : books)
             if (number.startsWith(prefix))
                 expected << id;
-        for (const ListCondition& c : {classCondition(db(), CatalogueTable::books(), prefix),
-                                       classCondition(CatalogueTable::books(), prefix)}) {
+        for (const ListCondition& c : {classCondition(db(), ItemKind::books(), prefix),
+                                       classCondition(ItemKind::books(), prefix)}) {
             pager.reset(c, 100);
             EXPECT_EQ(pager.total(), expected.size()) << prefix.toStdString();
             EXPECT_EQ(idsOf(pager.first()), expected) << prefix.toStdString();
@@ -194,7 +194,7 @@ TEST_P(BookListTest, CountersInBothCopyModes) {
     EXPECT_EQ(titles.lent, 3);      // (1-1)+(1-0)+(3-1)+(1-1)
     EXPECT_EQ(titles.remaining, 3); // 1+0+1+1
 
-    const ListCondition none = classCondition(db(), CatalogueTable::books(), QStringLiteral("Q"));
+    const ListCondition none = classCondition(db(), ItemKind::books(), QStringLiteral("Q"));
     const BookCounters empty = bookCounters(db(), none, false, QStringLiteral("书籍名称"));
     EXPECT_EQ(empty.rows, 0);
     EXPECT_FALSE(empty.holdings.has_value());
@@ -256,12 +256,12 @@ TEST_P(BookListTest, WithdrawalCopiesWholeRowsAndDeletesExactlyThoseRows) {
                               {QStringLiteral("选中"), true}});
     const qint64 c = addBook({{QStringLiteral("书籍编号"), QStringLiteral("C1")},
                               {QStringLiteral("书籍名称"), QStringLiteral("丙")}});
-    const QList<qint64> marked = markedIds(db(), CatalogueTable::books());
+    const QList<qint64> marked = markedIds(db(), ItemKind::books());
     EXPECT_EQ(marked, (QList<qint64>{a, b}));
     // A row marked after the list was taken stays.
     db().execute(QStringLiteral("update [书籍资料] set [选中]=TRUE where [ID]=?"), {c});
     SilentProgress progress;
-    EXPECT_EQ(withdrawBooks(db(), CatalogueTable::books(), marked, QStringLiteral("张三"),
+    EXPECT_EQ(withdrawBooks(db(), ItemKind::books(), marked, QStringLiteral("张三"),
                             QStringLiteral("书库中删除"), &progress),
               2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料]")), 1);

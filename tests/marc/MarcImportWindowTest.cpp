@@ -3,14 +3,17 @@
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "marc/MarcMappings.h"
+#include "marc/MarcWriter.h"
 #include "marc/ui/MarcImportWindow.h"
 #include "marc/ui/MarcRecordView.h"
 #include "marc/ui/MarcWindows.h"
 #include "shell/Commands.h"
 #include "support/TestDatabase.h"
+#include "widgets/ProgressWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -211,6 +214,83 @@ TEST_P(MarcImportWindowTest, PreCatalogueAndPeriodicals) {
     EXPECT_EQ(column(S("期刊资料"), S("期刊名称")),
               (QStringList{S("计算机学报"), S("图书情报工作")}));
     EXPECT_EQ(column(S("期刊资料"), S("馆藏总量")), (QStringList{S("1"), S("1")}));
+}
+
+TEST_P(MarcImportWindowTest, ALongImportKeepsTheWindowAnsweringAndCancelStoresNothing) {
+    // 100,000 records of our own writer: the import runs on a job while the test pumps events.
+    constexpr int Records = 100000;
+    const QString path = temporaryFolder() + S("/many.iso");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < Records; ++i) {
+            MarcWriter record;
+            record.dataField(S("010"), S("  "), {{u'd', S("CNY%1.00").arg(i % 90 + 10)}});
+            record.dataField(S("200"), S("1 "), {{u'a', S("书名%1").arg(i)}});
+            record.dataField(S("690"), S("  "), {{u'a', S("TP31%1").arg(i % 7)}});
+            file.write(record.toIso2709());
+        }
+    }
+    // On SQLite a file in WAL mode, as a workstation has it: the window's connection reads
+    // while the job's connection writes.
+    std::unique_ptr<Database> file;
+    if (GetParam() == Engine::SQLite) {
+        QString error;
+        file = Database::openSqlite(temporaryFolder() + S("/excel.cab"), true, &error);
+        ASSERT_TRUE(file) << error.toStdString();
+        createSchema(*file);
+        seedNewDatabase(*file);
+        seedMarcMappings(*file);
+    }
+    Database& library = file ? *file : db();
+    MarcImportWindow w(library, MarcImportWindow::Kind::Books);
+    w.show();
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        ASSERT_TRUE(w.openFile(path));
+    }
+    ASSERT_TRUE(w.preview());
+    ASSERT_EQ(w.previewList()->model()->rowCount(), Records);
+
+    // While the import runs: timer events arrive, the preview list takes key presses, the
+    // window's own connection sees none of the job's uncommitted rows, and once the progress
+    // window shows a few hundred records its "取消" is clicked.
+    int ticks = 0;
+    int rowsMoved = 0;
+    int rowsSeen = 0;
+    bool clicked = false;
+    QTimer pump;
+    pump.setInterval(2);
+    QObject::connect(&pump, &QTimer::timeout, [&] {
+        if (!w.isImporting())
+            return;
+        ++ticks;
+        const int before = w.previewList()->currentIndex().row();
+        QTest::keyClick(w.previewList(), Qt::Key_Down);
+        rowsMoved += w.previewList()->currentIndex().row() > before;
+        auto* progress = w.findChild<ProgressWindow*>();
+        rowsSeen += library.scalar(S("select count(*) from [书籍资料]")).toInt();
+        if (!clicked && progress && progress->bar()->value() >= 300 && ticks >= 5) {
+            clicked = true;
+            progress->cancelButton()->click();
+        }
+    });
+    pump.start();
+    ModalAnswers answers;
+    answers.button(QMessageBox::Yes).button(QMessageBox::Ok);
+    EXPECT_FALSE(w.importToCatalogue());
+    pump.stop();
+    EXPECT_EQ(answers.texts,
+              (QStringList{S("是否确定导入Marc数据到数据库？"), kMarcImportCancelledMessage}));
+    EXPECT_TRUE(clicked);
+    EXPECT_GE(ticks, 5);
+    EXPECT_GE(rowsMoved, 5);
+    EXPECT_EQ(rowsSeen, 0);
+    EXPECT_TRUE(w.lastOutcome().cancelled);
+    EXPECT_FALSE(w.isImporting());
+    // Nothing of it stayed (the numbers issued for it are used up, as for a failed record).
+    EXPECT_EQ(library.scalar(S("select count(*) from [书籍资料]")).toInt(), 0);
 }
 
 CANGSHU_ENGINES(MarcImportWindowTest);

@@ -25,28 +25,28 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
     for (const HistoryKind kind : historyKinds()) {
         const HistoryView& v = historyView(kind);
         SCOPED_TRACE(v.title.toStdString());
-        const QStringList itemColumns = db().columns(v.itemTable);
+        const QStringList itemColumns = db().columns(v.item->itemTable);
         const QStringList historyColumns = db().columns(v.historyTable);
         QStringList sums;
-        for (const HistoryColumn& c : v.columns)
-            if (c.footer == HistoryFooter::Sum)
+        for (const ListColumn& c : v.columns)
+            if (c.footer == FooterKind::Sum)
                 sums << c.field;
 
         auto item = [&](const QString& number, const QString& amount) {
             const qint64 id = db().insert(QStringLiteral("insert into [%1] ([%2]) values (?)")
-                                              .arg(v.itemTable, v.itemNumberColumn),
+                                              .arg(v.item->itemTable, v.item->numberColumn),
                                           {number}, QStringLiteral("ID"));
             for (const QString& field : sums)
                 if (itemColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [ID]=?")
-                                     .arg(v.itemTable, field),
+                                     .arg(v.item->itemTable, field),
                                  {amount, id});
             return id;
         };
         auto history = [&](const QVariant& reader, qint64 itemId, const QString& amount) {
             const qint64 id =
                 db().insert(QStringLiteral("insert into [%1] ([读者索引], [%2]) values (?, ?)")
-                                .arg(v.historyTable, v.itemKey),
+                                .arg(v.historyTable, v.item->indexColumn),
                             {reader, itemId}, QStringLiteral("序号"));
             for (const QString& field : sums)
                 if (historyColumns.contains(field))

@@ -280,6 +280,28 @@ TEST_P(ImportTest, ValuesAreCheckedAgainstTheirColumnsType) {
     EXPECT_EQ(cellText(row.value(2)), QStringLiteral("2024-05-01"));
 }
 
+TEST_P(ImportTest, ACancelledImportStoresNothing) {
+    // The operator stops the import after the second row.
+    struct StopAfterTwo : SilentProgress {
+        int value = 0;
+        void setValue(int v) override { value = v; }
+        bool isCancelled() const override { return value >= 3; }
+    } stop;
+    Sheet sheet;
+    sheet.columnCount = 1;
+    sheet.rows = {{QStringLiteral("读者编号")},
+                  {QStringLiteral("R1")},
+                  {QStringLiteral("R2")},
+                  {QStringLiteral("R3")}};
+    const ImportOutcome out = importSheet(db(), sheet, QStringLiteral("读者资料"), &stop);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, kImportCancelledMessage);
+    EXPECT_EQ(out.failingRow, 0);
+    EXPECT_EQ(readers(), 0);
+    test::addReader(db(), QStringLiteral("R9"), QStringLiteral("后来"));
+    EXPECT_EQ(readers(), 1);
+}
+
 TEST_P(ImportTest, RefusalsAndTheTitleOnlySheet) {
     Sheet titles;
     titles.columnCount = 1;

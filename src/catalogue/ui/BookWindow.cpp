@@ -17,14 +17,9 @@
 
 namespace cangshu {
 
-namespace {
+using namespace Qt::StringLiterals;
 
-GridColumn col(const char16_t* field, const char16_t* title = nullptr, int width = 90,
-               FooterKind footer = FooterKind::None, bool visible = true,
-               ColumnLook look = ColumnLook::Plain) {
-    const QString f = QString::fromUtf16(field);
-    return {f, title ? QString::fromUtf16(title) : f, width, footer, visible, look};
-}
+namespace {
 
 // Label templates: the print and the design menu items share them.
 struct LabelTemplate {
@@ -49,42 +44,41 @@ const LabelTemplate kLabels[] = {
 CatalogueWindowSpec BookWindow::bookSpec() {
     CatalogueWindowSpec s;
     s.title = QStringLiteral("书籍资料管理");
-    s.catalogue = CatalogueTable::books();
-    s.classes = ClassScheme::books();
+    s.kind = &ItemKind::books();
     s.allClassesText = QStringLiteral("全部图书");
     s.rowNumbers = true;
     s.columns = {
-        col(u"选中", nullptr, 40),
-        col(u"在馆状态", nullptr, 60),
-        col(u"书籍编号", nullptr, 90, FooterKind::Label),
-        col(u"书籍名称", nullptr, 180, FooterKind::Count),
-        col(u"当前本数", u"卷册号", 60),
-        col(u"标准ISBN", nullptr, 110),
-        col(u"作者信息", nullptr, 110),
-        col(u"中图分类", u"分类号", 70),
-        col(u"分类名称", nullptr, 90),
-        col(u"种次号", nullptr, 50),
-        col(u"索书号", nullptr, 80),
-        col(u"书籍价格", nullptr, 80, FooterKind::Sum, true, ColumnLook::Money),
-        col(u"藏书总量", nullptr, 60, FooterKind::Sum),
-        col(u"馆内剩余", nullptr, 60, FooterKind::Sum),
-        col(u"出版社名", nullptr, 120),
-        col(u"出版地点", nullptr, 60),
-        col(u"出版日期", nullptr, 70),
-        col(u"书籍页码", nullptr, 60),
-        col(u"密级", nullptr, 50),
-        col(u"馆藏地", nullptr, 70),
-        col(u"存放位置", nullptr, 70),
-        col(u"书籍开本", nullptr, 60),
-        col(u"所属语种", nullptr, 60),
-        col(u"配送物品", nullptr, 60),
-        col(u"书籍版次", nullptr, 60),
-        col(u"所属丛书", nullptr, 90),
-        col(u"印刷版面", nullptr, 60),
-        col(u"借出次数", nullptr, 60),
-        col(u"入库时间", nullptr, 80),
-        col(u"备注信息", nullptr, 100),
-        col(u"内容简介", nullptr, 100, FooterKind::None, false),
+        ListColumn::of(u"选中"_s, 40),
+        ListColumn::of(u"在馆状态"_s, 60),
+        ListColumn::of(u"书籍编号"_s, 90, FooterKind::Label),
+        ListColumn::of(u"书籍名称"_s, 180, FooterKind::Count),
+        ListColumn::of(u"当前本数"_s, 60, FooterKind::None, u"卷册号"_s),
+        ListColumn::of(u"标准ISBN"_s, 110),
+        ListColumn::of(u"作者信息"_s, 110),
+        ListColumn::of(u"中图分类"_s, 70, FooterKind::None, u"分类号"_s),
+        ListColumn::of(u"分类名称"_s, 90),
+        ListColumn::of(u"种次号"_s, 50),
+        ListColumn::of(u"索书号"_s, 80),
+        ListColumn::of(u"书籍价格"_s, 80, FooterKind::Sum).looking(ColumnLook::Money),
+        ListColumn::of(u"藏书总量"_s, 60, FooterKind::Sum),
+        ListColumn::of(u"馆内剩余"_s, 60, FooterKind::Sum),
+        ListColumn::of(u"出版社名"_s, 120),
+        ListColumn::of(u"出版地点"_s, 60),
+        ListColumn::of(u"出版日期"_s, 70),
+        ListColumn::of(u"书籍页码"_s, 60),
+        ListColumn::of(u"密级"_s, 50),
+        ListColumn::of(u"馆藏地"_s, 70),
+        ListColumn::of(u"存放位置"_s, 70),
+        ListColumn::of(u"书籍开本"_s, 60),
+        ListColumn::of(u"所属语种"_s, 60),
+        ListColumn::of(u"配送物品"_s, 60),
+        ListColumn::of(u"书籍版次"_s, 60),
+        ListColumn::of(u"所属丛书"_s, 90),
+        ListColumn::of(u"印刷版面"_s, 60),
+        ListColumn::of(u"借出次数"_s, 60),
+        ListColumn::of(u"入库时间"_s, 80),
+        ListColumn::of(u"备注信息"_s, 100),
+        ListColumn::of(u"内容简介"_s, 100).hidden(),
     };
     s.searchFields = {{QStringLiteral("按书籍编号"), QStringLiteral("书籍编号")},
                       {QStringLiteral("按书名拼音"), QStringLiteral("拼音")},
@@ -138,15 +132,22 @@ BookWindow::BookWindow(Database& db, const Home& home, QWidget* parent)
     right->addWidget(m_cover, 0, Qt::AlignHCenter);
     m_tabs = new QTabWidget(rightPanel());
     m_borrowers = new DataGrid(db, m_tabs);
-    m_borrowers->setColumns({col(u"读者编号"), col(u"读者姓名"), col(u"读者类型"), col(u"借阅日期"),
-                             col(u"应还日期"), col(u"书籍价格"), col(u"作者信息"), col(u"分类名称"),
-                             col(u"出版社名"), col(u"出版日期"), col(u"书籍页码"), col(u"操作员")});
+    m_borrowers->setColumns({ListColumn::of(u"读者编号"_s, 90), ListColumn::of(u"读者姓名"_s, 90),
+                             ListColumn::of(u"读者类型"_s, 90), ListColumn::of(u"借阅日期"_s, 90),
+                             ListColumn::of(u"应还日期"_s, 90), ListColumn::of(u"书籍价格"_s, 90),
+                             ListColumn::of(u"作者信息"_s, 90), ListColumn::of(u"分类名称"_s, 90),
+                             ListColumn::of(u"出版社名"_s, 90), ListColumn::of(u"出版日期"_s, 90),
+                             ListColumn::of(u"书籍页码"_s, 90), ListColumn::of(u"操作员"_s, 90)});
     m_history = new DataGrid(db, m_tabs);
-    m_history->setColumns({col(u"读者编号"), col(u"读者姓名"), col(u"读者类型"), col(u"书籍编号"),
-                           col(u"书籍名称"), col(u"中图分类"), col(u"借阅日期"), col(u"归还日期"),
-                           col(u"书籍价格"), col(u"作者信息"), col(u"分类名称"), col(u"出版社名"),
-                           col(u"出版日期"), col(u"书籍页码"), col(u"超期天数"), col(u"罚款金额"),
-                           col(u"操作员")});
+    m_history->setColumns({ListColumn::of(u"读者编号"_s, 90), ListColumn::of(u"读者姓名"_s, 90),
+                           ListColumn::of(u"读者类型"_s, 90), ListColumn::of(u"书籍编号"_s, 90),
+                           ListColumn::of(u"书籍名称"_s, 90), ListColumn::of(u"中图分类"_s, 90),
+                           ListColumn::of(u"借阅日期"_s, 90), ListColumn::of(u"归还日期"_s, 90),
+                           ListColumn::of(u"书籍价格"_s, 90), ListColumn::of(u"作者信息"_s, 90),
+                           ListColumn::of(u"分类名称"_s, 90), ListColumn::of(u"出版社名"_s, 90),
+                           ListColumn::of(u"出版日期"_s, 90), ListColumn::of(u"书籍页码"_s, 90),
+                           ListColumn::of(u"超期天数"_s, 90), ListColumn::of(u"罚款金额"_s, 90),
+                           ListColumn::of(u"操作员"_s, 90)});
     m_tabs->addTab(m_borrowers, QStringLiteral("借阅人信息"));
     m_tabs->addTab(m_history, QStringLiteral("借阅历史"));
     right->addWidget(m_tabs, 1);

@@ -45,9 +45,9 @@ QString counterValue(const std::optional<qint64>& v) {
 // The list window's part of a catalogue window's definition.
 ListWindowSpec listSpec(const CatalogueWindowSpec& s) {
     ListWindowSpec l = s;
-    l.table = s.catalogue.table;
+    l.table = s.kind->itemTable;
     l.keyColumn = QStringLiteral("ID");
-    l.markNumberColumn = s.catalogue.numberColumn;
+    l.markNumberColumn = s.kind->numberColumn;
     l.countedDeleteConfirm = true;
     l.quitCaption = QStringLiteral("退出操作");
     l.markingButton = true;
@@ -56,11 +56,10 @@ ListWindowSpec listSpec(const CatalogueWindowSpec& s) {
 
 // The circulation state is the desks' to change; the copy counts are an operator's only when
 // a row stands for a whole title.
-QStringList deskFields(const CatalogueTable& t, bool oneToOne) {
-    QStringList fields{QStringLiteral("在馆状态"), QStringLiteral("借出次数"),
-                       QStringLiteral("收藏次数")};
+QStringList deskFields(const ItemKind& t, bool oneToOne) {
+    QStringList fields{t.statusColumn, t.lendCountColumn, QStringLiteral("收藏次数")};
     if (oneToOne)
-        fields << t.totalColumn << t.remainingColumn;
+        fields << t.totalColumn << t.stockColumn;
     return fields;
 }
 
@@ -70,7 +69,7 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
                                  QWidget* parent)
     : ListWindow(db, home, listSpec(definition), ListMode::Management, parent),
       m_spec(std::move(definition)) {
-    m_pager = std::make_unique<BookPager>(db, m_spec.catalogue);
+    m_pager = std::make_unique<BookPager>(db, *m_spec.kind);
     connect(addCommandButton(m_spec.addCaption), &QPushButton::clicked, this,
             [this] { addRecord(); });
     connect(addCommandButton(m_spec.changeCaption), &QPushButton::clicked, this,
@@ -86,7 +85,7 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
     searchBar()->chooseField(m_spec.defaultSearchField);
 
     DataGrid* g = grid();
-    g->model()->setReadOnlyFields(deskFields(m_spec.catalogue, m_settings.oneToOne));
+    g->model()->setReadOnlyFields(deskFields(*m_spec.kind, m_settings.oneToOne));
     g->view()->setItemDelegate(new OutRowDelegate(g->model(), g->view()));
     connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
     connect(g, &DataGrid::loaded, this, [this] {
@@ -186,9 +185,9 @@ void CatalogueWindow::arrangeLayout() {
 
 void CatalogueWindow::setSettings(const CatalogueSettings& settings) {
     m_settings = settings;
-    grid()->model()->setReadOnlyFields(deskFields(m_spec.catalogue, settings.oneToOne));
+    grid()->model()->setReadOnlyFields(deskFields(*m_spec.kind, settings.oneToOne));
     m_pager = std::make_unique<BookPager>(
-        db(), m_spec.catalogue, settings.fullMode ? QStringLiteral("*") : m_spec.reducedColumns);
+        db(), *m_spec.kind, settings.fullMode ? QStringLiteral("*") : m_spec.reducedColumns);
     applyMode();
 }
 
@@ -218,7 +217,7 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
     guarded([this] {
         auto* all = new QTreeWidgetItem;
         all->setText(0, m_spec.allClassesText);
-        m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_spec.classes));
+        m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_spec.kind->classScheme));
         // The classes hang below the "all" node.
         QList<QTreeWidgetItem*> top;
         while (m_tree->topLevelItemCount() > 0)
@@ -264,7 +263,7 @@ void CatalogueWindow::updateCounters() {
     if (!m_settings.fullMode)
         return;
     const BookCounters c = bookCounters(db(), m_condition, m_settings.oneToOne,
-                                        m_settings.kindCondition, m_spec.catalogue);
+                                        m_settings.kindCondition, *m_spec.kind);
     m_counterLabels.value(QStringLiteral("总行数："))->setText(QString::number(c.rows));
     m_counterLabels.value(QStringLiteral("馆藏总量："))->setText(counterValue(c.holdings));
     m_counterLabels.value(QStringLiteral("借出数量："))->setText(counterValue(c.lent));
@@ -293,7 +292,7 @@ void CatalogueWindow::showPage(const QList<QVariantMap>& rows) {
     }
     const QString columns = m_pager->columnList();
     GridSource source{
-        QStringLiteral("select %1 from [%2] where ").arg(columns, m_spec.catalogue.table) +
+        QStringLiteral("select %1 from [%2] where ").arg(columns, m_spec.kind->itemTable) +
             (ids.isEmpty() ? QStringLiteral("1=0")
                            : QStringLiteral("[ID] in (%1)").arg(marks.join(u','))),
         ids, QStringLiteral("[ID]")};
@@ -328,7 +327,7 @@ bool CatalogueWindow::classClicked(QTreeWidgetItem* item) {
     if (item->text(0) == m_spec.allClassesText)
         return showAll();
     const ClassParts parts = splitNodeText(item->text(0));
-    return list(classCondition(db(), m_spec.catalogue, parts.number));
+    return list(classCondition(db(), *m_spec.kind, parts.number));
 }
 
 qint64 CatalogueWindow::currentId() const {
@@ -346,7 +345,7 @@ bool CatalogueWindow::deleteCurrent() {
     std::optional<QSqlRecord> row;
     if (!guarded([&] {
             row = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.catalogue.table),
+                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
                 {id});
         }) ||
         !row)
@@ -359,10 +358,10 @@ bool CatalogueWindow::deleteCurrent() {
         return false;
     if (!askYesNo(this,
                   QStringLiteral("是否确定继续删除图书：《%1》？")
-                      .arg(book.value(m_spec.catalogue.titleColumn).toString()),
+                      .arg(book.value(m_spec.kind->titleColumn).toString()),
                   QStringLiteral("提示")))
         return false;
-    if (!guarded([&] { withdrawBooks(db(), m_spec.catalogue, {id}, m_settings.operatorName); }))
+    if (!guarded([&] { withdrawBooks(db(), *m_spec.kind, {id}, m_settings.operatorName); }))
         return false;
     return list(m_condition);
 }
@@ -370,7 +369,7 @@ bool CatalogueWindow::deleteCurrent() {
 // The IDs are read once: exactly the rows counted go, copied whole, all of them or none.
 bool CatalogueWindow::deleteMarked() {
     QList<qint64> ids;
-    if (!guarded([&] { ids = markedIds(db(), m_spec.catalogue); }))
+    if (!guarded([&] { ids = markedIds(db(), *m_spec.kind); }))
         return false;
     if (ids.isEmpty()) {
         showNotice(this, marking::kNoneMarked);
@@ -383,7 +382,7 @@ bool CatalogueWindow::deleteMarked() {
     ProgressWindow progress(this);
     progress.start(QStringLiteral("系统正在执行删除操作... 0"));
     const bool ok = guarded([&] {
-        withdrawBooks(db(), m_spec.catalogue, ids, m_settings.operatorName,
+        withdrawBooks(db(), *m_spec.kind, ids, m_settings.operatorName,
                       QStringLiteral("书库中删除"), &progress);
     });
     if (ok)

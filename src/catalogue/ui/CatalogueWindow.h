@@ -16,9 +16,8 @@ class ClassTreeWidget;
 // What a catalogue window (books, periodicals, audio-visual items) declares beyond the
 // list window's title, columns, search fields, layout and report title.
 struct CatalogueWindowSpec : ListWindowSpec {
-    CatalogueTable catalogue;
-    ClassScheme classes;
-    QString allClassesText; // "全部图书"
+    const ItemKind* kind = &ItemKind::books(); // its table, columns and class scheme
+    QString allClassesText;                    // "全部图书"
     int defaultSearchField = 0;
     QString reducedColumns; // the column list without the picture
     QString addCaption;     // "添加新书"

@@ -3,6 +3,7 @@
 #include "MarcRecordView.h"
 #include "core/Database.h"
 #include "marc/MarcFile.h"
+#include "queries/BackgroundJob.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -271,6 +272,19 @@ bool MarcImportWindow::preview() {
     return true;
 }
 
+void MarcImportWindow::cancelImport() {
+    if (m_job)
+        m_job->cancel();
+}
+
+void MarcImportWindow::reject() {
+    if (m_job) {
+        m_job->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
 void MarcImportWindow::showCurrentRecord() {
     const int row = m_previewList->currentIndex().row();
     if (row < 0 || row >= m_preview.rows.size()) {
@@ -312,16 +326,30 @@ bool MarcImportWindow::runImport(MarcImportTarget target, const QString& questio
     options.importPrice = m_price->isChecked();
     options.autoCallNumber = m_callNumber && m_callNumber->isChecked();
     options.autoNumber = m_number->isChecked();
+    // The import runs on its own connection; the window paints and answers meanwhile.
     MarcImportOutcome outcome;
     {
         ProgressWindow progress(this);
+        progress.setCancellable(true);
         progress.start(progressText);
-        try {
-            outcome = importMarcPreview(m_db, m_preview, m_mappings, options, &progress);
-        } catch (const DatabaseError& e) {
+        // The job reads its own copies (shared, not copied) of the preview and the mapping.
+        BackgroundJob job(m_db, [&outcome, preview = m_preview, mappings = m_mappings,
+                                 options](Database& db, ProgressSink& sink) {
+            outcome = importMarcPreview(db, preview, mappings, options, &sink);
+            return outcome.refused ? Outcome::refused(outcome.message)
+                                   : Outcome::done(outcome.message);
+        });
+        m_job = &job;
+        const Outcome done = [&] {
+            WaitingCommands waiting(this);
+            return job.run(&progress);
+        }();
+        m_job = nullptr;
+        if (!done.ok && !outcome.refused) {
+            // The job failed before or outside the import (no connection, an engine error).
             outcome = MarcImportOutcome();
             outcome.refused = true;
-            outcome.message = e.message();
+            outcome.message = done.message;
         }
         progress.finish();
     }

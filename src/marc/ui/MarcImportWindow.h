@@ -10,6 +10,7 @@ class QTableView;
 
 namespace cangshu {
 
+class BackgroundJob;
 class Database;
 class MarcPreviewModel;
 class MarcRecordView;
@@ -45,6 +46,13 @@ public:
     QPushButton* preCatalogueButton() const { return m_toPreCatalogue; } // null for periodicals
     const MarcImportOutcome& lastOutcome() const { return m_lastOutcome; }
 
+    // An import runs on a background job; the window keeps answering meanwhile and its
+    // commands wait. Cancelling stops it between records and stores nothing.
+    bool isImporting() const { return m_job != nullptr; }
+    void cancelImport();
+    // Closing while an import runs cancels it and keeps the window.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -62,6 +70,7 @@ private:
     QList<QByteArray> m_records;
     MarcPreview m_preview;
     MarcImportOutcome m_lastOutcome;
+    BackgroundJob* m_job = nullptr;
 
     QLabel* m_file;
     QLabel* m_total;

@@ -21,31 +21,6 @@
 
 namespace cangshu {
 
-namespace {
-
-FooterKind footerKind(HistoryFooter f) {
-    switch (f) {
-    case HistoryFooter::Label:
-        return FooterKind::Label;
-    case HistoryFooter::Count:
-        return FooterKind::Count;
-    case HistoryFooter::Sum:
-        return FooterKind::Sum;
-    case HistoryFooter::None:
-        break;
-    }
-    return FooterKind::None;
-}
-
-QList<GridColumn> gridColumns(const HistoryView& view) {
-    QList<GridColumn> out;
-    for (const HistoryColumn& c : view.columns)
-        out.append({c.field, c.title, c.width, footerKind(c.footer)});
-    return out;
-}
-
-} // namespace
-
 HistoryWindow::HistoryWindow(Database& db, const Home& home, HistoryKind kind, QWidget* parent)
     : QDialog(parent), m_db(db), m_home(home), m_queries(db, kind), m_grid(new DataGrid(db, this)),
       m_itemNumber(new QLineEdit(this)), m_readerNumber(new QLineEdit(this)),
@@ -53,7 +28,7 @@ HistoryWindow::HistoryWindow(Database& db, const Home& home, HistoryKind kind, Q
     const HistoryView& v = view();
     setWindowTitle(v.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    m_grid->setColumns(gridColumns(v));
+    m_grid->setColumns(v.columns);
     m_grid->setRowNumbers(v.fullGrid);
 
     auto* layout = new QVBoxLayout(this);
@@ -92,7 +67,8 @@ HistoryWindow::HistoryWindow(Database& db, const Home& home, HistoryKind kind, Q
         connect(box, &QLineEdit::returnPressed, this, run);
         connect(go, &QPushButton::clicked, this, run);
     };
-    field(v.itemNumberLabel, m_itemNumber, QStringLiteral("itemNumber"), [this] { searchItem(); });
+    field(v.item->captions.numberLabel, m_itemNumber, QStringLiteral("itemNumber"),
+          [this] { searchItem(); });
     field(QStringLiteral("读者编号："), m_readerNumber, QStringLiteral("readerNumber"),
           [this] { searchReader(); });
     auto* card = new QPushButton(QStringLiteral("读卡"), this);

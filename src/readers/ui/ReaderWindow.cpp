@@ -1,5 +1,6 @@
 #include "ReaderWindow.h"
 
+#include "core/ItemKind.h"
 #include "readers/Photos.h"
 #include "readers/ReaderStatus.h"
 #include "report/PrintJob.h"
@@ -21,20 +22,11 @@
 
 namespace cangshu {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString allReaders = QStringLiteral("全部读者");
-
-GridColumn col(const char16_t* field, int width = 90, FooterKind footer = FooterKind::None,
-               const char16_t* title = nullptr) {
-    const QString f = QString::fromUtf16(field);
-    return {f, title ? QString::fromUtf16(title) : f, width, footer};
-}
-
-GridColumn money(GridColumn c, ColumnLook look) {
-    c.look = look;
-    return c;
-}
 
 ListWindowSpec readerSpec() {
     ListWindowSpec s;
@@ -42,23 +34,23 @@ ListWindowSpec readerSpec() {
     s.table = QStringLiteral("读者资料");
     s.orderBy = QStringLiteral("[读者编号]");
     s.rowNumbers = true;
-    s.columns = {col(u"选中", 40),
-                 col(u"读者状态", 70, FooterKind::Label),
-                 col(u"读者编号", 100, FooterKind::Count),
-                 col(u"读者姓名", 80),
-                 col(u"读者性别", 60),
-                 col(u"读者类型", 80),
-                 col(u"单位部门", 110),
-                 money(col(u"押金金额", 80, FooterKind::Sum), ColumnLook::RedMoney),
-                 col(u"身份证号", 150),
-                 col(u"出生日期"),
-                 col(u"办证日期"),
-                 col(u"截止日期"),
-                 col(u"联系电话", 110),
-                 col(u"电子邮件", 140),
-                 col(u"联系地址", 180),
-                 col(u"借阅次数", 70, FooterKind::Sum),
-                 col(u"无限制", 60)};
+    s.columns = {ListColumn::of(u"选中"_s, 40),
+                 ListColumn::of(u"读者状态"_s, 70, FooterKind::Label),
+                 ListColumn::of(u"读者编号"_s, 100, FooterKind::Count),
+                 ListColumn::of(u"读者姓名"_s, 80),
+                 ListColumn::of(u"读者性别"_s, 60),
+                 ListColumn::of(u"读者类型"_s, 80),
+                 ListColumn::of(u"单位部门"_s, 110),
+                 ListColumn::of(u"押金金额"_s, 80, FooterKind::Sum).looking(ColumnLook::RedMoney),
+                 ListColumn::of(u"身份证号"_s, 150),
+                 ListColumn::of(u"出生日期"_s),
+                 ListColumn::of(u"办证日期"_s),
+                 ListColumn::of(u"截止日期"_s),
+                 ListColumn::of(u"联系电话"_s, 110),
+                 ListColumn::of(u"电子邮件"_s, 140),
+                 ListColumn::of(u"联系地址"_s, 180),
+                 ListColumn::of(u"借阅次数"_s, 70, FooterKind::Sum),
+                 ListColumn::of(u"无限制"_s, 60)};
     s.searchFields = {{QStringLiteral("按读者编号"), QStringLiteral("读者编号")},
                       {QStringLiteral("按姓名拼音"), QStringLiteral("拼音")},
                       {QStringLiteral("按读者姓名"), QStringLiteral("读者姓名")}};
@@ -69,39 +61,47 @@ ListWindowSpec readerSpec() {
     return s;
 }
 
+// One tab of the reader's loans: open loans or the return history of a kind.
 struct LoanTab {
     const char16_t* caption;
-    const char16_t* itemTable;
-    const char16_t* loanTable;
-    const char16_t* itemIndex;
-    bool books;
+    const ItemKind& kind;
     bool history;
+    QString loanTable() const { return history ? kind.historyTable : kind.loanTable; }
 };
 
 const LoanTab loanTabTable[] = {
-    {u"正在借阅的图书", u"书籍资料", u"书籍借阅清单", u"书籍索引", true, false},
-    {u"正在借阅的期刊", u"期刊资料", u"期刊借阅清单", u"期刊索引", false, false},
-    {u"借阅图书历史", u"书籍资料", u"书籍归还清单", u"书籍索引", true, true},
-    {u"借阅期刊历史", u"期刊资料", u"期刊归还清单", u"期刊索引", false, true},
+    {u"正在借阅的图书", ItemKind::books(), false},
+    {u"正在借阅的期刊", ItemKind::periodicals(), false},
+    {u"借阅图书历史", ItemKind::books(), true},
+    {u"借阅期刊历史", ItemKind::periodicals(), true},
 };
 
 QList<GridColumn> loanColumns(const LoanTab& t) {
-    const char16_t* dueOrBack = t.history ? u"归还日期" : u"应还日期";
+    const QString dueOrBack = t.history ? u"归还日期"_s : u"应还日期"_s;
     QList<GridColumn> c;
-    if (t.books)
-        c = {col(u"书籍编号"),      col(u"书籍名称", 180), col(u"当前本数", 60, {}, u"卷册号"),
-             col(u"中图分类"),      col(u"借阅日期"),      col(dueOrBack),
-             col(u"书籍价格", 70),  col(u"作者信息", 120), col(u"分类名称", 120),
-             col(u"出版社名", 140), col(u"出版日期"),      col(u"书籍页码", 60)};
+    if (t.kind.id == ItemKindId::Books)
+        c = {ListColumn::of(u"书籍编号"_s),
+             ListColumn::of(u"书籍名称"_s, 180),
+             ListColumn::of(u"当前本数"_s, 60, {}, u"卷册号"_s),
+             ListColumn::of(u"中图分类"_s),
+             ListColumn::of(u"借阅日期"_s),
+             ListColumn::of(dueOrBack),
+             ListColumn::of(u"书籍价格"_s, 70),
+             ListColumn::of(u"作者信息"_s, 120),
+             ListColumn::of(u"分类名称"_s, 120),
+             ListColumn::of(u"出版社名"_s, 140),
+             ListColumn::of(u"出版日期"_s),
+             ListColumn::of(u"书籍页码"_s, 60)};
     else
-        c = {col(u"期刊编号"),      col(u"期刊名称", 180), col(u"借阅日期"),
-             col(dueOrBack),        col(u"期刊价格", 70),  col(u"主编信息", 120),
-             col(u"分类名称", 120), col(u"出版社名", 140), col(u"期刊刊次", 60),
-             col(u"期刊页数", 60)};
+        c = {ListColumn::of(u"期刊编号"_s),      ListColumn::of(u"期刊名称"_s, 180),
+             ListColumn::of(u"借阅日期"_s),      ListColumn::of(dueOrBack),
+             ListColumn::of(u"期刊价格"_s, 70),  ListColumn::of(u"主编信息"_s, 120),
+             ListColumn::of(u"分类名称"_s, 120), ListColumn::of(u"出版社名"_s, 140),
+             ListColumn::of(u"期刊刊次"_s, 60),  ListColumn::of(u"期刊页数"_s, 60)};
     if (t.history)
-        c << col(u"超期天数", 70) << col(u"罚款金额", 70);
+        c << ListColumn::of(u"超期天数"_s, 70) << ListColumn::of(u"罚款金额"_s, 70);
     for (const char16_t* hidden : {u"读者编号", u"读者姓名", u"读者类型"}) {
-        GridColumn h = col(hidden);
+        GridColumn h = ListColumn::of(QString::fromUtf16(hidden));
         h.visible = false;
         c << h;
     }
@@ -110,8 +110,8 @@ QList<GridColumn> loanColumns(const LoanTab& t) {
 
 // The loans of one reader: the item, the reader and the loan row joined.
 GridSource loanSource(const LoanTab& t, const QString& number) {
-    const QString item = QString::fromUtf16(t.itemTable);
-    const QString loan = QString::fromUtf16(t.loanTable);
+    const QString item = t.kind.itemTable;
+    const QString loan = t.loanTable();
     QStringList fields;
     for (const GridColumn& c : loanColumns(t)) {
         const bool ofLoan =
@@ -125,12 +125,11 @@ GridSource loanSource(const LoanTab& t, const QString& number) {
                                       : item,
                            c.field);
     }
-    return {
-        QStringLiteral("select %1 from [%2], [读者资料], [%3] where [%2].[ID]=[%3].[%4] and "
-                       "[读者资料].[读者编号]=[%3].[读者索引] and [读者资料].[读者编号]=?")
-            .arg(fields.join(QStringLiteral(", ")), item, loan, QString::fromUtf16(t.itemIndex)),
-        {number},
-        {}};
+    return {QStringLiteral("select %1 from [%2], [读者资料], [%3] where [%2].[ID]=[%3].[%4] and "
+                           "[读者资料].[读者编号]=[%3].[读者索引] and [读者资料].[读者编号]=?")
+                .arg(fields.join(QStringLiteral(", ")), item, loan, t.kind.indexColumn),
+            {number},
+            {}};
 }
 
 } // namespace

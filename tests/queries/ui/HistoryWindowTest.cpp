@@ -22,7 +22,7 @@ protected:
         QStringList out;
         GridModel* m = w.grid()->model();
         for (int r = 0; r < m->rowCount(); ++r)
-            out << m->fieldValue(r, w.view().itemNumberColumn).toString();
+            out << m->fieldValue(r, w.view().item->numberColumn).toString();
         return out;
     }
     static void type(QLineEdit* box, const QString& text) {

@@ -43,7 +43,7 @@ TEST_P(ReaderLoansTest, ReaderWindowOpensTheLoanQueriesForTheCurrentReader) {
         title = history->windowTitle();
         GridModel* m = history->grid()->model();
         for (int r = 0; r < m->rowCount(); ++r)
-            books << m->fieldValue(r, history->view().itemNumberColumn).toString();
+            books << m->fieldValue(r, history->view().item->numberColumn).toString();
         history->close();
     });
     w.showBookLoans(false);

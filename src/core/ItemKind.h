@@ -1,0 +1,123 @@
+#pragma once
+#include "core/Numbering.h"
+
+#include <QString>
+#include <optional>
+
+namespace cangshu {
+
+// A classification table with its cache file under the home.
+struct ClassScheme {
+    QString table;     // 图书类型
+    QString cacheFile; // excel/tree.txt
+    static ClassScheme books();
+    static ClassScheme audioVisual();
+};
+
+// The columns of 读者类型 that hold one kind's loan rules; all empty for a kind lent
+// without consulting reader types.
+struct ReaderRuleColumns {
+    QString maxItems;    // 书籍借出册数 / 杂志借出册数
+    QString loanDays;    // 书籍借出天数 / 杂志借出天数
+    QString renewals;    // 书籍续借次数 / 期刊续借次数
+    QString renewalDays; // 书籍续借天数 / 期刊续借天数
+    QString rent;        // 书籍每日租金 / 期刊每日租金
+    QString fine;        // 书籍超期罚款 / 期刊超期罚款
+    bool none() const { return maxItems.isEmpty(); }
+};
+
+enum class ItemKindId { Books, Periodicals, AudioVisual, PreCatalogue };
+
+// One kind of item of the catalogue: books, periodicals, audio-visual items and the
+// pre-catalogued books. The catalogue windows, editors, desks, history lists, labels and
+// imports take a kind and never name an item table themselves. Every name here is fixed
+// text of the schema, never operator input, so it may stand in SQL text. An empty column
+// name means the kind has no such column.
+struct ItemKind {
+    ItemKindId id = ItemKindId::Books;
+
+    // The item table and its columns.
+    QString itemTable;        // 书籍资料
+    QString keyColumn;        // ID: what loans and histories refer to
+    QString numberColumn;     // 书籍编号: the number or barcode scanned at the desk
+    QString titleColumn;      // 书籍名称
+    QString volumeColumn;     // 当前本数, shown after the title in circulation lists
+    QString isbnColumn;       // 标准ISBN
+    QString authorColumn;     // 作者信息
+    QString classColumn;      // 中图分类: the class number
+    QString categoryColumn;   // 分类名称: the class name
+    QString priceColumn;      // 书籍价格
+    QString publisherColumn;  // 出版社名
+    QString locationColumn;   // 存放位置
+    QString secrecyColumn;    // 密级
+    QString lendCountColumn;  // 借出次数
+    QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
+    QString callNumberColumn; // 索书号
+
+    // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the
+    // shelf; otherwise a row is a title and the two counts tell.
+    QString statusColumn; // 在馆状态
+    QString totalColumn;  // 藏书总量
+    QString stockColumn;  // 馆内剩余: copies on the shelf
+
+    // Circulation and withdrawal.
+    QString loanTable;        // 书籍借阅清单
+    QString historyTable;     // 书籍归还清单
+    QString indexColumn;      // 书籍索引: the item's key in both
+    QString reservationTable; // 读者预定, keyed by indexColumn
+    QString withdrawalTable;  // 书籍注销
+    ReaderRuleColumns rules;
+    bool renewable = true; // the loan table has 允许续借 and 已经续借
+    bool charged = true;   // the history table has 租金金额, 超期天数 and 罚款金额
+
+    std::optional<NumberKind> numbering; // the counter of 系统信息 that issues numbers
+    ClassScheme classScheme;
+    QString pictureColumn;     // bookimage: the picture's bytes in the row; empty: none
+    QString pictureFileColumn; // 图片: the picture's file name in pictureFolder
+    QString pictureFolder;     // bookpic, under the home
+
+    // Captions.
+    struct Captions {
+        QString noun;        // 书籍
+        QString numberLabel; // "书籍编号："
+        QString layoutName;  // saved grid layout of the management window
+    } captions;
+
+    // The system's messages for this kind.
+    struct Messages {
+        QString numberMissing; // 请输入书籍编号！
+        QString numberNotMapped; // 系统没有检测到【书籍编号】字段，请选择 书籍自动编号！
+        QString limitReached;     // 借阅数量已经到达可借数量！
+        QString notFoundByNumber; // 没有找到该书籍编号！
+        QString notFound;         // 没有找到该书籍！
+        QString reservedBy;       // 此书已经被%1号读者预定！
+        QString notOnShelf;       // 此书不在馆内或者不允许借出！
+        QString noStock;          // 此书馆内剩余不足！
+        QString alreadyPending;   // a copy already in the pending list
+        QString nothingPending;   // 请输入书籍信息！
+        QString lent;             // 书籍借阅成功！
+        QString noOpenLoans;      // 该读者还未借阅书籍！
+        QString notOnLoan;        // 此书还没有借出！
+        QString returnNoReader;   // 请先输入读者编号或书籍编号！
+        QString returnEmptyList;  // 该读者没有借阅图书！
+        QString returnNoneTicked; // 请选中要归还的书籍！
+        QString alreadyListed;    // a loan already in the return list
+        QString alreadyReturned;  // a listed loan that another desk took back meanwhile
+        QString returned;         // 书籍归还成功！
+        QString renewEmptyList;   // 该读者没有续借图书信息！
+        QString renewNoneTicked; // 请选中要续借的书籍！达到续借次数的书籍将不能续借！
+        QString renewGone; // a listed loan that was returned or renewed meanwhile
+        QString renewed;   // 书籍续借成功！
+    } messages;
+
+    bool hasStockCounts() const { return !totalColumn.isEmpty(); }
+    bool lendable() const { return !loanTable.isEmpty(); }
+
+    static const ItemKind& books();
+    static const ItemKind& periodicals();
+    static const ItemKind& audioVisual();
+    static const ItemKind& preCatalogue();
+    static const ItemKind& of(ItemKindId id);
+};
+
+} // namespace cangshu
