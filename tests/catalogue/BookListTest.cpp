@@ -101,7 +101,7 @@ TEST_P(BookListTest, ConditionsAreWrappedBeforePagingAndCounting) {
 // wrapped in and start another.
 TEST_P(BookListTest, ATypedConditionCannotWrite) {
     addBooks(3);
-    BookPager pager(db(), CatalogueTable::books(), QStringLiteral("[ID]"));
+    BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID]"));
     for (const QString& typed : {u"1=1); delete from [书籍资料]; select (1"_s,
                                  u"[ID]>0) or exists (select 1 from [管理员] where [密码]<>'') or ([ID]<0"_s}) {
         EXPECT_THROW(pager.reset(ListCondition::fromWhere(u" where "_s + typed), 10),
