@@ -15,6 +15,16 @@ QList<ListColumn> readerColumns() {
             Col::of(u"读者类型"_s, 80)};
 }
 
+// A return list adds the days lent, the rent, the days overdue and the fine; every list ends
+// with the operator.
+QList<ListColumn> withReturnColumns(QList<ListColumn> c, bool returns) {
+    if (returns)
+        c << Col::of(u"借出天数"_s, 70) << Col::of(u"租金金额"_s, 80, FooterKind::Sum)
+          << Col::of(u"超期天数"_s, 70) << Col::of(u"罚款金额"_s, 80, FooterKind::Sum);
+    c << Col::of(u"操作员"_s, 80);
+    return c;
+}
+
 QList<ListColumn> bookColumns(bool returns) {
     QList<ListColumn> c = readerColumns();
     c << Col::of(u"书籍编号"_s, 90, FooterKind::Count) << Col::of(u"书籍名称"_s, 200)
@@ -23,11 +33,7 @@ QList<ListColumn> bookColumns(bool returns) {
       << Col::of(u"书籍价格"_s, 80, FooterKind::Sum) << Col::of(u"作者信息"_s, 120)
       << Col::of(u"分类名称"_s, 100) << Col::of(u"出版社名"_s, 120) << Col::of(u"出版日期"_s, 80)
       << Col::of(u"书籍页码"_s, 70);
-    if (returns)
-        c << Col::of(u"借出天数"_s, 70) << Col::of(u"租金金额"_s, 80, FooterKind::Sum)
-          << Col::of(u"超期天数"_s, 70) << Col::of(u"罚款金额"_s, 80, FooterKind::Sum);
-    c << Col::of(u"操作员"_s, 80);
-    return c;
+    return withReturnColumns(c, returns);
 }
 
 QList<ListColumn> periodicalColumns(bool returns) {
@@ -38,11 +44,7 @@ QList<ListColumn> periodicalColumns(bool returns) {
       << Col::of(u"期刊价格"_s, 80, FooterKind::Sum) << Col::of(u"主编信息"_s, 120)
       << Col::of(u"分类名称"_s, 100) << Col::of(u"出版社名"_s, 120) << Col::of(u"期刊刊次"_s, 70)
       << Col::of(u"期刊页数"_s, 70);
-    if (returns)
-        c << Col::of(u"借出天数"_s, 70) << Col::of(u"租金金额"_s, 80, FooterKind::Sum)
-          << Col::of(u"超期天数"_s, 70) << Col::of(u"罚款金额"_s, 80, FooterKind::Sum);
-    c << Col::of(u"操作员"_s, 80);
-    return c;
+    return withReturnColumns(c, returns);
 }
 
 QList<ListColumn> mediaColumns(bool returns) {
