@@ -1,0 +1,1 @@
+// Holds the shared precompiled header; no code of its own.
