@@ -119,6 +119,7 @@ ImportWindow::~ImportWindow() {
 void ImportWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_openTable.clear();
+    m_openError.clear();
     m_sheet = Sheet();
     m_sheetColumns->clear();
     m_tableColumns->clear();
@@ -139,8 +140,10 @@ bool ImportWindow::openFile(const QString& file) {
     m_file->setText(file);
     Sheet sheet;
     QString error;
+    m_openError.clear();
     if (!readSpreadsheet(file, &sheet, &error)) {
         m_sheet = Sheet();
+        m_openError = error;
         showError(this, error);
         return false;
     }
@@ -150,6 +153,12 @@ bool ImportWindow::openFile(const QString& file) {
         for (const QString& name : m_sheet.rows.first())
             m_sheetColumns->addItem(name.trimmed());
     return true;
+}
+
+QString ImportWindow::noFileMessage() const {
+    // The file the operator tried may have failed to open: repeat why.
+    return m_openError.isEmpty() ? kImportNoFileMessage
+                                 : kImportNoFileMessage + u'\n' + m_openError;
 }
 
 void ImportWindow::chooseTable(const QString& table) {
@@ -164,7 +173,7 @@ void ImportWindow::chooseTable(const QString& table) {
 
 bool ImportWindow::preview() {
     if (m_sheetColumns->count() == 0) {
-        showNotice(this, kImportNoFileMessage);
+        showNotice(this, noFileMessage());
         m_file->setFocus();
         return false;
     }
@@ -174,7 +183,7 @@ bool ImportWindow::preview() {
 
 bool ImportWindow::importRows() {
     if (m_sheetColumns->count() == 0) {
-        showNotice(this, kImportNoFileMessage);
+        showNotice(this, noFileMessage());
         m_file->setFocus();
         return false;
     }

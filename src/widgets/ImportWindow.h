@@ -38,10 +38,12 @@ protected:
 
 private:
     void browse();
+    QString noFileMessage() const;
 
     Database& m_db;
     Sheet m_sheet;
     QString m_openTable; // the table whose columns are listed
+    QString m_openError; // why the last file did not open
     QLineEdit* m_file;
     QComboBox* m_table;
     QListWidget* m_sheetColumns;

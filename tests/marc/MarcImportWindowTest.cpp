@@ -150,6 +150,35 @@ TEST_P(MarcImportWindowTest, RefusalsAndQuestionsAnsweredNo) {
     EXPECT_EQ(w.stateLabel()->text(), S("状态：打开失败！"));
     EXPECT_EQ(w.totalLabel()->text(), S("总记录数：0"));
 
+    // A file without records, and one whose only record cannot be read: the message says why.
+    const QString empty = temporaryFolder() + S("/empty.iso");
+    const QString junk = temporaryFolder() + S("/junk.iso");
+    for (const auto& [path, bytes] :
+         {std::pair{empty, QByteArray()}, std::pair{junk, QByteArray("not a record\x1d")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        EXPECT_FALSE(w.openFile(empty));
+        EXPECT_EQ(answers.texts,
+                  QStringList{S("请先打开Marc数据！\n") + empty + S("：文件中没有Marc记录")});
+        EXPECT_EQ(w.stateLabel()->text(), S("状态：打开失败！"));
+    }
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok).button(QMessageBox::Ok);
+        EXPECT_TRUE(w.openFile(junk));
+        EXPECT_TRUE(w.preview());
+        EXPECT_FALSE(w.importToCatalogue());
+        ASSERT_EQ(answers.texts.size(), 2);
+        EXPECT_TRUE(answers.texts[1].startsWith(S("请先预览Marc数据！\n第1条记录：")))
+            << answers.texts[1].toStdString();
+        EXPECT_GT(answers.texts[1].size(), S("请先预览Marc数据！\n第1条记录：").size());
+    }
+
     auto p = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
     {
         ModalAnswers no;

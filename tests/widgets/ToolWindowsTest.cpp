@@ -44,6 +44,21 @@ TEST_P(ImportWindowTest, OpenPreviewAndImportWithBothOutcomes) {
         EXPECT_FALSE(w.importRows());
         EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请先打开Excel文件！")});
     }
+    {
+        // A file that is no spreadsheet: the reason is given at opening and repeated after.
+        const QString junk = test::temporaryFolder() + QStringLiteral("/junk.xlsx");
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a spreadsheet");
+        f.close();
+        test::ModalAnswers answers;
+        answers.button(QMessageBox::Ok).button(QMessageBox::Ok);
+        EXPECT_FALSE(w.openFile(junk));
+        EXPECT_FALSE(w.importRows());
+        ASSERT_EQ(answers.texts.size(), 2);
+        EXPECT_FALSE(answers.texts[0].isEmpty());
+        EXPECT_EQ(answers.texts[1], QStringLiteral("请先打开Excel文件！\n") + answers.texts[0]);
+    }
     ASSERT_TRUE(w.openFile(file));
     EXPECT_EQ(w.sheetColumns()->count(), 2);
     EXPECT_EQ(w.previewList()->model()->rowCount(), 0);

@@ -245,6 +245,10 @@ bool MarcImportWindow::openFile(const QString& path) {
         progress.finish();
     }
     setCounts(m_records.size(), 0);
+    if (m_records.isEmpty()) {
+        showNotice(this, QStringLiteral("请先打开Marc数据！\n%1：文件中没有Marc记录").arg(path));
+        return false;
+    }
     m_state->setText(QStringLiteral("状态：打开成功"));
     showSuccess(this, QStringLiteral("Marc数据打开成功！请点击【预览Marc数据】按钮！"));
     return true;
@@ -312,7 +316,13 @@ bool MarcImportWindow::importToPreCatalogue() {
 bool MarcImportWindow::runImport(MarcImportTarget target, const QString& question,
                                  const QString& progressText) {
     if (m_preview.rows.isEmpty()) {
-        showNotice(this, QStringLiteral("请先预览Marc数据！"));
+        // After a preview that kept nothing, say why the first record was refused.
+        QString message = QStringLiteral("请先预览Marc数据！");
+        if (!m_preview.skipped.isEmpty())
+            message += QStringLiteral("\n第%1条记录：%2")
+                           .arg(m_preview.skipped.first().record + 1)
+                           .arg(m_preview.skipped.first().reason);
+        showNotice(this, message);
         return false;
     }
     if (!askYesNo(this, question, QStringLiteral("提示")))
