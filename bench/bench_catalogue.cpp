@@ -6,7 +6,7 @@
 
 #include "catalogue/BookList.h"
 #include "core/Startup.h"
-#include "queries/QuickSearch.h"
+#include "listtools/QuickSearch.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

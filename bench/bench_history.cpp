@@ -5,8 +5,8 @@
 #include "circulation/FineStatistics.h"
 #include "core/OperatorSql.h"
 #include "core/Startup.h"
+#include "listtools/Export.h"
 #include "queries/CirculationHistory.h"
-#include "queries/Export.h"
 #include "widgets/GridModel.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "support/BenchHome.h"
 
 #include "core/Schema.h"
-#include "queries/Export.h"
-#include "queries/SpreadsheetImport.h"
+#include "listtools/Export.h"
+#include "listtools/SpreadsheetImport.h"
 #include "widgets/GridModel.h"
 
 #include <QCoreApplication>

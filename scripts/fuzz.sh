@@ -9,7 +9,7 @@ target=${1:?usage: fuzz.sh marc|spreadsheet [SECONDS]}
 seconds=${2:-600}
 case "$target" in
   marc) exe=tests/marc/marc_record_fuzzer; seeds=(tests/data/marc data/marc) ;;
-  spreadsheet) exe=tests/queries/spreadsheet_fuzzer; seeds=(tests/data/spreadsheets) ;;
+  spreadsheet) exe=tests/listtools/spreadsheet_fuzzer; seeds=(tests/data/spreadsheets) ;;
   *) echo "unknown target: $target (marc or spreadsheet)" >&2; exit 2 ;;
 esac
 

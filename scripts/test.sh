@@ -3,6 +3,7 @@
 # on SQLite and on PostgreSQL.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+./scripts/check-layers.sh
 ./scripts/deps.sh
 ./scripts/build.sh
 ./scripts/check-deps.sh

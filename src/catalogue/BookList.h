@@ -2,7 +2,7 @@
 #include "core/Database.h"
 #include "core/ItemKind.h"
 #include "core/Money.h"
-#include "queries/ProgressSink.h"
+#include "listtools/ProgressSink.h"
 
 #include <QVariantMap>
 #include <optional>

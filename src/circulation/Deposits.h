@@ -1,6 +1,8 @@
 #pragma once
 #include "readers/ReaderLookup.h"
 
+#include <QMetaType>
+
 namespace cangshu {
 
 enum class DepositDirection { PayIn, Deduct }; // 充押金, 扣押金
@@ -14,6 +16,14 @@ struct DepositRequest {
     QString operatorName;
 };
 
+// What the fine window's "从押金里扣" hands to the deposits window (the argument of the
+// "Deposit" window key): the reader, the amount to deduct and the remark "丢失罚款,书名:<title>".
+struct DepositHandOver {
+    QString readerNumber;
+    QString amountText;
+    QString remark;
+};
+
 // The deposit window's reader query: the reader, or "没有找到该读者，请重新输入读者编号！".
 ReaderCheck lookupReaderForDeposit(const Database& db, const QString& numberText);
 
@@ -25,3 +35,5 @@ Outcome checkDeposit(const DepositRequest& request, Money* amount = nullptr);
 Outcome recordDeposit(Database& db, const DepositRequest& request);
 
 } // namespace cangshu
+
+Q_DECLARE_METATYPE(cangshu::DepositHandOver)

@@ -1,6 +1,6 @@
 #pragma once
 #include "MarcRecord.h"
-#include "queries/ProgressSink.h"
+#include "listtools/ProgressSink.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "CirculationHistory.h"
 
-#include "Conditions.h"
+#include "listtools/Conditions.h"
 
 namespace cangshu {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "queries/Layouts.h"
+#include "listtools/Layouts.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Database.h"
-#include "queries/Conditions.h"
+#include "listtools/Conditions.h"
 
 #include <QDialog>
 

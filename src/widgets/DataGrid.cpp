@@ -2,7 +2,7 @@
 
 #include "Messages.h"
 #include "core/OperatorSql.h"
-#include "queries/CellText.h"
+#include "listtools/CellText.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 #include "GridModel.h"
-#include "queries/Export.h"
+#include "listtools/Export.h"
 
 #include <QTableView>
 #include <QWidget>

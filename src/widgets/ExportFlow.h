@@ -1,5 +1,5 @@
 #pragma once
-#include "queries/Export.h"
+#include "listtools/Export.h"
 
 class QWidget;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "queries/Conditions.h"
+#include "listtools/Conditions.h"
 
 #include <QDialog>
 

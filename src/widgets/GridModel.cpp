@@ -3,7 +3,7 @@
 #include "core/Money.h"
 #include "core/OperatorSql.h"
 #include "core/RowWrite.h"
-#include "queries/CellText.h"
+#include "listtools/CellText.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/ListColumn.h"
-#include "queries/Layouts.h"
+#include "listtools/Layouts.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

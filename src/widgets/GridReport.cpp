@@ -2,7 +2,8 @@
 
 #include "DataGrid.h"
 #include "Messages.h"
-#include "PreviewPages.h"
+#include "listtools/CellText.h"
+#include "report/ui/PreviewPages.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "Messages.h"
 #include "ProgressWindow.h"
-#include "queries/BackgroundJob.h"
-#include "queries/SpreadsheetImport.h"
+#include "listtools/BackgroundJob.h"
+#include "listtools/SpreadsheetImport.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>

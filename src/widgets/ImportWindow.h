@@ -1,6 +1,6 @@
 #pragma once
 #include "core/Database.h"
-#include "queries/Spreadsheet.h"
+#include "listtools/Spreadsheet.h"
 
 #include <QDialog>
 

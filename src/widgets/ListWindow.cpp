@@ -5,8 +5,8 @@
 #include "ExportFlow.h"
 #include "GridReport.h"
 #include "Messages.h"
-#include "queries/Layouts.h"
-#include "queries/QuickSearch.h"
+#include "listtools/Layouts.h"
+#include "listtools/QuickSearch.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

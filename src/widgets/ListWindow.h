@@ -2,7 +2,7 @@
 #include "DataGrid.h"
 #include "SearchBar.h"
 #include "core/Home.h"
-#include "queries/Marking.h"
+#include "listtools/Marking.h"
 
 #include <QDialog>
 #include <optional>

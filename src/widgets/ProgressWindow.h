@@ -1,5 +1,5 @@
 #pragma once
-#include "queries/ProgressSink.h"
+#include "listtools/ProgressSink.h"
 
 #include <QElapsedTimer>
 #include <QWidget>

@@ -5,8 +5,8 @@
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "core/Startup.h"
-#include "shell/ui/ShellContext.h"
-#include "shell/ui/WindowFactories.h"
+#include "shell/ShellContext.h"
+#include "shell/WindowFactories.h"
 #include "support/TestDatabase.h"
 #include "widgets/ApplicationLook.h"
 

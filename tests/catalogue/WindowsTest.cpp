@@ -1,4 +1,5 @@
 #include "CatalogueFixture.h"
+#include "InstalledOpener.h"
 #include "ModalAnswers.h"
 #include "catalogue/BookEditSession.h"
 #include "catalogue/ui/BookEditor.h"
@@ -8,6 +9,7 @@
 #include "core/DemoLibrary.h"
 #include "core/Home.h"
 #include "queries/ui/HistoryWindow.h"
+#include "queries/ui/QueryWindows.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemView>
@@ -273,6 +275,13 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
                                 "[归还日期]) select 'R001',[ID],?,? from [书籍资料]"),
                  {today().addDays(-40), today().addDays(-10)});
 
+    // The shell opens the loan and return queries the book window asks for.
+    test::InstalledOpener opener([&](const QString& key, const QVariant& argument, QWidget* owner) {
+        showHistoryFor(db(), m_home,
+                       key == QStringLiteral("BookReturnFind") ? HistoryKind::BookReturns
+                                                               : HistoryKind::BookLoans,
+                       argument, owner);
+    });
     BookWindow window(db(), m_home);
     const auto action = [&](const char* caption) -> QAction* {
         for (QAction* a : window.gridPopup()->actions())

@@ -11,6 +11,7 @@
 #include "shell/ui/OperatorsWindow.h"
 #include "shell/ui/PasswordWindow.h"
 #include "shell/ui/ShellController.h"
+#include "shell/ui/ShellWindows.h"
 
 #include <QApplication>
 #include <QDir>

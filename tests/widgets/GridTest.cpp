@@ -1,10 +1,10 @@
 #include "ListTables.h"
 #include "core/RowWrite.h"
-#include "queries/CellText.h"
+#include "listtools/CellText.h"
+#include "report/ui/PreviewPages.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridReport.h"
-#include "widgets/PreviewPages.h"
 
 #include <QApplication>
 #include <QPrintPreviewWidget>

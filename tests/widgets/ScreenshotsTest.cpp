@@ -1,5 +1,5 @@
 #include "ListTables.h"
-#include "queries/Export.h"
+#include "listtools/Export.h"
 #include "support/TestDatabase.h"
 #include "widgets/ColumnChooser.h"
 #include "widgets/ConditionBuilder.h"

@@ -1,6 +1,6 @@
 #include "ListTables.h"
 #include "ModalAnswers.h"
-#include "queries/Export.h"
+#include "listtools/Export.h"
 #include "support/TestDatabase.h"
 #include "widgets/FieldConditionWindow.h"
 #include "widgets/ImportWindow.h"

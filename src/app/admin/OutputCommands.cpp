@@ -3,9 +3,9 @@
 #include "Commands.h"
 
 #include "core/OperatorSql.h"
-#include "queries/Export.h"
-#include "queries/SpreadsheetImport.h"
-#include "report/CustomBarcodes.h"
+#include "labels/CustomBarcodes.h"
+#include "listtools/Export.h"
+#include "listtools/SpreadsheetImport.h"
 #include "report/PrintJob.h"
 #include "shell/Maintenance.h"
 

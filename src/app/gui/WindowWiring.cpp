@@ -2,10 +2,10 @@
 
 #include "catalogue/ui/CatalogueWindows.h"
 #include "circulation/ui/CirculationWindows.h"
+#include "labels/ui/PrintWindows.h"
 #include "marc/ui/MarcWindows.h"
 #include "queries/ui/QueryWindows.h"
 #include "readers/ui/ReaderWindows.h"
-#include "report/ui/PrintWindows.h"
 
 namespace cangshu {
 

@@ -2,9 +2,9 @@
 #include "core/Startup.h"
 #include "readers/CardDevices.h"
 #include "readers/ui/CardReaderAtLogin.h"
-#include "readers/ui/ReaderWindows.h"
 #include "shell/ui/LoginWindow.h"
 #include "shell/ui/ShellController.h"
+#include "shell/ui/ShellWindows.h"
 #include "widgets/ApplicationLook.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/Messages.h"
@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
     wireWindows(factories);
 
     ShellController shell(startup, factories);
-    openCardReaderWithLogin(shell.login(), startup.home,
-                            workstationCardDevices(startup.home).ic.get());
+    openCardReaderWithLogin(shell.login(), startup.home, shell.context().devices.ic.get());
     shell.start();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "PublisherWindow.h"
 #include "core/Dictionary.h"
 #include "widgets/Messages.h"
+#include "widgets/WindowOpener.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -186,10 +187,8 @@ BookEditor::BookEditor(Database& db, const Home& home, BookEditSession& session,
     bottom->addWidget(m_same);
     bottom->addSpacing(16);
     QPushButton* width = makeButton(QStringLiteral("编号宽度"), this);
-    connect(width, &QPushButton::clicked, this, [this] {
-        if (m_openNumberSettings)
-            m_openNumberSettings(this);
-    });
+    connect(width, &QPushButton::clicked, this,
+            [this] { openWindow(QStringLiteral("NumberSettings"), {}, this); });
     QPushButton* copy = makeButton(QStringLiteral("复制已有书籍"), this);
     connect(copy, &QPushButton::clicked, this, &BookEditor::copyExistingBook);
     QPushButton* master = makeButton(QStringLiteral("超强版"), this);

@@ -46,11 +46,6 @@ public:
     QSpinBox* copiesCount() const { return m_copies; }
     bool saved() const { return m_session.saved(); }
     BookEditSession& session() { return m_session; }
-    // "设置编号宽度", which the shell provides.
-    void setNumberSettingsOpener(std::function<void(QWidget*)> open) {
-        m_openNumberSettings = std::move(open);
-    }
-
     // The commands, for the buttons, the keys and tests.
     bool save();
     void issueNumber();
@@ -104,7 +99,6 @@ private:
     QPushButton* m_coverSearch = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    std::function<void(QWidget*)> m_openNumberSettings;
 };
 
 } // namespace cangshu

@@ -1,13 +1,13 @@
 #include "BookWindow.h"
 
-#include "queries/ui/HistoryWindow.h"
+#include "SpineLabelRangeDialog.h"
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
-#include "report/ui/SpineLabelRangeDialog.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
+#include "widgets/WindowOpener.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -183,7 +183,6 @@ BookEditor* BookWindow::editor() {
             std::make_unique<BookEditSession>(db(), settings().oneToOne, settings().kindCondition);
     if (!m_editor) {
         m_editor = new BookEditor(db(), home(), *m_session, m_editorSettings, this);
-        m_editor->setNumberSettingsOpener(m_openNumberSettings);
     }
     return m_editor;
 }
@@ -263,7 +262,9 @@ void BookWindow::currentRowChanged(qint64 id) {
 }
 
 bool BookWindow::showHistoryOf(HistoryKind kind, const QString& bookNumber) {
-    HistoryWindow::showFor(this, db(), home(), kind, HistoryWindow::SearchBy::Item, bookNumber);
+    const QString key = kind == HistoryKind::BookReturns ? QStringLiteral("BookReturnFind")
+                                                         : QStringLiteral("BookLendFind");
+    openWindow(key, QVariantMap{{QStringLiteral("item"), bookNumber}}, this);
     return true;
 }
 

@@ -28,10 +28,6 @@ public:
     DataGrid* borrowers() const { return m_borrowers; }
     DataGrid* history() const { return m_history; }
     QLabel* cover() const { return m_cover; }
-    void setNumberSettingsOpener(std::function<void(QWidget*)> open) {
-        m_openNumberSettings = std::move(open);
-    }
-
     void addRecord() override;
     void changeRecord() override;
     bool repairPinyin(bool ask = true);
@@ -68,7 +64,6 @@ private:
     QTabWidget* m_tabs = nullptr;
     DataGrid* m_borrowers = nullptr;
     DataGrid* m_history = nullptr;
-    std::function<void(QWidget*)> m_openNumberSettings;
     QMenu* m_popup = nullptr;
 };
 

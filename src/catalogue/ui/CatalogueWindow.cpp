@@ -1,7 +1,7 @@
 #include "CatalogueWindow.h"
 
 #include "ClassTreeWidget.h"
-#include "queries/Marking.h"
+#include "listtools/Marking.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 

@@ -3,7 +3,6 @@
 #include "BookWindow.h"
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
-#include "shell/ui/NumberSettingsWindow.h"
 
 namespace cangshu {
 
@@ -27,11 +26,6 @@ BookEditorSettings editorSettings(const ShellContext& c) {
     return s;
 }
 
-void openNumberSettings(Database& db, QWidget* parent) {
-    NumberSettingsWindow window(db, parent);
-    window.exec();
-}
-
 struct SessionHolder {
     std::unique_ptr<BookEditSession> ownSession;
 };
@@ -42,10 +36,7 @@ public:
     StandaloneBookEditor(ShellContext& c, QWidget* parent)
         : SessionHolder{std::make_unique<BookEditSession>(*c.db(), c.session.oneToOne == 1,
                                                           c.session.kindColumns)},
-          BookEditor(*c.db(), c.home(), *ownSession, editorSettings(c), parent) {
-        Database* db = c.db();
-        setNumberSettingsOpener([db](QWidget* p) { openNumberSettings(*db, p); });
-    }
+          BookEditor(*c.db(), c.home(), *ownSession, editorSettings(c), parent) {}
 };
 
 } // namespace
@@ -53,12 +44,7 @@ public:
 void addCatalogueWindows(WindowFactories& factories) {
     factories.add(QStringLiteral("Books"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       if (!c.db())
-                           return nullptr;
-                       auto* w = new BookWindow(*c.db(), c.home(), parent);
-                       Database* db = c.db();
-                       w->setNumberSettingsOpener([db](QWidget* p) { openNumberSettings(*db, p); });
-                       return w;
+                       return c.db() ? new BookWindow(*c.db(), c.home(), parent) : nullptr;
                    },
                    [](ShellContext& c, QWidget* window, const Command&) {
                        auto* w = static_cast<BookWindow*>(window);

@@ -6,7 +6,6 @@
 #include "DepositJournalWindow.h"
 #include "DepositWindow.h"
 #include "readers/CardDevices.h"
-#include "readers/ui/ReaderWindows.h"
 
 namespace cangshu {
 
@@ -20,10 +19,6 @@ DeskSettings deskSettings(const ShellContext& c) {
     return s;
 }
 
-IdCardDevice* idCardDevice(const Home& home) {
-    return workstationCardDevices(home).id.get();
-}
-
 // A desk window that is open keeps its reader and list when its command runs again; a
 // hidden one starts from the parameters of the current login.
 template <typename Desk> WindowFactory deskFactory() {
@@ -31,7 +26,7 @@ template <typename Desk> WindowFactory deskFactory() {
                 if (!c.db())
                     return nullptr;
                 auto* w = new Desk(*c.db(), deskSettings(c), parent);
-                w->setIdCardDevice(idCardDevice(c.home()));
+                w->setIdCardDevice(c.devices.id.get());
                 return w;
             },
             [](ShellContext& c, QWidget* window, const Command&) {
@@ -51,11 +46,22 @@ void addCirculationWindows(WindowFactories& factories) {
                        if (!c.db())
                            return nullptr;
                        auto* w = new DepositWindow(*c.db(), parent);
-                       w->setIdCardDevice(idCardDevice(c.home()));
+                       w->setIdCardDevice(c.devices.id.get());
                        return w;
                    },
                    [](ShellContext& c, QWidget* window, const Command&) {
                        static_cast<DepositWindow*>(window)->setOperatorName(c.session.operatorName);
+                   },
+                   // The fine window's "从押金里扣": filled in for a deduction, the operator
+                   // ends it there.
+                   [](ShellContext& c, const QVariant& argument, QWidget* owner) {
+                       const auto h = argument.value<DepositHandOver>();
+                       DepositWindow deposit(*c.db(), owner);
+                       deposit.setIdCardDevice(c.devices.id.get());
+                       deposit.setOperatorName(c.session.operatorName);
+                       deposit.prefill(h.readerNumber, DepositDirection::Deduct, h.amountText,
+                                       h.remark);
+                       deposit.exec();
                    }});
     factories.add(QStringLiteral("DepositList"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {

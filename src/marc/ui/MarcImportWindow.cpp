@@ -2,8 +2,8 @@
 
 #include "MarcRecordView.h"
 #include "core/Database.h"
+#include "listtools/BackgroundJob.h"
 #include "marc/MarcFile.h"
-#include "queries/BackgroundJob.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 

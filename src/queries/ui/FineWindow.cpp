@@ -3,6 +3,7 @@
 #include "readers/CardDevices.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
+#include "widgets/WindowOpener.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -74,7 +75,8 @@ FineWindow::FineWindow(Database& db, QWidget* parent)
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(m_date, 1);
     m_deduct->setAutoDefault(false);
-    m_deduct->setEnabled(false);
+    // Without the deposits window (a fine window on its own) there is nothing to deduct in.
+    m_deduct->setEnabled(canOpenWindow(QStringLiteral("Deposit")));
     dateRow->addWidget(m_deduct);
     fineForm->addRow(QStringLiteral("罚款日期："), dateRow);
 
@@ -119,12 +121,6 @@ FineWindow::FineWindow(Database& db, QWidget* parent)
     setTabOrder(m_date, m_note);
     setTabOrder(m_note, m_ok);
     resize(560, 560);
-}
-
-void FineWindow::setDepositHandOver(
-    std::function<void(QWidget*, const DepositHandOver&)> handOver) {
-    m_handOver = std::move(handOver);
-    m_deduct->setEnabled(bool(m_handOver));
 }
 
 void FineWindow::setReaderPicker(std::function<QString(QWidget*)> picker) {
@@ -251,11 +247,9 @@ bool FineWindow::deductFromDeposit() {
         focusField(checked.focus);
         return false;
     }
-    if (!m_handOver)
-        return false;
-    m_handOver(this, {r.readerNumber, r.amountText.trimmed(),
-                      QStringLiteral("丢失罚款,书名:") + r.itemTitle});
-    return true;
+    const DepositHandOver handOver{r.readerNumber, r.amountText.trimmed(),
+                                   QStringLiteral("丢失罚款,书名:") + r.itemTitle};
+    return openWindow(QStringLiteral("Deposit"), QVariant::fromValue(handOver), this);
 }
 
 } // namespace cangshu

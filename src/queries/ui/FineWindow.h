@@ -1,4 +1,5 @@
 #pragma once
+#include "circulation/Deposits.h"
 #include "circulation/Fines.h"
 
 #include <QDialog>
@@ -15,14 +16,6 @@ namespace cangshu {
 
 class IdCardDevice;
 
-// What "从押金里扣" hands to the deposits window: the reader, the amount to deduct and the
-// remark "丢失罚款,书名:<title>".
-struct DepositHandOver {
-    QString readerNumber;
-    QString amountText;
-    QString remark;
-};
-
 // "丢失罚款": records one loss or damage fine for one reader. The fine is saved against the
 // reader the lookup found; typing another number afterwards drops that reader until the
 // next lookup.
@@ -31,8 +24,6 @@ class FineWindow : public QDialog {
 public:
     explicit FineWindow(Database& db, QWidget* parent = nullptr);
 
-    // The deposits window's entry; without it "从押金里扣" stays disabled.
-    void setDepositHandOver(std::function<void(QWidget*, const DepositHandOver&)> handOver);
     // The ID-card reader behind "读身份证".
     void setIdCardDevice(IdCardDevice* device) { m_idCard = device; }
     // The reader pick list (the shared one unless replaced): returns the chosen reader
@@ -66,7 +57,6 @@ private:
 
     Database& m_db;
     std::optional<Reader> m_reader;
-    std::function<void(QWidget*, const DepositHandOver&)> m_handOver;
     std::function<QString(QWidget*)> m_picker;
     IdCardDevice* m_idCard = nullptr;
 

@@ -1,6 +1,7 @@
 #include "FinesListWindow.h"
 
 #include "widgets/Messages.h"
+#include "widgets/WindowOpener.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -130,10 +131,8 @@ bool FinesListWindow::searchPeriod() {
 }
 
 void FinesListWindow::addFine() {
-    if (!m_openFine)
-        return;
-    m_openFine(this);
-    showAll();
+    if (openWindow(QStringLiteral("Fine"), {}, this))
+        showAll();
 }
 
 bool FinesListWindow::deleteCurrent() {

@@ -15,9 +15,6 @@ class FinesListWindow : public ListWindow {
 public:
     FinesListWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
-    // Opens the fine window for "添加(F3)"; the list is reloaded afterwards.
-    void setFineOpener(std::function<void(QWidget*)> opener) { m_openFine = std::move(opener); }
-
     QLineEdit* numberBox() const { return m_number; }
     QLineEdit* nameBox() const { return m_name; }
     QDateEdit* fromBox() const { return m_from; }
@@ -26,7 +23,7 @@ public:
     bool searchNumber();
     bool searchName();
     bool searchPeriod();
-    void addFine();
+    void addFine(); // "添加(F3)": the fine window; the list is reloaded afterwards
     // Deletes the grid's current row after "是否确定删除？"; nothing without a current row.
     bool deleteCurrent();
 
@@ -34,7 +31,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    std::function<void(QWidget*)> m_openFine;
     QLineEdit* m_number;
     QLineEdit* m_name;
     QDateEdit* m_from;

@@ -1,9 +1,6 @@
 #include "HistoryWindow.h"
 
-#include "readers/CardDevices.h"
-#include "readers/ui/ReaderWindows.h"
-
-#include "queries/Layouts.h"
+#include "listtools/Layouts.h"
 #include "readers/CardDevices.h"
 #include "widgets/ColumnChooser.h"
 #include "widgets/ConditionBuilder.h"
@@ -191,13 +188,13 @@ void HistoryWindow::printReport() {
 }
 
 void HistoryWindow::showFor(QWidget* owner, Database& db, const Home& home, HistoryKind kind,
-                            SearchBy by, const QString& number) {
+                            SearchBy by, const QString& number, IcCardDevice* card) {
     const QString name = QStringLiteral("historyQuery%1").arg(int(kind));
     auto* w = owner->findChild<HistoryWindow*>(name, Qt::FindDirectChildrenOnly);
     if (!w) {
         w = new HistoryWindow(db, home, kind, owner);
         w->setObjectName(name);
-        w->setCardDevice(workstationCardDevices(home).ic.get());
+        w->setCardDevice(card);
     }
     if (by == SearchBy::Item) {
         w->itemNumberBox()->setText(number);

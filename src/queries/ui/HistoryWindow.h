@@ -46,11 +46,11 @@ public:
     bool showToday();
 
     // Another window's query of one item's or one reader's history: the owner's window of
-    // this kind (made on first use, with the workstation's card reader) searched by the
-    // number and shown modal.
+    // this kind (made on first use, with the card reader given) searched by the number and
+    // shown modal.
     enum class SearchBy { Item, Reader };
     static void showFor(QWidget* owner, Database& db, const Home& home, HistoryKind kind,
-                        SearchBy by, const QString& number);
+                        SearchBy by, const QString& number, IcCardDevice* card = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;

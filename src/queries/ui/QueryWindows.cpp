@@ -4,9 +4,6 @@
 #include "FineWindow.h"
 #include "FinesListWindow.h"
 #include "HistoryWindow.h"
-#include "circulation/ui/DepositWindow.h"
-#include "readers/CardDevices.h"
-#include "readers/ui/ReaderWindows.h"
 #include "widgets/ImportWindow.h"
 
 namespace cangshu {
@@ -15,17 +12,7 @@ namespace {
 
 FineWindow* newFineWindow(ShellContext& c, QWidget* parent) {
     auto* w = new FineWindow(*c.db(), parent);
-    IdCardDevice* idCard = workstationCardDevices(c.home()).id.get();
-    w->setIdCardDevice(idCard);
-    ShellContext* shell = &c;
-    // "从押金里扣": the deposits window, filled in for a deduction; the operator ends it there.
-    w->setDepositHandOver([shell, idCard](QWidget* owner, const DepositHandOver& h) {
-        DepositWindow deposit(*shell->db(), owner);
-        deposit.setIdCardDevice(idCard);
-        deposit.setOperatorName(shell->session.operatorName);
-        deposit.prefill(h.readerNumber, DepositDirection::Deduct, h.amountText, h.remark);
-        deposit.exec();
-    });
+    w->setIdCardDevice(c.devices.id.get());
     return w;
 }
 
@@ -34,7 +21,7 @@ WindowFactory historyFactory(HistoryKind kind, bool today) {
                 if (!c.db())
                     return nullptr;
                 auto* w = new HistoryWindow(*c.db(), c.home(), kind, parent);
-                w->setCardDevice(workstationCardDevices(c.home()).ic.get());
+                w->setCardDevice(c.devices.ic.get());
                 w->setWindowState(w->windowState() | Qt::WindowMaximized);
                 return w;
             },
@@ -45,20 +32,25 @@ WindowFactory historyFactory(HistoryKind kind, bool today) {
                 } else if (!command.windowTitle.isEmpty()) {
                     w->setWindowTitle(command.windowTitle);
                 }
+            },
+            [kind](ShellContext& c, const QVariant& argument, QWidget* owner) {
+                showHistoryFor(*c.db(), c.home(), kind, argument, owner, c.devices.ic.get());
             }};
 }
 
 } // namespace
 
-void addQueryWindows(WindowFactories& factories) {
-    // The reader window's "查询正在借阅的书籍" / "查询历史借阅记录".
-    setReaderLoansViewer([](Database& db, const Home& home, const QString& readerNumber,
-                            bool returned, QWidget* owner) {
-        HistoryWindow::showFor(owner, db, home,
-                               returned ? HistoryKind::BookReturns : HistoryKind::BookLoans,
-                               HistoryWindow::SearchBy::Reader, readerNumber);
-    });
+void showHistoryFor(Database& db, const Home& home, HistoryKind kind, const QVariant& argument,
+                    QWidget* owner, IcCardDevice* card) {
+    const QVariantMap asked = argument.toMap();
+    const bool byReader = asked.contains(QStringLiteral("reader"));
+    HistoryWindow::showFor(
+        owner, db, home, kind,
+        byReader ? HistoryWindow::SearchBy::Reader : HistoryWindow::SearchBy::Item,
+        asked.value(byReader ? QStringLiteral("reader") : QStringLiteral("item")).toString(), card);
+}
 
+void addQueryWindows(WindowFactories& factories) {
     const QList<QPair<QString, HistoryKind>> history{
         {QStringLiteral("BookLendFind"), HistoryKind::BookLoans},
         {QStringLiteral("BookReturnFind"), HistoryKind::BookReturns},
@@ -79,18 +71,18 @@ void addQueryWindows(WindowFactories& factories) {
     factories.add(QStringLiteral("Fine"), {[](ShellContext& c, QWidget* parent) -> QWidget* {
                                                return c.db() ? newFineWindow(c, parent) : nullptr;
                                            },
-                                           {}});
+                                           {},
+                                           // The fines list's "添加(F3)".
+                                           [](ShellContext& c, const QVariant&, QWidget* owner) {
+                                               FineWindow* fine = newFineWindow(c, owner);
+                                               fine->exec();
+                                               delete fine;
+                                           }});
     factories.add(QStringLiteral("FineList"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        if (!c.db())
                            return nullptr;
                        auto* w = new FinesListWindow(*c.db(), c.home(), parent);
-                       ShellContext* shell = &c;
-                       w->setFineOpener([shell](QWidget* owner) {
-                           FineWindow* fine = newFineWindow(*shell, owner);
-                           fine->exec();
-                           delete fine;
-                       });
                        w->setWindowState(w->windowState() | Qt::WindowMaximized);
                        return w;
                    },

@@ -5,8 +5,8 @@
 #include "core/Dictionary.h"
 #include "core/Numbering.h"
 #include "readers/Photos.h"
-#include "shell/ui/NumberSettingsWindow.h"
 #include "widgets/Messages.h"
+#include "widgets/WindowOpener.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -518,8 +518,7 @@ bool ReaderEditor::writeCard() {
 }
 
 void ReaderEditor::openNumberSettings() {
-    NumberSettingsWindow settings(*m_context.db, this);
-    settings.exec();
+    openWindow(QStringLiteral("NumberSettings"), {}, this);
 }
 
 void ReaderEditor::reject() {

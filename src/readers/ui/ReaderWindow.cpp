@@ -8,6 +8,7 @@
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
+#include "widgets/WindowOpener.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString allReaders = QStringLiteral("全部读者");
+
+// The book loan queries that show a reader's open or returned loans.
+QString loanQueryKey(bool returned) {
+    return returned ? QStringLiteral("BookReturnFind") : QStringLiteral("BookLendFind");
+}
 
 ListWindowSpec readerSpec() {
     ListWindowSpec s;
@@ -219,8 +225,8 @@ ReaderWindow::ReaderWindow(const ReadersUiContext& context, QWidget* parent)
                                                [this] { showBookLoans(false); });
     QAction* returned = markingMenu()->addAction(QStringLiteral("查询历史借阅记录"), this,
                                                  [this] { showBookLoans(true); });
-    onLoan->setEnabled(bool(m_context.showBookLoans));
-    returned->setEnabled(bool(m_context.showBookLoans));
+    onLoan->setEnabled(canOpenWindow(loanQueryKey(false)));
+    returned->setEnabled(canOpenWindow(loanQueryKey(true)));
 
     // The bar on top, in the order the operators know.
     arrangeCommands(
@@ -485,9 +491,8 @@ void ReaderWindow::designCards(const QString& templateName) {
 
 void ReaderWindow::showBookLoans(bool returned) {
     const QString number = currentNumber();
-    if (number.isEmpty() || !m_context.showBookLoans)
-        return;
-    m_context.showBookLoans(number, returned, this);
+    if (!number.isEmpty())
+        openWindow(loanQueryKey(returned), QVariantMap{{QStringLiteral("reader"), number}}, this);
 }
 
 void ReaderWindow::showPhoto() {

@@ -17,17 +17,11 @@ ReadersUiContext readersContext(ShellContext& c, QWidget* parent) {
     r.home = c.home();
     ShellContext* shell = &c;
     r.cardYears = [shell] { return shell->session.cardYears; };
-    r.cards = &workstationCardDevices(c.home());
+    r.cards = &c.devices;
     const Home home = c.home();
     QPointer<QWidget> owner = parent;
     r.camera = [home, owner] { return sharedCameraWindow(home, owner); };
     r.viewMode = c.config().pass;
-    if (const ReaderLoansViewer& viewer = readerLoansViewer()) {
-        Database* db = c.db();
-        r.showBookLoans = [viewer, db, home](const QString& number, bool returned, QWidget* owner) {
-            viewer(*db, home, number, returned, owner);
-        };
-    }
     return r;
 }
 
@@ -39,26 +33,6 @@ WindowFactory statusWindow(StatusWindowKind kind) {
 }
 
 } // namespace
-
-namespace {
-ReaderLoansViewer& registeredLoansViewer() {
-    static ReaderLoansViewer viewer;
-    return viewer;
-}
-} // namespace
-
-void setReaderLoansViewer(ReaderLoansViewer viewer) {
-    registeredLoansViewer() = std::move(viewer);
-}
-
-const ReaderLoansViewer& readerLoansViewer() {
-    return registeredLoansViewer();
-}
-
-CardDevices& workstationCardDevices(const Home& home) {
-    static CardDevices devices = cardDevicesFromConfig(home);
-    return devices;
-}
 
 CameraWindow* sharedCameraWindow(const Home& home, QWidget* parent) {
     static QPointer<CameraWindow> camera;

@@ -1,7 +1,7 @@
 #include "ReportPreviewWidget.h"
 
+#include "PreviewPages.h"
 #include "report/PreparedReport.h"
-#include "widgets/PreviewPages.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
 #pragma once
-#include "ShellContext.h"
+#include "shell/ShellContext.h"
 
 #include <QDialog>
 

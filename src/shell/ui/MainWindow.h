@@ -1,7 +1,7 @@
 #pragma once
-#include "ShellContext.h"
-#include "WindowFactories.h"
 #include "shell/Maintenance.h"
+#include "shell/ShellContext.h"
+#include "shell/WindowFactories.h"
 
 #include <QHash>
 #include <QMainWindow>

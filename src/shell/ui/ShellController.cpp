@@ -2,7 +2,8 @@
 
 #include "LoginWindow.h"
 #include "MainWindow.h"
-#include "queries/Layouts.h"
+#include "listtools/Layouts.h"
+#include "widgets/WindowOpener.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -12,6 +13,14 @@ namespace cangshu {
 ShellController::ShellController(StartupState& startup, const WindowFactories& factories)
     : m_skins(startup.home.skinFolder()) {
     m_context.startup = &startup;
+    m_context.devices = cardDevicesFromConfig(startup.home);
+    // Windows open each other through the shell, by key.
+    const WindowFactories* all = &factories;
+    installWindowOpener(
+        {[this, all](const QString& key) { return all->canOpenFor(m_context, key); },
+         [this, all](const QString& key, const QVariant& argument, QWidget* owner) {
+             all->find(key)->openFor(m_context, argument, owner);
+         }});
     quit = [](int code) { QCoreApplication::exit(code); };
     // The plain shell never wears a skin.
     if (!m_context.plainShell())
@@ -25,7 +34,9 @@ ShellController::ShellController(StartupState& startup, const WindowFactories& f
     connect(m_main.get(), &MainWindow::exitRequested, this, [this] { m_login->close(); });
 }
 
-ShellController::~ShellController() = default;
+ShellController::~ShellController() {
+    installWindowOpener({});
+}
 
 void ShellController::start() {
     m_login->show();

@@ -1,7 +1,7 @@
 #pragma once
-#include "ShellContext.h"
 #include "SkinEngine.h"
-#include "WindowFactories.h"
+#include "shell/ShellContext.h"
+#include "shell/WindowFactories.h"
 
 #include <QObject>
 #include <functional>

@@ -1,8 +1,8 @@
+#include "ShellWindows.h"
 #include "ClearHistoryWindow.h"
 #include "NumberSettingsWindow.h"
 #include "OperatorsWindow.h"
 #include "PasswordWindow.h"
-#include "WindowFactories.h"
 
 namespace cangshu {
 
@@ -12,7 +12,12 @@ void addShellWindows(WindowFactories& factories) {
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new NumberSettingsWindow(*c.db(), parent) : nullptr;
                    },
-                   {}});
+                   {},
+                   // The editors' width buttons.
+                   [](ShellContext& c, const QVariant&, QWidget* owner) {
+                       NumberSettingsWindow window(*c.db(), owner);
+                       window.exec();
+                   }});
     factories.add(QStringLiteral("Operators"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new OperatorsWindow(*c.db(), parent) : nullptr;

@@ -1,4 +1,5 @@
 #include "ButtonRow.h"
+#include "InstalledOpener.h"
 #include "LibraryFixture.h"
 #include "ModalAnswers.h"
 #include "queries/ui/FineStatisticsWindow.h"
@@ -64,7 +65,10 @@ TEST_P(FineWindowsTest, FineWindowRefusesNegativeAmountsAndSavesOnlyTheLookedUpR
 
     // "从押金里扣" hands the amount over for a deduction and records no fine itself.
     std::optional<DepositHandOver> handed;
-    w.setDepositHandOver([&](QWidget*, const DepositHandOver& h) { handed = h; });
+    InstalledOpener opener([&](const QString& key, const QVariant& argument, QWidget*) {
+        if (key == QStringLiteral("Deposit"))
+            handed = argument.value<DepositHandOver>();
+    });
     type(w.amountBox(), QStringLiteral("8"), false);
     type(w.itemTitleBox(), QStringLiteral("红楼梦"), false);
     ASSERT_TRUE(w.deductFromDeposit());

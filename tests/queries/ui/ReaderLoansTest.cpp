@@ -1,9 +1,9 @@
+#include "InstalledOpener.h"
 #include "LibraryFixture.h"
 #include "ModalAnswers.h"
 #include "queries/ui/HistoryWindow.h"
 #include "queries/ui/QueryWindows.h"
 #include "readers/ui/ReaderWindow.h"
-#include "readers/ui/ReaderWindows.h"
 #include "widgets/DataGrid.h"
 
 using namespace cangshu;
@@ -20,16 +20,15 @@ TEST_P(ReaderLoansTest, ReaderWindowOpensTheLoanQueriesForTheCurrentReader) {
     addLoan(QStringLiteral("R2"), addBook(QStringLiteral("B2"), QStringLiteral("借出")),
             today().addDays(-3), today().addDays(27));
 
-    WindowFactories factories;
-    addQueryWindows(factories); // registers the viewer
-    ASSERT_TRUE(readerLoansViewer());
     const Home home(temporaryFolder());
+    QString asked;
+    InstalledOpener opener([&](const QString& key, const QVariant& argument, QWidget* owner) {
+        asked = key;
+        showHistoryFor(db(), home, HistoryKind::BookLoans, argument, owner);
+    });
     ReadersUiContext context;
     context.db = &db();
     context.home = home;
-    context.showBookLoans = [&](const QString& number, bool returned, QWidget* owner) {
-        readerLoansViewer()(db(), home, number, returned, owner);
-    };
     ReaderWindow w(context);
     w.show();
     ASSERT_TRUE(w.selectNumber(QStringLiteral("R1")));
@@ -47,6 +46,7 @@ TEST_P(ReaderLoansTest, ReaderWindowOpensTheLoanQueriesForTheCurrentReader) {
         history->close();
     });
     w.showBookLoans(false);
+    EXPECT_EQ(asked, QStringLiteral("BookLendFind"));
     EXPECT_EQ(title, QStringLiteral("书籍借阅查询"));
     EXPECT_EQ(books, QStringList{QStringLiteral("B1")});
     EXPECT_EQ(answers.unexpected, 0);

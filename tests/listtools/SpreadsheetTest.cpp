@@ -1,8 +1,8 @@
-#include "queries/Spreadsheet.h"
+#include "listtools/Spreadsheet.h"
 #include "ListTables.h"
-#include "queries/CellText.h"
-#include "queries/Export.h"
-#include "queries/SpreadsheetImport.h"
+#include "listtools/CellText.h"
+#include "listtools/Export.h"
+#include "listtools/SpreadsheetImport.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/ui/WindowFactories.h"
+#include "shell/WindowFactories.h"
 
 namespace cangshu::report {
 

@@ -1,6 +1,6 @@
 #include "CustomBarcodes.h"
 
-#include "PrintJob.h"
+#include "report/PrintJob.h"
 
 namespace cangshu::report {
 

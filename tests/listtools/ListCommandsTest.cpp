@@ -1,7 +1,7 @@
 #include "ListTables.h"
 #include "core/OperatorSql.h"
-#include "queries/Marking.h"
-#include "queries/QuickSearch.h"
+#include "listtools/Marking.h"
+#include "listtools/QuickSearch.h"
 #include "support/TestDatabase.h"
 
 using namespace cangshu;

@@ -1,5 +1,5 @@
-#include "report/CustomBarcodes.h"
-#include "report/NumberRange.h"
+#include "labels/CustomBarcodes.h"
+#include "labels/NumberRange.h"
 
 #include "core/Schema.h"
 #include "support/TestDatabase.h"

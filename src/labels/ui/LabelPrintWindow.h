@@ -1,10 +1,11 @@
 #pragma once
 #include "core/Database.h"
 #include "core/Home.h"
-#include "report/LabelLists.h"
+#include "labels/LabelLists.h"
 
 #include <QDialog>
 #include <QVariantMap>
+#include <functional>
 
 class QComboBox;
 class QPushButton;
@@ -15,11 +16,22 @@ namespace cangshu::report {
 
 class ReportPreviewWidget;
 
-// What distinguishes the book, periodical and reader print windows.
+// A group of the tree beside the list: its caption, the value the list narrows to, and its
+// subgroups (a class and its subclasses, or a reader type).
+struct LabelGroup {
+    QString text;
+    QString value;
+    QList<LabelGroup> children;
+};
+using LabelGroups = std::function<QList<LabelGroup>(const Database& db, const Home& home)>;
+
+// What distinguishes the book, periodical and reader print windows. The caller hands in the
+// tree of groups, so the window knows nothing of class schemes or reader types.
 struct LabelPrintSpec {
     QString title;
     LabelTable table;
-    bool readerTypeTree = false; // else the book class tree
+    QString treeCaption; // "分类" or "读者类型"
+    LabelGroups groups;
     // Template choices: caption and template name; one choice shows no drop-down.
     QList<QPair<QString, QString>> templates;
 

@@ -1,6 +1,6 @@
 // libFuzzer entry for the spreadsheet readers: any bytes as a workbook file (.xlsx when they
 // start like a zip archive, .xls otherwise), read to the last cell.
-#include "queries/Spreadsheet.h"
+#include "listtools/Spreadsheet.h"
 
 #include <QFile>
 #include <cstddef>

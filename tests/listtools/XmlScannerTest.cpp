@@ -1,6 +1,6 @@
-#include "queries/XmlScanner.h"
+#include "listtools/XmlScanner.h"
 #include "ListTables.h"
-#include "queries/Spreadsheet.h"
+#include "listtools/Spreadsheet.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,9 @@
 #include "LabelPrintWindow.h"
 
-#include "ReportDesigner.h"
-#include "ReportPreviewWidget.h"
-#include "catalogue/ClassTree.h"
 #include "report/PrintJob.h"
 #include "report/TemplateFiles.h"
+#include "report/ui/ReportDesigner.h"
+#include "report/ui/ReportPreviewWidget.h"
 #include "widgets/ConditionBuilder.h"
 #include "widgets/Messages.h"
 
@@ -25,44 +24,16 @@ namespace {
 
 constexpr int kGroupRole = Qt::UserRole + 1;
 
-void addClassItems(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<ClassNode>& nodes) {
-    for (const ClassNode& node : nodes) {
+void addGroupItems(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<LabelGroup>& groups) {
+    for (const LabelGroup& group : groups) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-        item->setText(0, node.text());
-        item->setData(0, kGroupRole, node.number);
-        addClassItems(item, tree, node.children);
+        item->setText(0, group.text);
+        item->setData(0, kGroupRole, group.value);
+        addGroupItems(item, tree, group.children);
     }
 }
 
 } // namespace
-
-LabelPrintSpec LabelPrintSpec::books() {
-    return {
-        QStringLiteral("书籍条码书标打印"),
-        LabelTable::books(),
-        false,
-        {{QStringLiteral("预览书籍条形码"), QStringLiteral("bookCode")},
-         {QStringLiteral("预览书标方案1--分类号/种次号"), QStringLiteral("suoshuhao")},
-         {QStringLiteral("预览书标方案2--分类号/种次号/书籍编号"),
-          QStringLiteral("fenlei_bianhao")},
-         {QStringLiteral("预览书标方案3--分类号/种次号/书籍名称"), QStringLiteral("fenlei_name")},
-         {QStringLiteral("预览书标自定义方案"), QStringLiteral("fenlei_zdy")}}};
-}
-
-LabelPrintSpec LabelPrintSpec::periodicals() {
-    return {QStringLiteral("打印期刊条形码"),
-            LabelTable::periodicals(),
-            false,
-            {{QStringLiteral("预览期刊条形码"), QStringLiteral("qikanCode")}}};
-}
-
-LabelPrintSpec LabelPrintSpec::readers() {
-    return {QStringLiteral("打印读者条形码、读者借阅证"),
-            LabelTable::readers(),
-            true,
-            {{QStringLiteral("预览读者条形码"), QStringLiteral("readerCode")},
-             {QStringLiteral("预览读者借阅证"), QStringLiteral("reader")}}};
-}
 
 LabelPrintWindow::LabelPrintWindow(Database& db, const Home& home, LabelPrintSpec definition,
                                    QWidget* parent)
@@ -72,8 +43,7 @@ LabelPrintWindow::LabelPrintWindow(Database& db, const Home& home, LabelPrintSpe
     setWindowTitle(m_spec.title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
 
-    m_tree->setHeaderLabel(m_spec.readerTypeTree ? QStringLiteral("读者类型")
-                                                 : QStringLiteral("分类"));
+    m_tree->setHeaderLabel(m_spec.treeCaption);
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tree->header()->setStretchLastSection(false);
     connect(m_tree, &QTreeWidget::itemClicked, this,
@@ -160,15 +130,8 @@ void LabelPrintWindow::showEvent(QShowEvent* event) {
 void LabelPrintWindow::reloadTree() {
     m_tree->clear();
     try {
-        if (m_spec.readerTypeTree) {
-            for (const QString& name : readerTypeNames(m_db)) {
-                auto* item = new QTreeWidgetItem(m_tree, {name});
-                item->setData(0, kGroupRole, name);
-            }
-        } else {
-            addClassItems(nullptr, m_tree,
-                          loadClassTreeForDisplay(m_db, m_home, ClassScheme::books()));
-        }
+        if (m_spec.groups)
+            addGroupItems(nullptr, m_tree, m_spec.groups(m_db, m_home));
     } catch (const DatabaseError&) {
         // Without the class table the window still prints the whole list.
     }

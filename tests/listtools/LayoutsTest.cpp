@@ -1,4 +1,4 @@
-#include "queries/Layouts.h"
+#include "listtools/Layouts.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "LabelLists.h"
 
-#include "PrintJob.h"
 #include "core/ItemKind.h"
 #include "core/OperatorSql.h"
+#include "report/PrintJob.h"
 
 namespace cangshu::report {
 

@@ -1,4 +1,4 @@
-#include "queries/BackgroundJob.h"
+#include "listtools/BackgroundJob.h"
 
 #include "core/Database.h"
 #include "support/TestDatabase.h"

@@ -1,8 +1,9 @@
 #pragma once
+#include "Commands.h"
 #include "ShellContext.h"
-#include "shell/Commands.h"
 
 #include <QHash>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -13,10 +14,12 @@ namespace cangshu {
 // and reused for the rest of the run); `prepare` runs before every showing with the command
 // that opens it (several commands may share one window: title, hidden buttons ...).
 // A QDialog opened modal runs its own loop; any other widget opened modal is shown
-// application-modal.
+// application-modal. `openFor` opens the window when another window asks for it by key
+// (openWindow in widgets/WindowOpener.h), modal over that window, with the argument it gave.
 struct WindowFactory {
     std::function<QWidget*(ShellContext& context, QWidget* parent)> create;
     std::function<void(ShellContext& context, QWidget* window, const Command& command)> prepare;
+    std::function<void(ShellContext& context, const QVariant& argument, QWidget* owner)> openFor;
 };
 
 class WindowFactories {
@@ -28,12 +31,14 @@ public:
         auto it = m_factories.constFind(windowKey);
         return it == m_factories.constEnd() ? nullptr : &*it;
     }
+    // Whether another window can open the window of the key (it has an `openFor`).
+    bool canOpenFor(const ShellContext& context, const QString& windowKey) const {
+        const WindowFactory* factory = find(windowKey);
+        return factory && factory->openFor && context.db();
+    }
 
 private:
     QHash<QString, WindowFactory> m_factories;
 };
-
-// The shell's own windows: numbering settings, operators, password change, history clearing.
-void addShellWindows(WindowFactories& factories);
 
 } // namespace cangshu

@@ -1,6 +1,6 @@
 #include "NumberRange.h"
 
-#include "PrintJob.h"
+#include "report/PrintJob.h"
 
 namespace cangshu::report {
 

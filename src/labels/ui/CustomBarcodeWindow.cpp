@@ -1,8 +1,8 @@
 #include "CustomBarcodeWindow.h"
 
-#include "ReportDesigner.h"
-#include "ReportPreviewWindow.h"
-#include "report/CustomBarcodes.h"
+#include "labels/CustomBarcodes.h"
+#include "report/ui/ReportDesigner.h"
+#include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ExportFlow.h"
 #include "widgets/Messages.h"

@@ -1,4 +1,4 @@
-#include "queries/Conditions.h"
+#include "listtools/Conditions.h"
 #include "ListTables.h"
 #include "support/TestDatabase.h"
 

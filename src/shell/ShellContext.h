@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Startup.h"
+#include "readers/CardDevices.h"
 #include "shell/OperatorSession.h"
 
 namespace cangshu {
@@ -9,6 +10,9 @@ namespace cangshu {
 struct ShellContext {
     StartupState* startup = nullptr;
     OperatorSession session;
+    // The workstation's card readers, made from the configuration once; windows are handed
+    // the device they use.
+    CardDevices devices;
 
     Database* db() const { return startup ? startup->library.get() : nullptr; }
     const Home& home() const { return startup->home; }

@@ -1,6 +1,6 @@
-#include "queries/Export.h"
+#include "listtools/Export.h"
 #include "ListTables.h"
-#include "queries/Spreadsheet.h"
+#include "listtools/Spreadsheet.h"
 #include "support/TestDatabase.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "queries/CellText.h"
+#include "listtools/CellText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SpineLabelRangeDialog.h"
 
-#include "report/NumberRange.h"
+#include "labels/NumberRange.h"
 #include "widgets/Messages.h"
 
 #include <QGridLayout>

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The layer check passes on the code as it stands and fails on each kind of wrong include.
+set -uo pipefail
+check=$1
+src=$2
+"$check" "$src" || { echo "FAIL: the code itself breaks the layers"; exit 1; }
+
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+status=0
+# from-file  included-header  expected (0 allowed, 1 refused)
+while read -r from header expected; do
+    rm -rf "$tree"/*
+    for dir in core listtools report report/ui widgets shell shell/ui readers readers/ui circulation \
+        catalogue catalogue/ui queries queries/ui app; do
+        mkdir -p "$tree/$dir"
+        printf 'add_library(cangshu_x)\n' >"$tree/$dir/CMakeLists.txt"
+    done
+    printf '#include "%s"\n' "$header" >"$tree/$from"
+    "$check" "$tree" 2>/dev/null
+    got=$?
+    if [[ $got != "$expected" ]]; then
+        echo "FAIL: $from including $header: exit $got, expected $expected"
+        status=1
+    fi
+done <<'CASES'
+core/A.cpp listtools/B.h 1
+listtools/A.cpp widgets/B.h 1
+report/A.cpp listtools/B.h 1
+report/ui/A.cpp widgets/B.h 1
+report/ui/A.cpp report/B.h 0
+widgets/A.cpp readers/B.h 1
+widgets/A.cpp listtools/B.h 0
+readers/A.cpp widgets/B.h 1
+readers/A.cpp report/ui/B.h 1
+circulation/A.cpp readers/B.h 0
+catalogue/ui/A.cpp queries/ui/B.h 1
+catalogue/ui/A.cpp queries/B.h 0
+catalogue/ui/A.cpp report/ui/B.h 0
+readers/ui/A.cpp shell/ui/B.h 1
+app/A.cpp queries/ui/B.h 0
+CASES
+exit $status
