@@ -7,6 +7,7 @@
 #include "core/Startup.h"
 #include "shell/ShellContext.h"
 #include "shell/WindowFactories.h"
+#include "shell/ui/ShellWindows.h"
 #include "support/TestDatabase.h"
 #include "widgets/ApplicationLook.h"
 
