@@ -240,6 +240,9 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
         c.lent = number(5);
         c.remaining = number(6);
     }
+    // 书籍种类 is a count of books: the kind columns are those of the book table.
+    if (t.id != ItemKindId::Books)
+        return c;
     // Under a condition SQLite would otherwise walk the whole kind index for its order and
     // fetch every row to test the condition; "+" keeps the order out of it, so the rows met
     // come from a scan or range (of a covering index where one serves) and only they are
@@ -268,11 +271,10 @@ QString formatTotalValue(const Money& value) {
     return QStringLiteral("￥ ") + (negative ? QStringLiteral("-") : QString()) + fixed;
 }
 
-bool isBookOut(const QVariantMap& book, bool oneToOne) {
+bool isBookOut(const QVariantMap& book, bool oneToOne, const ItemKind& t) {
     if (oneToOne)
-        return book.value(QStringLiteral("在馆状态")).toString() != QStringLiteral("在馆");
-    return book.value(QStringLiteral("馆内剩余")).toLongLong() !=
-           book.value(QStringLiteral("藏书总量")).toLongLong();
+        return book.value(t.statusColumn).toString() != QStringLiteral("在馆");
+    return book.value(t.stockColumn).toLongLong() != book.value(t.totalColumn).toLongLong();
 }
 
 int withdrawBooks(Database& db, const ItemKind& t, const QList<qint64>& ids,

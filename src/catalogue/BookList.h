@@ -95,8 +95,9 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
 // "￥ 1,234.50"
 QString formatTotalValue(const Money& value);
 
-// Is the book out? By 在馆状态 with one copy per row, else by 馆内剩余 against 藏书总量.
-bool isBookOut(const QVariantMap& book, bool oneToOne);
+// Is the item out? By 在馆状态 with one copy per row, else by the shelf count against the
+// total (馆内剩余 against 藏书总量 for books).
+bool isBookOut(const QVariantMap& book, bool oneToOne, const ItemKind& t = ItemKind::books());
 
 // Copies whole rows (every column but ID and 选中, the cover included) into the withdrawal
 // table with the date, reason and operator, and deletes exactly those rows, in one

@@ -1,19 +1,23 @@
 #pragma once
 #include "DataGrid.h"
-#include "SearchBar.h"
+#include "ListDeclaration.h"
 #include "core/Home.h"
 #include "listtools/Marking.h"
 
 #include <QDialog>
 #include <optional>
 
+class QDateEdit;
+class QLineEdit;
 class QPushButton;
 class QHBoxLayout;
 class QMenu;
+class QSplitter;
+class QVBoxLayout;
 
 namespace cangshu {
 
-// What a management or query window over one table declares; the base does the rest.
+// What a management or query window declares; the base does the rest.
 struct ListWindowSpec {
     QString title;
     QString table;
@@ -32,14 +36,34 @@ struct ListWindowSpec {
     // The marking commands on a "选中操作" button, leaving the grid's pop-up to the window.
     bool markingButton = false;
     bool rowNumbers = false; // the "序号" column
+
+    // The commands in order; empty: the usual ones (with "删除选中" when marking).
+    QList<ListCommand> commands{};
+    bool commandsOnTop = false;
+    bool compactCommands = false; // many commands within a 1024-pixel screen
+    SearchShape searchShape = SearchShape::Options;
+    QList<SearchBox> searchBoxes{};             // the per-field row
+    std::optional<DateRangeSearch> dateRange{}; // on the per-field row
+    QList<ListCommand> searchCommands{};        // buttons at the end of the search row ("读卡")
+    bool searchOverGridOnly = false;            // the search bar over the grid's column alone
+    std::optional<FieldConditions> fieldConditions{}; // "高级查询" by fields, not the builder
+    QList<ListMenuEntry> gridMenu{}; // the grid's pop-up, after the marking entries
+    RowPainter rowPainter{};
+    QString footerLabel{};          // "本页合计"; empty: "合计"
+    bool listOnShow = true;         // false: an empty grid until the first search
+    bool relistOnShow = false;      // every later showing lists afresh
+    bool freshSearchOnShow = false; // every showing empties the search (dates: today)
+    bool selectRows = false;
+    bool editCells = true; // false: only the mark is edited in the grid
 };
 
 enum class ListMode { Management, Query };
 
-// The list window base: the grid, the quick search bar and the usual buttons (显示全部,
-// 高级查询, 设置列选, 导出数据, 报表打印, 删除选中 with marking, 退出). Every list the
-// commands show goes through listRows(), so a window that lists otherwise (a page at a
-// time, say) replaces that one hook and keeps the commands.
+// The list window base: the grid, the search row of the declared shape and the declared
+// commands (by default 显示全部, 高级查询, 设置列选, 导出数据, 报表打印, 删除选中 with
+// marking, 退出). Every list the commands show goes through listRows(), so a window that
+// lists otherwise (a page at a time, a join) replaces that one hook and keeps the commands.
+// Side panels and bars below the grid are added into the body, never rearranged.
 class ListWindow : public QDialog {
     Q_OBJECT
 public:
@@ -47,11 +71,17 @@ public:
                QWidget* parent = nullptr);
 
     DataGrid* grid() const { return m_grid; }
+    // The options search bar; null for the other shapes.
     SearchBar* searchBar() const { return m_search; }
-    // Where a window adds its own command buttons (before 退出).
-    QHBoxLayout* commandRow() const { return m_commands; }
+    // A box of the per-field search row by its declared name; null when there is none.
+    QLineEdit* searchBox(const QString& name) const;
+    QDateEdit* fromDate() const { return m_from; }
+    QDateEdit* toDate() const { return m_to; }
     QPushButton* button(const QString& caption) const;
+    // The menu with the marking entries (on "选中操作" or the grid's pop-up).
     QMenu* markingMenu() const { return m_markMenu; }
+    // The grid's pop-up; null when the window declares none.
+    QMenu* gridPopup() const { return m_gridMenu; }
     const ListWindowSpec& definition() const { return m_spec; }
     ListMode mode() const { return m_mode; }
 
@@ -64,6 +94,9 @@ public:
     void chooseColumns();
     void exportAs(ExportFormat format);
     void printReport();
+    // The per-field search of the box at this index; the period search.
+    virtual bool searchField(int index);
+    bool searchPeriod();
     bool showMarked();
     void markAll();
     void unmarkAll();
@@ -74,19 +107,29 @@ protected:
     // the window's own).
     virtual bool listRows(const QString& whereText, const QVariantList& params,
                           const QString& orderBy);
-    // Puts the named command buttons first in the command row, in that order.
-    void arrangeCommands(const QStringList& captions);
-    // A command button of the window's own, placed before the stretch and 退出.
-    QPushButton* addCommandButton(const QString& caption);
+    // A panel beside the grid's column (left or right of it).
+    void addPanel(QWidget* panel, bool left);
+    QSplitter* body() const { return m_body; }
+    // The grid's column: the search bar when it stands over the grid alone, the grid, and
+    // whatever a window adds below it (paging, counters).
+    QVBoxLayout* gridColumn() const { return m_gridColumn; }
     // Runs inside the deletion's transaction before the marked rows go.
     virtual void beforeDeleteMarked(Database&) {}
     void showEvent(QShowEvent* event) override;
     Database& db() const { return m_db; }
     const Home& home() const { return m_home; }
 
-private:
+    // Lists this source, or shows why the database refused it.
     bool loadOrReport(const GridSource& source);
-    QPushButton* addButton(const QString& caption);
+
+private:
+    void buildSearchRow(QVBoxLayout* outer);
+    QWidget* buildFieldRow();
+    void buildCommands();
+    QPushButton* addCommand(const ListCommand& command, QHBoxLayout* row, QWidget* owner);
+    QList<ListCommand> usualCommands() const;
+    void buildGridMenu();
+    void addMarkingEntries(QMenu* menu);
 
     Database& m_db;
     Home m_home;
@@ -94,9 +137,15 @@ private:
     ListMode m_mode;
     std::optional<Marking> m_marking;
     DataGrid* m_grid;
-    SearchBar* m_search;
+    SearchBar* m_search = nullptr;
+    QHash<QString, QLineEdit*> m_boxes;
+    QDateEdit* m_from = nullptr;
+    QDateEdit* m_to = nullptr;
     QHBoxLayout* m_commands;
+    QSplitter* m_body = nullptr;
+    QVBoxLayout* m_gridColumn = nullptr;
     QMenu* m_markMenu = nullptr;
+    QMenu* m_gridMenu = nullptr;
     bool m_shown = false;
 };
 

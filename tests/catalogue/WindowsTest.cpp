@@ -6,8 +6,10 @@
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWidget.h"
 #include "catalogue/ui/ClassTreeWindow.h"
+#include "catalogue/ui/ItemDetailPanel.h"
 #include "core/DemoLibrary.h"
 #include "core/Home.h"
+#include "listtools/Marking.h"
 #include "queries/ui/HistoryWindow.h"
 #include "queries/ui/QueryWindows.h"
 #include "widgets/DataGrid.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,6 +350,114 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
             EXPECT_EQ(answers.titles, QStringList{QStringLiteral("提示")});
         }
     }
+}
+
+// The catalogue window is the kind's: declared over the periodicals with their own counters,
+// a cover kept as a file, and deletions that copy nothing, it lists, counts and deletes
+// 期刊资料 without touching the books.
+class PeriodicalDeclarationWindow : public CatalogueWindow {
+public:
+    PeriodicalDeclarationWindow(Database& db, const Home& home)
+        : CatalogueWindow(db, home, declaration(), nullptr) {}
+    static CatalogueWindowSpec declaration() {
+        CatalogueWindowSpec s;
+        s.kind = &ItemKind::periodicals();
+        s.title = QStringLiteral("期刊资料管理");
+        s.columns = {ListColumn::of(QStringLiteral("选中"), 40),
+                     ListColumn::of(QStringLiteral("期刊编号"), 90, FooterKind::Label),
+                     ListColumn::of(QStringLiteral("期刊名称"), 180, FooterKind::Count),
+                     ListColumn::of(QStringLiteral("馆藏总量"), 60, FooterKind::Sum)};
+        s.searchFields = {{QStringLiteral("按期刊编号"), QStringLiteral("期刊编号")},
+                          {QStringLiteral("按期刊拼音"), QStringLiteral("拼音")},
+                          {QStringLiteral("按期刊名称"), QStringLiteral("期刊名称")}};
+        s.allClassesText = QStringLiteral("全部图书");
+        s.addCaption = QStringLiteral("添加期刊");
+        s.changeCaption = QStringLiteral("修改资料");
+        s.deleteCaption = QStringLiteral("删除期刊");
+        s.counters = {QStringLiteral("总行数："),
+                      QStringLiteral("馆藏总量："),
+                      QStringLiteral("借出数量："),
+                      QStringLiteral("剩余数量："),
+                      {},
+                      QStringLiteral("期刊总价：")};
+        s.withdrawOnDelete = false;
+        s.outQuestion = QStringLiteral("此期刊已经被借出！是否继续删除？");
+        s.deleteQuestion = QStringLiteral("是否确定删除期刊：《%1》？");
+        s.countedBatchDelete = false;
+        s.extraCommands = {ListCommand::own(QStringLiteral("期刊目录"), [] {})};
+        s.borrowerColumns = {ListColumn::of(QStringLiteral("读者编号")),
+                             ListColumn::of(QStringLiteral("期刊价格")),
+                             ListColumn::of(QStringLiteral("借阅日期"))};
+        s.returnColumns = {ListColumn::of(QStringLiteral("读者编号")),
+                           ListColumn::of(QStringLiteral("归还日期"))};
+        return s;
+    }
+
+protected:
+    void addRecord() override {}
+    void changeRecord() override {}
+};
+
+TEST_P(WindowsTest, ACatalogueWindowDeclaredForPeriodicalsWorksOnTheirTables) {
+    const auto periodical = [&](const QString& number, const QString& status, const char* price,
+                                const QString& picture = {}) {
+        return db().insert(
+            QStringLiteral("insert into [期刊资料] ([期刊编号],[期刊名称],[在馆状态],"
+                           "[馆藏总量],[馆内剩余],[期刊价格],[图片],[选中]) "
+                           "values (?,?,?,1,1,?,?,FALSE)"),
+            {number, QStringLiteral("刊") + number, status, QString::fromUtf8(price), picture},
+            QStringLiteral("ID"));
+    };
+    QDir().mkpath(m_home.path(QStringLiteral("bookpic")));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(m_home.path(QStringLiteral("bookpic/q1.png"))));
+    const qint64 first =
+        periodical(QStringLiteral("Q1"), QStringLiteral("借出"), "12.5", QStringLiteral("q1.png"));
+    periodical(QStringLiteral("Q2"), QStringLiteral("在馆"), "7.5");
+    periodical(QStringLiteral("Q3"), QStringLiteral("在馆"), "10");
+    addBook({{QStringLiteral("书籍编号"), QStringLiteral("B1")},
+             {QStringLiteral("书籍名称"), QStringLiteral("书")}});
+    db().execute(QStringLiteral("update [参数设置] set [分页记录]=2"));
+
+    PeriodicalDeclarationWindow window(db(), m_home);
+    window.setSettings({true, true, QStringLiteral("期刊名称"), QStringLiteral("admin")});
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("期刊资料管理"));
+    EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("1/2"));
+    EXPECT_EQ(window.grid()->model()->rowCount(), 2);
+    EXPECT_EQ(window.counterText(QStringLiteral("总行数：")), QStringLiteral("3"));
+    EXPECT_EQ(window.counterText(QStringLiteral("借出数量：")), QStringLiteral("1"));
+    EXPECT_EQ(window.counterText(QStringLiteral("期刊总价")), QStringLiteral("￥ 30.00"));
+    EXPECT_EQ(window.counterLabel(QStringLiteral("书籍种类:")), nullptr);
+    ASSERT_NE(window.button(QStringLiteral("期刊目录")), nullptr);
+    ASSERT_NE(window.detailPanel(), nullptr);
+    EXPECT_FALSE(window.detailPanel()->coverOf(first).isNull()) << "the cover is a file";
+
+    // Deleting one that is out asks twice and copies nothing to the withdrawals.
+    window.grid()->view()->setCurrentIndex(window.grid()->model()->index(0, 1));
+    ASSERT_EQ(window.currentId(), first);
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Yes).button(QMessageBox::Yes);
+        EXPECT_TRUE(window.deleteCurrent());
+        EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("此期刊已经被借出！是否继续删除？"),
+                                              QStringLiteral("是否确定删除期刊：《刊Q1》？")}));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊资料]")), 2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊注销]")), 0);
+
+    // The batch deletion asks its two plain questions and leaves the books alone.
+    db().execute(QStringLiteral("update [期刊资料] set [选中]=TRUE where [期刊编号]='Q2'"));
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Yes).button(QMessageBox::Yes);
+        EXPECT_TRUE(window.deleteMarked());
+        EXPECT_EQ(answers.texts, (QStringList{marking::kConfirmFirst, marking::kConfirmSecond}));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊资料]")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料]")), 1);
+    EXPECT_EQ(window.counterText(QStringLiteral("总行数：")), QStringLiteral("1"));
 }
 
 TEST_P(WindowsTest, ClassTreeWindowStoresBeforeShowingAndRenewsTheCache) {

@@ -1,4 +1,5 @@
 #include "widgets/ListWindow.h"
+#include "ButtonRow.h"
 #include "ListTables.h"
 #include "ModalAnswers.h"
 #include "support/TestDatabase.h"
@@ -284,6 +285,59 @@ TEST_P(ListWindowTest, AWindowsOwnListingAndDeletionServeEveryCommand) {
     EXPECT_EQ(w.deletions, 1);
     EXPECT_EQ(readers(), 3);
     EXPECT_EQ(rows(w), 3);
+}
+
+// A window declared with its own commands, a search box per field and a grid pop-up gets
+// exactly those, in that order, and each does what it says.
+TEST_P(ListWindowTest, ADeclaredWindowHasExactlyItsCommandsSearchesAndPopUp) {
+    using K = ListCommand::Kind;
+    int added = 0;
+    int viewed = 0;
+    ListWindowSpec definition = readerSpec();
+    definition.layoutName.clear();
+    definition.commandsOnTop = true;
+    definition.searchShape = SearchShape::PerField;
+    definition.searchBoxes = {
+        {QStringLiteral("编号"), QStringLiteral("number"), QStringLiteral("读者编号")},
+        {QStringLiteral("姓名"), QStringLiteral("name"), QStringLiteral("读者姓名"), true}};
+    definition.commands = {ListCommand::own(QStringLiteral("添加"), [&] { ++added; }),
+                           ListCommand::standard(K::ShowAll), ListCommand::standard(K::Stretch),
+                           ListCommand::standard(K::Quit, QStringLiteral("退出操作"))};
+    definition.gridMenu = {{QStringLiteral("查看"), [&] { ++viewed; }, true}};
+    ListWindow w(db(), home, definition, ListMode::Management);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(buttonCaptions(&w), (QStringList{"添加", "显示全部", "退出操作"}));
+    for (QPushButton* b : buttonRow(&w))
+        EXPECT_LT(b->y(), w.grid()->mapTo(&w, QPoint(0, 0)).y()) << b->text().toStdString();
+    EXPECT_EQ(w.searchBar(), nullptr);
+    EXPECT_EQ(w.focusWidget(), w.searchBox(QStringLiteral("number")));
+
+    w.button(QStringLiteral("添加"))->click();
+    EXPECT_EQ(added, 1);
+    w.searchBox(QStringLiteral("name"))->setText(QStringLiteral("张"));
+    QTest::keyClick(w.searchBox(QStringLiteral("name")), Qt::Key_Return);
+    EXPECT_EQ(rows(w), 2);
+    w.searchBox(QStringLiteral("number"))->setText(QStringLiteral("R002"));
+    w.findChild<QPushButton*>(QStringLiteral("number查询"))->click();
+    ASSERT_EQ(rows(w), 1);
+    EXPECT_EQ(w.grid()->model()->fieldValue(0, QStringLiteral("读者姓名")).toString(),
+              QStringLiteral("李四"));
+    // A typed quote is a value, not SQL.
+    w.searchBox(QStringLiteral("number"))->setText(QStringLiteral("R002' or '1'='1"));
+    QTest::keyClick(w.searchBox(QStringLiteral("number")), Qt::Key_Return);
+    EXPECT_EQ(rows(w), 0);
+
+    // The marking entries come first on the pop-up, then the window's own.
+    ASSERT_NE(w.gridPopup(), nullptr);
+    QStringList entries;
+    for (QAction* a : w.gridPopup()->actions())
+        if (!a->isSeparator())
+            entries << a->text();
+    EXPECT_EQ(entries, (QStringList{marking::kShowMarked, marking::kMarkAll, marking::kUnmarkAll,
+                                    QStringLiteral("查看")}));
+    w.gridPopup()->actions().last()->trigger();
+    EXPECT_EQ(viewed, 1);
 }
 
 CANGSHU_ENGINES(ListWindowTest);

@@ -1,5 +1,6 @@
 #include "BookWindow.h"
 
+#include "ItemDetailPanel.h"
 #include "SpineLabelRangeDialog.h"
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportDesigner.h"
@@ -41,7 +42,7 @@ const LabelTemplate kLabels[] = {
 
 } // namespace
 
-CatalogueWindowSpec BookWindow::bookSpec() {
+CatalogueWindowSpec BookWindow::declaration(BookWindow* self) {
     CatalogueWindowSpec s;
     s.title = QStringLiteral("书籍资料管理");
     s.kind = &ItemKind::books();
@@ -91,81 +92,58 @@ CatalogueWindowSpec BookWindow::bookSpec() {
         "[所属语种],[配送物品],[书籍版次],[所属丛书],[印刷版面],[入库时间],[备注信息],[在馆状态],"
         "[书籍流水],[借出次数],[内容简介],[图片],[密级],[索书号],[种次号],[拼音],[选中],[馆藏地],["
         "ID]");
-    s.layoutName = QStringLiteral("book");
     s.reportTitle = QStringLiteral("书籍资料报表");
     s.addCaption = QStringLiteral("添加新书");
     s.changeCaption = QStringLiteral("修改资料");
     s.deleteCaption = QStringLiteral("删除书籍");
+    s.counters = {u"总行数："_s,   u"馆藏总量："_s, u"借出数量："_s,
+                  u"剩余数量："_s, u"书籍种类:"_s,  u"图书总价："_s};
+    s.outQuestion = u"此书已经被借出！是否继续删除？"_s;
+    s.deleteQuestion = u"是否确定继续删除图书：《%1》？"_s;
+    s.markingEntries = {{u"【批量获取书籍名称拼音简码】"_s, [self] { self->repairPinyin(); }},
+                        {u"【批量修改ISBN为标准13位】"_s, [self] { self->repairIsbns(); }}};
+    QList<ListMenuEntry> print, design;
+    for (const LabelTemplate& t : kLabels) {
+        const QString name = QString::fromUtf16(t.name);
+        print.append({QString::fromUtf16(t.print), [self, name] { self->printLabels(name); }});
+        design.append({QString::fromUtf16(t.design), [self, name] { self->designLabels(name); }});
+    }
+    s.labelCommands = {ListCommand::dropDown(u"打印条码"_s, print),
+                       ListCommand::dropDown(u"条码设计"_s, design)};
+    s.gridMenu = {{u"查看图片"_s, [self] { self->showCoverEnlarged(); }},
+                  {u"查询借阅者"_s, [self] { self->showBorrowers(); }},
+                  {u"查询历史借阅记录"_s, [self] { self->showReturns(); }},
+                  {u"统计汇总"_s, {}, false, false, u"书籍统计尚未提供"_s}};
+    s.footerLabel = u"本页合计"_s;
+    const auto columns = [](std::initializer_list<const char16_t*> fields) {
+        QList<GridColumn> c;
+        for (const char16_t* f : fields)
+            c << ListColumn::of(QString::fromUtf16(f), 90);
+        return c;
+    };
+    s.borrowerColumns =
+        columns({u"读者编号", u"读者姓名", u"读者类型", u"借阅日期", u"应还日期", u"书籍价格",
+                 u"作者信息", u"分类名称", u"出版社名", u"出版日期", u"书籍页码", u"操作员"});
+    s.returnColumns =
+        columns({u"读者编号", u"读者姓名", u"读者类型", u"书籍编号", u"书籍名称", u"中图分类",
+                 u"借阅日期", u"归还日期", u"书籍价格", u"作者信息", u"分类名称", u"出版社名",
+                 u"出版日期", u"书籍页码", u"超期天数", u"罚款金额", u"操作员"});
     return s;
 }
 
 BookWindow::BookWindow(Database& db, const Home& home, QWidget* parent)
-    : CatalogueWindow(db, home, bookSpec(), parent) {
-    markingMenu()->addAction(QStringLiteral("【批量获取书籍名称拼音简码】"), this,
-                             [this] { repairPinyin(); });
-    markingMenu()->addAction(QStringLiteral("【批量修改ISBN为标准13位】"), this,
-                             [this] { repairIsbns(); });
+    : CatalogueWindow(db, home, declaration(this), parent) {}
 
-    // Label printing and design, before "报表打印".
-    QPushButton* print = addCommandButton(QStringLiteral("打印条码"));
-    QPushButton* design = addCommandButton(QStringLiteral("条码设计"));
-    arrangeToolButtons();
-    auto* printMenu = new QMenu(print);
-    auto* designMenu = new QMenu(design);
-    for (const LabelTemplate& t : kLabels) {
-        const QString name = QString::fromUtf16(t.name);
-        printMenu->addAction(QString::fromUtf16(t.print), this,
-                             [this, name] { printLabels(name); });
-        designMenu->addAction(QString::fromUtf16(t.design), this,
-                              [this, name] { designLabels(name); });
-    }
-    print->setMenu(printMenu);
-    design->setMenu(designMenu);
+DataGrid* BookWindow::borrowers() const {
+    return detailPanel()->borrowers();
+}
 
-    // Right panel: the cover and the two detail tabs.
-    auto* right = static_cast<QVBoxLayout*>(rightPanel()->layout());
-    right->setContentsMargins(0, 0, 0, 0);
-    m_cover = new QLabel(rightPanel());
-    m_cover->setFixedSize(150, 200);
-    m_cover->setAlignment(Qt::AlignCenter);
-    m_cover->setFrameShape(QFrame::StyledPanel);
-    right->addWidget(m_cover, 0, Qt::AlignHCenter);
-    m_tabs = new QTabWidget(rightPanel());
-    m_borrowers = new DataGrid(db, m_tabs);
-    m_borrowers->setColumns({ListColumn::of(u"读者编号"_s, 90), ListColumn::of(u"读者姓名"_s, 90),
-                             ListColumn::of(u"读者类型"_s, 90), ListColumn::of(u"借阅日期"_s, 90),
-                             ListColumn::of(u"应还日期"_s, 90), ListColumn::of(u"书籍价格"_s, 90),
-                             ListColumn::of(u"作者信息"_s, 90), ListColumn::of(u"分类名称"_s, 90),
-                             ListColumn::of(u"出版社名"_s, 90), ListColumn::of(u"出版日期"_s, 90),
-                             ListColumn::of(u"书籍页码"_s, 90), ListColumn::of(u"操作员"_s, 90)});
-    m_history = new DataGrid(db, m_tabs);
-    m_history->setColumns({ListColumn::of(u"读者编号"_s, 90), ListColumn::of(u"读者姓名"_s, 90),
-                           ListColumn::of(u"读者类型"_s, 90), ListColumn::of(u"书籍编号"_s, 90),
-                           ListColumn::of(u"书籍名称"_s, 90), ListColumn::of(u"中图分类"_s, 90),
-                           ListColumn::of(u"借阅日期"_s, 90), ListColumn::of(u"归还日期"_s, 90),
-                           ListColumn::of(u"书籍价格"_s, 90), ListColumn::of(u"作者信息"_s, 90),
-                           ListColumn::of(u"分类名称"_s, 90), ListColumn::of(u"出版社名"_s, 90),
-                           ListColumn::of(u"出版日期"_s, 90), ListColumn::of(u"书籍页码"_s, 90),
-                           ListColumn::of(u"超期天数"_s, 90), ListColumn::of(u"罚款金额"_s, 90),
-                           ListColumn::of(u"操作员"_s, 90)});
-    m_tabs->addTab(m_borrowers, QStringLiteral("借阅人信息"));
-    m_tabs->addTab(m_history, QStringLiteral("借阅历史"));
-    right->addWidget(m_tabs, 1);
+DataGrid* BookWindow::history() const {
+    return detailPanel()->history();
+}
 
-    // Grid pop-up.
-    m_popup = new QMenu(this);
-    m_popup->setToolTipsVisible(true);
-    m_popup->addAction(QStringLiteral("查看图片"), this, &BookWindow::showCoverEnlarged);
-    m_popup->addAction(QStringLiteral("查询借阅者"), this, &BookWindow::showBorrowers);
-    m_popup->addAction(QStringLiteral("查询历史借阅记录"), this, &BookWindow::showReturns);
-    QAction* statistics = m_popup->addAction(QStringLiteral("统计汇总"));
-    statistics->setEnabled(false);
-    statistics->setToolTip(QStringLiteral("书籍统计尚未提供"));
-    grid()->setFooterLabel(QStringLiteral("本页合计"));
-    grid()->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid()->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        m_popup->popup(grid()->view()->viewport()->mapToGlobal(p));
-    });
+QLabel* BookWindow::cover() const {
+    return detailPanel()->cover();
 }
 
 void BookWindow::showEvent(QShowEvent* event) {
@@ -218,49 +196,6 @@ void BookWindow::changeRecord() {
         refreshPage();
 }
 
-void BookWindow::currentRowChanged(qint64 id) {
-    if (!settings().fullMode)
-        return;
-    m_cover->clear();
-    if (id == 0) {
-        m_borrowers->load({QStringLiteral("select * from [书籍借阅清单] where 1=0"), {}, {}});
-        m_history->load({QStringLiteral("select * from [书籍归还清单] where 1=0"), {}, {}});
-        return;
-    }
-    try {
-        const QByteArray jpeg =
-            db().scalar(QStringLiteral("select [bookimage] from [书籍资料] where [ID]=?"), {id})
-                .toByteArray();
-        QPixmap pixmap;
-        if (!jpeg.isEmpty() && pixmap.loadFromData(jpeg))
-            m_cover->setPixmap(
-                pixmap.scaled(m_cover->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    } catch (const DatabaseError&) {
-    }
-    m_borrowers->load(
-        {QStringLiteral("select [读者资料].[读者编号],[读者资料].[读者姓名],[读者资料].[读者类型],"
-                        "[书籍借阅清单].[借阅日期],[书籍借阅清单].[应还日期],[书籍资料].[书籍价格],"
-                        "[书籍资料].[作者信息],[书籍资料].[分类名称],[书籍资料].[出版社名],"
-                        "[书籍资料].[出版日期],[书籍资料].[书籍页码],[书籍借阅清单].[操作员] from "
-                        "[书籍资料],[读者资料],[书籍借阅清单] where "
-                        "[书籍资料].[ID]=[书籍借阅清单].[书籍索引] and "
-                        "[读者资料].[读者编号]=[书籍借阅清单].[读者索引] and [书籍资料].[ID]=?"),
-         {id},
-         {}});
-    m_history->load(
-        {QStringLiteral("select [读者资料].[读者编号],[读者资料].[读者姓名],[读者资料].[读者类型],"
-                        "[书籍资料].[书籍编号],[书籍资料].[书籍名称],[书籍资料].[中图分类],"
-                        "[书籍归还清单].[借阅日期],[书籍归还清单].[归还日期],[书籍资料].[书籍价格],"
-                        "[书籍资料].[作者信息],[书籍资料].[分类名称],[书籍资料].[出版社名],"
-                        "[书籍资料].[出版日期],[书籍资料].[书籍页码],[书籍归还清单].[超期天数],"
-                        "[书籍归还清单].[罚款金额],[书籍归还清单].[操作员] from "
-                        "[书籍资料],[读者资料],[书籍归还清单] where "
-                        "[书籍资料].[ID]=[书籍归还清单].[书籍索引] and "
-                        "[读者资料].[读者编号]=[书籍归还清单].[读者索引] and [书籍资料].[ID]=?"),
-         {id},
-         QStringLiteral("[读者编号]")});
-}
-
 bool BookWindow::showHistoryOf(HistoryKind kind, const QString& bookNumber) {
     const QString key = kind == HistoryKind::BookReturns ? QStringLiteral("BookReturnFind")
                                                          : QStringLiteral("BookLendFind");
@@ -273,8 +208,9 @@ std::optional<QVariantMap> BookWindow::currentBook(const QString& columns) {
     if (id == 0)
         return std::nullopt;
     try {
-        if (const auto row = db().row(
-                QStringLiteral("select %1 from [书籍资料] where [ID]=?").arg(columns), {id}))
+        if (const auto row = db().row(QStringLiteral("select %1 from [%2] where [ID]=?")
+                                          .arg(columns, catalogueSpec().kind->itemTable),
+                                      {id}))
             return recordMap(*row);
     } catch (const DatabaseError& e) {
         showError(this, e.message());
@@ -303,12 +239,9 @@ bool BookWindow::showReturns() {
 }
 
 void BookWindow::showCoverEnlarged() {
-    const auto book = currentBook(QStringLiteral("[bookimage]"));
-    if (!book)
-        return;
-    const QByteArray jpeg = book->value(QStringLiteral("bookimage")).toByteArray();
-    QPixmap pixmap;
-    if (jpeg.isEmpty() || !pixmap.loadFromData(jpeg))
+    const qint64 id = currentId();
+    const QPixmap pixmap = id == 0 ? QPixmap() : detailPanel()->coverOf(id);
+    if (pixmap.isNull())
         return;
     QDialog view(this, Qt::WindowStaysOnTopHint);
     view.setWindowTitle(QStringLiteral("放大"));
@@ -355,7 +288,9 @@ QList<QVariantMap> BookWindow::pageRows(const QStringList& columns) const {
     QList<QVariantMap> rows;
     const auto& ids = const_cast<BookWindow*>(this)->pager().ids();
     for (qint64 id : ids)
-        if (auto r = db().row(QStringLiteral("select * from [书籍资料] where [ID]=?"), {id}))
+        if (auto r = db().row(QStringLiteral("select * from [%1] where [ID]=?")
+                                  .arg(catalogueSpec().kind->itemTable),
+                              {id}))
             rows.append(recordMap(*r));
     return rows;
 }

@@ -19,15 +19,14 @@ class BookWindow : public CatalogueWindow {
     Q_OBJECT
 public:
     BookWindow(Database& db, const Home& home, QWidget* parent = nullptr);
-    static CatalogueWindowSpec bookSpec();
 
     void setEditorSettings(const BookEditorSettings& settings) { m_editorSettings = settings; }
     // The editor as the window opens it (its session is this window's).
     BookEditor* editor();
     BookEditSession& session() { return *m_session; }
-    DataGrid* borrowers() const { return m_borrowers; }
-    DataGrid* history() const { return m_history; }
-    QLabel* cover() const { return m_cover; }
+    DataGrid* borrowers() const;
+    DataGrid* history() const;
+    QLabel* cover() const;
     void addRecord() override;
     void changeRecord() override;
     bool repairPinyin(bool ask = true);
@@ -39,14 +38,12 @@ public:
     bool showBorrowers();
     // "查询历史借阅记录": the return query on the current book.
     bool showReturns();
-    QMenu* gridPopup() const { return m_popup; }
-    // The loan or return query as the pop-up opens it (made on first use).
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void currentRowChanged(qint64 id) override;
 
 private:
+    static CatalogueWindowSpec declaration(BookWindow* self);
     void openEditor(const QString& title);
     QList<QVariantMap> pageRows(const QStringList& columns = {}) const;
     bool showHistoryOf(HistoryKind kind, const QString& bookNumber);
@@ -60,11 +57,6 @@ private:
     BookEditorSettings m_editorSettings;
     std::unique_ptr<BookEditSession> m_session;
     BookEditor* m_editor = nullptr;
-    QLabel* m_cover = nullptr;
-    QTabWidget* m_tabs = nullptr;
-    DataGrid* m_borrowers = nullptr;
-    DataGrid* m_history = nullptr;
-    QMenu* m_popup = nullptr;
 };
 
 } // namespace cangshu

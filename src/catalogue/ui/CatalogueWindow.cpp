@@ -1,6 +1,7 @@
 #include "CatalogueWindow.h"
 
 #include "ClassTreeWidget.h"
+#include "ItemDetailPanel.h"
 #include "listtools/Marking.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
@@ -11,47 +12,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace cangshu {
 
 namespace {
 
-// Rows of books that are out, or with no copy left on the shelf, are painted pink.
-class OutRowDelegate : public QStyledItemDelegate {
-public:
-    OutRowDelegate(GridModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), m_model(model) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        const QVariant shelf = m_model->fieldValue(index.row(), QStringLiteral("馆内剩余"));
-        if (m_model->fieldValue(index.row(), QStringLiteral("在馆状态")).toString() ==
-                QStringLiteral("借出") ||
+// Rows of items that are out, or with no copy left on the shelf, are painted pink.
+RowPainter outRows(const ItemKind& t) {
+    return [status = t.statusColumn, stock = t.stockColumn](const GridModel& m,
+                                                            int row) -> std::optional<QColor> {
+        const QVariant shelf = stock.isEmpty() ? QVariant() : m.fieldValue(row, stock);
+        if ((!status.isEmpty() && m.fieldValue(row, status).toString() == QStringLiteral("借出")) ||
             (!shelf.isNull() && shelf.toLongLong() == 0))
-            option->backgroundBrush = QColor(255, 202, 202);
-    }
-
-private:
-    GridModel* m_model;
-};
+            return QColor(255, 202, 202);
+        return std::nullopt;
+    };
+}
 
 QString counterValue(const std::optional<qint64>& v) {
     return v ? QString::number(*v) : QString();
-}
-
-// The list window's part of a catalogue window's definition.
-ListWindowSpec listSpec(const CatalogueWindowSpec& s) {
-    ListWindowSpec l = s;
-    l.table = s.kind->itemTable;
-    l.keyColumn = QStringLiteral("ID");
-    l.markNumberColumn = s.kind->numberColumn;
-    l.countedDeleteConfirm = true;
-    l.quitCaption = QStringLiteral("退出操作");
-    l.markingButton = true;
-    return l;
 }
 
 // The circulation state is the desks' to change; the copy counts are an operator's only when
@@ -65,19 +45,48 @@ QStringList deskFields(const ItemKind& t, bool oneToOne) {
 
 } // namespace
 
+// The list window's part of a catalogue window's definition.
+ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self) {
+    using K = ListCommand::Kind;
+    ListWindowSpec l;
+    l.title = s.title;
+    l.table = s.kind->itemTable;
+    l.keyColumn = s.kind->keyColumn;
+    l.columns = s.columns;
+    l.rowNumbers = s.rowNumbers;
+    l.searchFields = s.searchFields;
+    l.markNumberColumn = s.kind->numberColumn;
+    l.countedDeleteConfirm = s.countedBatchDelete;
+    l.layoutName = s.layoutName.isEmpty() ? s.kind->captions.layoutName : s.layoutName;
+    l.reportTitle = s.reportTitle;
+    l.markingButton = true;
+    l.commandsOnTop = true;
+    l.compactCommands = true;
+    l.searchOverGridOnly = true;
+    l.relistOnShow = true;
+    l.freshSearchOnShow = true;
+    l.rowPainter = outRows(*s.kind);
+    l.gridMenu = s.gridMenu;
+    l.footerLabel = s.footerLabel;
+    l.commands = {ListCommand::standard(K::ChooseColumns),
+                  ListCommand::own(s.addCaption, [self] { self->addRecord(); })};
+    if (!s.changeCaption.isEmpty())
+        l.commands << ListCommand::own(s.changeCaption, [self] { self->changeRecord(); });
+    l.commands << ListCommand::own(s.deleteCaption, [self] { self->deleteCurrent(); })
+               << ListCommand::standard(K::DeleteMarked)
+               << ListCommand{K::Marking, {}, {}, s.markingEntries}
+               << ListCommand::standard(K::AdvancedQuery) << ListCommand::standard(K::ShowAll)
+               << s.labelCommands << ListCommand::standard(K::Print)
+               << ListCommand::standard(K::Export) << ListCommand::standard(K::Stretch)
+               << ListCommand::standard(K::Quit, QStringLiteral("退出操作")) << s.extraCommands;
+    return l;
+}
+
 CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindowSpec definition,
                                  QWidget* parent)
-    : ListWindow(db, home, listSpec(definition), ListMode::Management, parent),
+    : ListWindow(db, home, listSpec(definition, this), ListMode::Management, parent),
       m_spec(std::move(definition)) {
     m_pager = std::make_unique<BookPager>(db, *m_spec.kind);
-    connect(addCommandButton(m_spec.addCaption), &QPushButton::clicked, this,
-            [this] { addRecord(); });
-    connect(addCommandButton(m_spec.changeCaption), &QPushButton::clicked, this,
-            [this] { changeRecord(); });
-    connect(addCommandButton(m_spec.deleteCaption), &QPushButton::clicked, this,
-            &CatalogueWindow::deleteCurrent);
-    arrangeToolButtons();
-
     m_tree = new ClassTreeWidget(this);
     m_tree->setMinimumWidth(100); // the class numbers stay readable
     connect(m_tree, &QTreeWidget::itemClicked, this,
@@ -86,7 +95,6 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
 
     DataGrid* g = grid();
     g->model()->setReadOnlyFields(deskFields(*m_spec.kind, m_settings.oneToOne));
-    g->view()->setItemDelegate(new OutRowDelegate(g->model(), g->view()));
     connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
     connect(g, &DataGrid::loaded, this, [this] {
         QItemSelectionModel* selection = grid()->view()->selectionModel();
@@ -97,16 +105,17 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
         }
         currentRowChanged(currentId());
     });
-    arrangeLayout();
-    resize(1300, 720);
-}
 
-void CatalogueWindow::arrangeToolButtons() {
-    arrangeCommands({QStringLiteral("设置列选"), m_spec.addCaption, m_spec.changeCaption,
-                     m_spec.deleteCaption, QStringLiteral("删除选中"), QStringLiteral("选中操作"),
-                     QStringLiteral("高级查询"), QStringLiteral("显示全部"),
-                     QStringLiteral("打印条码"), QStringLiteral("条码设计"),
-                     QStringLiteral("报表打印"), QStringLiteral("导出数据")});
+    gridColumn()->addLayout(pagingBar());
+    gridColumn()->addWidget(counterBar());
+    addPanel(m_tree, true);
+    if (!m_spec.borrowerColumns.isEmpty()) {
+        m_detail = new ItemDetailPanel(db, home, *m_spec.kind, m_spec.borrowerColumns,
+                                       m_spec.returnColumns, this);
+        addPanel(m_detail, false);
+    }
+    body()->setSizes({200, 820, 280});
+    resize(1300, 720);
 }
 
 QLayout* CatalogueWindow::pagingBar() {
@@ -130,57 +139,30 @@ QLayout* CatalogueWindow::pagingBar() {
     m_totalRows = new QLabel(this);
     paging->addWidget(m_totalRows);
     paging->addStretch();
-    paging->addWidget(new QLabel(QStringLiteral("图书总价："), this));
+    const QString total = m_spec.counters.totalValue;
+    paging->addWidget(new QLabel(total, this));
     m_totalValue = new QLabel(this);
-    m_totalValue->setObjectName(QStringLiteral("图书总价"));
+    m_totalValue->setObjectName(total.chopped(total.isEmpty() ? 0 : 1));
     paging->addWidget(m_totalValue);
     return paging;
 }
 
-// The base's rows become: the tool buttons across the top; below them the class tree, the
-// search bar over the grid with the paging bar and counters, and the right-hand panel.
-void CatalogueWindow::arrangeLayout() {
-    auto* outer = qobject_cast<QVBoxLayout*>(layout());
-    outer->removeWidget(searchBar());
-    outer->removeWidget(grid());
-    outer->removeItem(commandRow());
-    commandRow()->setParent(nullptr);
-    commandRow()->setSpacing(4);
-
+QWidget* CatalogueWindow::counterBar() {
     m_counters = new QWidget(this);
     auto* counters = new QHBoxLayout(m_counters);
     counters->setContentsMargins(0, 0, 0, 0);
-    for (const char16_t* caption :
-         {u"总行数：", u"馆藏总量：", u"借出数量：", u"剩余数量：", u"书籍种类:"}) {
-        counters->addWidget(new QLabel(QString::fromUtf16(caption), m_counters));
+    const CatalogueCounterCaptions& c = m_spec.counters;
+    for (const QString& caption : {c.rows, c.holdings, c.lent, c.remaining, c.kinds}) {
+        if (caption.isEmpty())
+            continue;
+        counters->addWidget(new QLabel(caption, m_counters));
         auto* value = new QLabel(m_counters);
         value->setMinimumWidth(60);
         counters->addWidget(value);
-        m_counterLabels.insert(QString::fromUtf16(caption), value);
+        m_counterLabels.insert(caption, value);
     }
     counters->addStretch();
-
-    auto* middle = new QWidget(this);
-    auto* middleLayout = new QVBoxLayout(middle);
-    middleLayout->setContentsMargins(0, 0, 0, 0);
-    middleLayout->addWidget(searchBar());
-    middleLayout->addWidget(grid(), 1);
-    middleLayout->addLayout(pagingBar());
-    middleLayout->addWidget(m_counters);
-
-    m_right = new QWidget(this);
-    m_right->setMinimumWidth(200);
-    new QVBoxLayout(m_right);
-
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(m_tree);
-    splitter->addWidget(middle);
-    splitter->addWidget(m_right);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 820, 280});
-
-    outer->addLayout(commandRow());
-    outer->addWidget(splitter, 1);
+    return m_counters;
 }
 
 void CatalogueWindow::setSettings(const CatalogueSettings& settings) {
@@ -195,7 +177,8 @@ void CatalogueWindow::applyMode() {
     const bool full = m_settings.fullMode;
     m_counters->setVisible(full);
     m_totalValue->setVisible(full);
-    m_right->setVisible(full);
+    if (m_detail)
+        m_detail->setVisible(full);
     m_totalRows->setVisible(!full);
 }
 
@@ -210,8 +193,7 @@ bool CatalogueWindow::guarded(const std::function<void()>& work) {
     }
 }
 
-// Every showing rebuilds the tree, rereads the page size and lists all rows; the base lists
-// them itself the first time only.
+// Every showing rebuilds the tree and rereads the page size before the base lists all rows.
 void CatalogueWindow::showEvent(QShowEvent* event) {
     applyMode();
     guarded([this] {
@@ -228,13 +210,7 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
         m_pageSize =
             db().scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt();
     });
-    const bool again = m_shownBefore;
-    m_shownBefore = true;
     ListWindow::showEvent(event);
-    if (again)
-        showAll();
-    searchBar()->textBox()->clear();
-    searchBar()->textBox()->setFocus();
 }
 
 // Pages are cut by ID, so a list keeps only the condition of what it is asked for (not the
@@ -264,11 +240,16 @@ void CatalogueWindow::updateCounters() {
         return;
     const BookCounters c = bookCounters(db(), m_condition, m_settings.oneToOne,
                                         m_settings.kindCondition, *m_spec.kind);
-    m_counterLabels.value(QStringLiteral("总行数："))->setText(QString::number(c.rows));
-    m_counterLabels.value(QStringLiteral("馆藏总量："))->setText(counterValue(c.holdings));
-    m_counterLabels.value(QStringLiteral("借出数量："))->setText(counterValue(c.lent));
-    m_counterLabels.value(QStringLiteral("剩余数量："))->setText(counterValue(c.remaining));
-    m_counterLabels.value(QStringLiteral("书籍种类:"))->setText(counterValue(c.kinds));
+    const CatalogueCounterCaptions& captions = m_spec.counters;
+    const auto show = [this](const QString& caption, const QString& text) {
+        if (QLabel* label = m_counterLabels.value(caption))
+            label->setText(text);
+    };
+    show(captions.rows, QString::number(c.rows));
+    show(captions.holdings, counterValue(c.holdings));
+    show(captions.lent, counterValue(c.lent));
+    show(captions.remaining, counterValue(c.remaining));
+    show(captions.kinds, counterValue(c.kinds));
     m_totalValue->setText(formatTotalValue(c.totalValue));
 }
 
@@ -277,7 +258,7 @@ QLabel* CatalogueWindow::counterLabel(const QString& caption) const {
 }
 
 QString CatalogueWindow::counterText(const QString& caption) const {
-    if (caption == QStringLiteral("图书总价"))
+    if (caption == m_totalValue->objectName())
         return m_totalValue->text();
     QLabel* l = m_counterLabels.value(caption);
     return l ? l->text() : QString();
@@ -330,6 +311,11 @@ bool CatalogueWindow::classClicked(QTreeWidgetItem* item) {
     return list(classCondition(db(), *m_spec.kind, parts.number));
 }
 
+void CatalogueWindow::currentRowChanged(qint64 id) {
+    if (m_settings.fullMode && m_detail)
+        m_detail->showItem(id);
+}
+
 qint64 CatalogueWindow::currentId() const {
     const QModelIndex index = grid()->view()->currentIndex();
     const int row = index.isValid() ? index.row() : (grid()->model()->rowCount() > 0 ? 0 : -1);
@@ -353,21 +339,32 @@ bool CatalogueWindow::deleteCurrent() {
     QVariantMap book;
     for (int i = 0; i < row->count(); ++i)
         book.insert(row->fieldName(i), row->value(i));
-    if (isBookOut(book, m_settings.oneToOne) &&
-        !askYesNo(this, QStringLiteral("此书已经被借出！是否继续删除？"), QStringLiteral("提示")))
+    if (isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
+        !askYesNo(this, m_spec.outQuestion, QStringLiteral("提示")))
         return false;
-    if (!askYesNo(this,
-                  QStringLiteral("是否确定继续删除图书：《%1》？")
-                      .arg(book.value(m_spec.kind->titleColumn).toString()),
+    if (!askYesNo(this, m_spec.deleteQuestion.arg(book.value(m_spec.kind->titleColumn).toString()),
                   QStringLiteral("提示")))
         return false;
-    if (!guarded([&] { withdrawBooks(db(), *m_spec.kind, {id}, m_settings.operatorName); }))
+    if (!guarded([&] {
+            if (m_spec.withdrawOnDelete)
+                withdrawBooks(db(), *m_spec.kind, {id}, m_settings.operatorName);
+            else
+                db().execute(
+                    QStringLiteral("delete from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
+                    {id});
+        }))
         return false;
     return list(m_condition);
 }
 
 // The IDs are read once: exactly the rows counted go, copied whole, all of them or none.
 bool CatalogueWindow::deleteMarked() {
+    if (!m_spec.countedBatchDelete) {
+        const bool deleted = ListWindow::deleteMarked();
+        if (deleted)
+            showAll();
+        return deleted;
+    }
     QList<qint64> ids;
     if (!guarded([&] { ids = markedIds(db(), *m_spec.kind); }))
         return false;

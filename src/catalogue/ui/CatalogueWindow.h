@@ -12,17 +12,50 @@ class QTreeWidgetItem;
 namespace cangshu {
 
 class ClassTreeWidget;
+class ItemDetailPanel;
 
-// What a catalogue window (books, periodicals, audio-visual items) declares beyond the
-// list window's title, columns, search fields, layout and report title.
-struct CatalogueWindowSpec : ListWindowSpec {
-    const ItemKind* kind = &ItemKind::books(); // its table, columns and class scheme
-    QString allClassesText;                    // "全部图书"
+// The captions of the counters under a catalogue list; an empty caption is not shown.
+struct CatalogueCounterCaptions {
+    QString rows;       // "总行数："
+    QString holdings;   // "馆藏总量："
+    QString lent;       // "借出数量："
+    QString remaining;  // "剩余数量："
+    QString kinds;      // "书籍种类:"
+    QString totalValue; // "图书总价："
+};
+
+// What a catalogue window declares. Its kind gives the table, the number, title, stock and
+// class columns, the class scheme and the saved layout; the rest is what the catalogue
+// windows (books, periodicals, pre-catalogued books) differ in.
+struct CatalogueWindowSpec {
+    const ItemKind* kind = &ItemKind::books();
+    QString title;
+    QList<GridColumn> columns;
+    bool rowNumbers = true;
+    QList<SearchField> searchFields;
     int defaultSearchField = 0;
-    QString reducedColumns; // the column list without the picture
+    QString layoutName{}; // empty: the kind's
+    QString reportTitle;
+    QString allClassesText; // "全部图书"
+    QString reducedColumns; // the column list of the reduced display without the picture
     QString addCaption;     // "添加新书"
     QString changeCaption;  // "修改资料"
     QString deleteCaption;  // "删除书籍"
+    CatalogueCounterCaptions counters;
+    // Deleting one row: copied to the kind's withdrawal table first, or deleted outright.
+    bool withdrawOnDelete = true;
+    QString outQuestion;    // "此书已经被借出！是否继续删除？"
+    QString deleteQuestion; // "是否确定继续删除图书：《%1》？"
+    // "删除选中": the marked rows counted and withdrawn, or two plain questions.
+    bool countedBatchDelete = true;
+    QList<ListMenuEntry> markingEntries{}; // on "选中操作" after the marking entries
+    QList<ListCommand> labelCommands{};    // before "报表打印" ("打印条码", "条码设计")
+    QList<ListCommand> extraCommands{};    // after "退出操作"
+    QList<ListMenuEntry> gridMenu{};
+    QString footerLabel{}; // "本页合计"
+    // The detail panel's tabs (its loans, its returns); none: no detail panel.
+    QList<GridColumn> borrowerColumns{};
+    QList<GridColumn> returnColumns{};
 };
 
 // The values a catalogue window reads when it is shown.
@@ -33,9 +66,10 @@ struct CatalogueSettings {
     QString operatorName;
 };
 
-// The generic catalogue window: the list window's grid, search bar, marking and commands,
-// listing one page of the table at a time with its paging bar and counters, beside the
-// class tree. A subclass supplies the record editor and its own extra commands.
+// The catalogue window of an item kind: the list window's grid, search bar, marking and
+// commands, listing one page of the table at a time with its paging bar and counters,
+// beside the class tree and before the detail panel. A subclass supplies the record editor
+// and fills the detail panel.
 class CatalogueWindow : public ListWindow {
     Q_OBJECT
 public:
@@ -52,6 +86,8 @@ public:
     QString counterText(const QString& caption) const;
     const ListCondition& condition() const { return m_condition; }
     const CatalogueWindowSpec& catalogueSpec() const { return m_spec; }
+    // The cover and loan tabs beside the list; null when the window declares none.
+    ItemDetailPanel* detailPanel() const { return m_detail; }
 
     // Commands.
     bool list(const ListCondition& condition);
@@ -73,16 +109,13 @@ protected:
                   const QString& orderBy) override;
     virtual void addRecord() = 0;
     virtual void changeRecord() = 0;
-    // Called when the current row changes (full mode shows the cover and the detail tabs).
-    virtual void currentRowChanged(qint64 id) { (void)id; }
-    // The tool buttons in their order, those a subclass added included.
-    void arrangeToolButtons();
-    QWidget* rightPanel() const { return m_right; }
-    QWidget* counterPanel() const { return m_counters; }
+    // Called when the current row changes: full mode shows it in the detail panel.
+    virtual void currentRowChanged(qint64 id);
 
 private:
-    void arrangeLayout();
+    static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);
     QLayout* pagingBar();
+    QWidget* counterBar();
     void showPage(const QList<QVariantMap>& rows);
     void updateCounters();
     void applyMode();
@@ -98,10 +131,9 @@ private:
     QLabel* m_totalRows = nullptr;
     QLabel* m_totalValue = nullptr;
     QWidget* m_counters = nullptr;
-    QWidget* m_right = nullptr;
+    ItemDetailPanel* m_detail = nullptr;
     QList<QPushButton*> m_pagingButtons;
     QHash<QString, QLabel*> m_counterLabels;
-    bool m_shownBefore = false;
     QObject* m_watchedSelection = nullptr;
 };
 

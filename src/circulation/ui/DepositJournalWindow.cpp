@@ -2,17 +2,14 @@
 
 #include "DepositWindow.h"
 #include "circulation/DeskLookups.h"
-#include "widgets/FieldConditionWindow.h"
 #include "widgets/Messages.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace cangshu {
 
-namespace {
-
-ListWindowSpec journalSpec() {
+ListWindowSpec DepositJournalWindow::declaration(DepositJournalWindow* self) {
+    using K = ListCommand::Kind;
     ListWindowSpec s;
     s.title = QStringLiteral("读者充押金");
     s.table = QStringLiteral("读者充押金");
@@ -31,38 +28,28 @@ ListWindowSpec journalSpec() {
                  c(QStringLiteral("备注"), 260)};
     s.reportTitle = QStringLiteral("读者充押金报表");
     s.allExportFormats = false;
+    s.searchShape = SearchShape::None;
+    s.selectRows = true;
+    s.fieldConditions = FieldConditions{QStringLiteral("读者充押金查询"),
+                                        {QStringLiteral("读者编号"), QStringLiteral("读者姓名"),
+                                         QStringLiteral("读者类型"), QStringLiteral("操作员"),
+                                         QStringLiteral("备注")},
+                                        {QStringLiteral("充押金额")},
+                                        {QStringLiteral("充值日期")}};
+    s.commands = {ListCommand::own(QStringLiteral("充押金"), [self] { self->payIn(); }),
+                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); }),
+                  ListCommand::standard(K::AdvancedQuery),
+                  ListCommand::standard(K::ShowAll),
+                  ListCommand::standard(K::ChooseColumns, QStringLiteral("选择输出列")),
+                  ListCommand::standard(K::Export),
+                  ListCommand::standard(K::Print),
+                  ListCommand::standard(K::Stretch),
+                  ListCommand::standard(K::Quit, QStringLiteral("退出操作"))};
     return s;
 }
 
-} // namespace
-
 DepositJournalWindow::DepositJournalWindow(Database& db, const Home& home, QWidget* parent)
-    : ListWindow(db, home, journalSpec(), ListMode::Query, parent) {
-    searchBar()->hide();
-    grid()->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
-    button(QStringLiteral("设置列选"))->setText(QStringLiteral("选择输出列"));
-    button(QStringLiteral("退出"))->setText(QStringLiteral("退出操作"));
-
-    // The field-based condition window, not the general builder.
-    QPushButton* advanced = button(QStringLiteral("高级查询"));
-    disconnect(advanced, &QPushButton::clicked, nullptr, nullptr);
-    connect(advanced, &QPushButton::clicked, this, &DepositJournalWindow::fieldQuery);
-
-    auto* pay = new QPushButton(QStringLiteral("充押金"), this);
-    auto* remove = new QPushButton(QStringLiteral("删除记录"), this);
-    pay->setObjectName(QStringLiteral("充押金"));
-    remove->setObjectName(QStringLiteral("删除记录"));
-    for (QPushButton* b : {remove, pay}) {
-        b->setAutoDefault(false);
-        commandRow()->insertWidget(0, b);
-    }
-    arrangeCommands({QStringLiteral("充押金"), QStringLiteral("删除记录"),
-                     QStringLiteral("高级查询"), QStringLiteral("显示全部"),
-                     QStringLiteral("设置列选"), QStringLiteral("导出数据"),
-                     QStringLiteral("报表打印")});
-    connect(pay, &QPushButton::clicked, this, &DepositJournalWindow::payIn);
-    connect(remove, &QPushButton::clicked, this, &DepositJournalWindow::deleteCurrent);
-}
+    : ListWindow(db, home, declaration(this), ListMode::Query, parent) {}
 
 void DepositJournalWindow::setManagement(bool management) {
     m_management = management;
@@ -100,18 +87,6 @@ bool DepositJournalWindow::deleteCurrent() {
     }
     grid()->reload();
     return true;
-}
-
-void DepositJournalWindow::fieldQuery() {
-    FieldConditionWindow find(QStringLiteral("读者充押金查询"),
-                              {QStringLiteral("读者编号"), QStringLiteral("读者姓名"),
-                               QStringLiteral("读者类型"), QStringLiteral("操作员"),
-                               QStringLiteral("备注")},
-                              {QStringLiteral("充押金额")}, {QStringLiteral("充值日期")},
-                              db().today(), db().dialect().likeOperator(), this);
-    if (find.exec() != QDialog::Accepted || !find.isConfirmed())
-        return;
-    listWhere(find.condition());
 }
 
 } // namespace cangshu

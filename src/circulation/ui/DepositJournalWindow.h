@@ -18,9 +18,10 @@ public:
 
     void payIn();
     bool deleteCurrent();
-    void fieldQuery();
 
 private:
+    static ListWindowSpec declaration(DepositJournalWindow* self);
+
     QString m_operator;
     bool m_management = true;
     DepositWindow* m_deposit = nullptr;

@@ -1,11 +1,6 @@
 #pragma once
 #include "widgets/ListWindow.h"
 
-#include <functional>
-
-class QDateEdit;
-class QLineEdit;
-
 namespace cangshu {
 
 // "丢失罚款管理": the fine records, editable in the grid, searched by reader number, by
@@ -15,26 +10,19 @@ class FinesListWindow : public ListWindow {
 public:
     FinesListWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
-    QLineEdit* numberBox() const { return m_number; }
-    QLineEdit* nameBox() const { return m_name; }
-    QDateEdit* fromBox() const { return m_from; }
-    QDateEdit* toBox() const { return m_to; }
+    QLineEdit* numberBox() const { return searchBox(QStringLiteral("number")); }
+    QLineEdit* nameBox() const { return searchBox(QStringLiteral("name")); }
+    QDateEdit* fromBox() const { return fromDate(); }
+    QDateEdit* toBox() const { return toDate(); }
 
-    bool searchNumber();
-    bool searchName();
-    bool searchPeriod();
+    bool searchNumber() { return searchField(0); }
+    bool searchName() { return searchField(1); }
     void addFine(); // "添加(F3)": the fine window; the list is reloaded afterwards
     // Deletes the grid's current row after "是否确定删除？"; nothing without a current row.
     bool deleteCurrent();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    QLineEdit* m_number;
-    QLineEdit* m_name;
-    QDateEdit* m_from;
-    QDateEdit* m_to;
+    static ListWindowSpec declaration(FinesListWindow* self);
 };
 
 } // namespace cangshu

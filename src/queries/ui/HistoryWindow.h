@@ -1,23 +1,16 @@
 #pragma once
-#include "core/Home.h"
 #include "queries/CirculationHistory.h"
-
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
+#include "widgets/ListWindow.h"
 
 namespace cangshu {
 
-class DataGrid;
 class IcCardDevice;
-struct GridSource;
 
 // The loan and return history lists of books, periodicals and audio-visual items: one
 // window configured by its kind, with the quick searches, the condition builder over the
 // three-table join, "显示超期", the card reader, saved layouts, print and export. It only
 // reads, and shows an empty grid until the first search.
-class HistoryWindow : public QDialog {
+class HistoryWindow : public ListWindow {
     Q_OBJECT
 public:
     HistoryWindow(Database& db, const Home& home, HistoryKind kind, QWidget* parent = nullptr);
@@ -25,23 +18,17 @@ public:
     // The IC-card reader behind "读卡"; without one the button says why it cannot read.
     void setCardDevice(IcCardDevice* device) { m_card = device; }
 
-    DataGrid* grid() const { return m_grid; }
-    QLineEdit* itemNumberBox() const { return m_itemNumber; }
-    QLineEdit* readerNumberBox() const { return m_readerNumber; }
-    QPushButton* button(const QString& caption) const;
+    QLineEdit* itemNumberBox() const { return searchBox(QStringLiteral("itemNumber")); }
+    QLineEdit* readerNumberBox() const { return searchBox(QStringLiteral("readerNumber")); }
     const HistoryView& view() const { return m_queries.view(); }
 
     // The commands, also callable from code.
     bool searchItem();
     bool searchReader();
-    bool showAll();
+    bool searchField(int index) override;
     bool showOverdue();
     bool listCondition(const QString& condition, const QString& orderBy = {});
-    void advancedQuery();
     void readCard();
-    void chooseColumns();
-    void exportExcel();
-    void printReport();
     // The day's list of the "today" menu, under the title "【<today>】 借出图书".
     bool showToday();
 
@@ -53,21 +40,16 @@ public:
                         SearchBy by, const QString& number, IcCardDevice* card = nullptr);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // The whole join, or a condition of the builder inside it.
+    bool listRows(const QString& whereText, const QVariantList& params,
+                  const QString& orderBy) override;
 
 private:
+    static ListWindowSpec declaration(const HistoryView& v, HistoryWindow* self);
     bool list(const HistoryQuery& query);
-    QPushButton* addButton(const QString& caption);
 
-    Database& m_db;
-    Home m_home;
     HistoryQueries m_queries;
     IcCardDevice* m_card = nullptr;
-    DataGrid* m_grid;
-    QLineEdit* m_itemNumber;
-    QLineEdit* m_readerNumber;
-    class QHBoxLayout* m_tools;
-    bool m_shown = false;
 };
 
 } // namespace cangshu

@@ -1,6 +1,7 @@
 #include "ReaderWindow.h"
 
 #include "core/ItemKind.h"
+#include "core/LoanJoin.h"
 #include "readers/Photos.h"
 #include "readers/ReaderStatus.h"
 #include "report/PrintJob.h"
@@ -34,45 +35,11 @@ QString loanQueryKey(bool returned) {
     return returned ? QStringLiteral("BookReturnFind") : QStringLiteral("BookLendFind");
 }
 
-ListWindowSpec readerSpec() {
-    ListWindowSpec s;
-    s.title = QStringLiteral("读者资料管理");
-    s.table = QStringLiteral("读者资料");
-    s.orderBy = QStringLiteral("[读者编号]");
-    s.rowNumbers = true;
-    s.columns = {ListColumn::of(u"选中"_s, 40),
-                 ListColumn::of(u"读者状态"_s, 70, FooterKind::Label),
-                 ListColumn::of(u"读者编号"_s, 100, FooterKind::Count),
-                 ListColumn::of(u"读者姓名"_s, 80),
-                 ListColumn::of(u"读者性别"_s, 60),
-                 ListColumn::of(u"读者类型"_s, 80),
-                 ListColumn::of(u"单位部门"_s, 110),
-                 ListColumn::of(u"押金金额"_s, 80, FooterKind::Sum).looking(ColumnLook::RedMoney),
-                 ListColumn::of(u"身份证号"_s, 150),
-                 ListColumn::of(u"出生日期"_s),
-                 ListColumn::of(u"办证日期"_s),
-                 ListColumn::of(u"截止日期"_s),
-                 ListColumn::of(u"联系电话"_s, 110),
-                 ListColumn::of(u"电子邮件"_s, 140),
-                 ListColumn::of(u"联系地址"_s, 180),
-                 ListColumn::of(u"借阅次数"_s, 70, FooterKind::Sum),
-                 ListColumn::of(u"无限制"_s, 60)};
-    s.searchFields = {{QStringLiteral("按读者编号"), QStringLiteral("读者编号")},
-                      {QStringLiteral("按姓名拼音"), QStringLiteral("拼音")},
-                      {QStringLiteral("按读者姓名"), QStringLiteral("读者姓名")}};
-    s.markNumberColumn = QStringLiteral("读者编号");
-    s.layoutName = QStringLiteral("reader");
-    s.reportTitle = QStringLiteral("读者资料报表");
-    s.quitCaption = QStringLiteral("退出操作");
-    return s;
-}
-
 // One tab of the reader's loans: open loans or the return history of a kind.
 struct LoanTab {
     const char16_t* caption;
     const ItemKind& kind;
     bool history;
-    QString loanTable() const { return history ? kind.historyTable : kind.loanTable; }
 };
 
 const LoanTab loanTabTable[] = {
@@ -116,36 +83,85 @@ QList<GridColumn> loanColumns(const LoanTab& t) {
 
 // The loans of one reader: the item, the reader and the loan row joined.
 GridSource loanSource(const LoanTab& t, const QString& number) {
-    const QString item = t.kind.itemTable;
-    const QString loan = t.loanTable();
     QStringList fields;
-    for (const GridColumn& c : loanColumns(t)) {
-        const bool ofLoan =
-            c.field == QStringLiteral("借阅日期") || c.field == QStringLiteral("应还日期") ||
-            c.field == QStringLiteral("归还日期") || c.field == QStringLiteral("超期天数") ||
-            c.field == QStringLiteral("罚款金额");
-        const bool ofReader = c.field.startsWith(QStringLiteral("读者"));
-        fields << QStringLiteral("[%1].[%2]")
-                      .arg(ofLoan     ? loan
-                           : ofReader ? QStringLiteral("读者资料")
-                                      : item,
-                           c.field);
-    }
-    return {QStringLiteral("select %1 from [%2], [读者资料], [%3] where [%2].[ID]=[%3].[%4] and "
-                           "[读者资料].[读者编号]=[%3].[读者索引] and [读者资料].[读者编号]=?")
-                .arg(fields.join(QStringLiteral(", ")), item, loan, t.kind.indexColumn),
-            {number},
-            {}};
+    for (const GridColumn& c : loanColumns(t))
+        fields << c.field;
+    return {loansOfReader(t.kind, t.history, fields), {number}, {}};
 }
 
 } // namespace
 
-ReaderWindow::ReaderWindow(const ReadersUiContext& context, QWidget* parent)
-    : ListWindow(*context.db, context.home, readerSpec(), ListMode::Management, parent),
-      m_context(context), m_tree(new QTreeWidget(this)) {
-    // Only the mark is edited in the list; the rest goes through the editor.
-    grid()->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+ListWindowSpec ReaderWindow::declaration(ReaderWindow* self) {
+    using K = ListCommand::Kind;
+    ListWindowSpec s;
+    s.title = QStringLiteral("读者资料管理");
+    s.table = QStringLiteral("读者资料");
+    s.orderBy = QStringLiteral("[读者编号]");
+    s.rowNumbers = true;
+    s.columns = {ListColumn::of(u"选中"_s, 40),
+                 ListColumn::of(u"读者状态"_s, 70, FooterKind::Label),
+                 ListColumn::of(u"读者编号"_s, 100, FooterKind::Count),
+                 ListColumn::of(u"读者姓名"_s, 80),
+                 ListColumn::of(u"读者性别"_s, 60),
+                 ListColumn::of(u"读者类型"_s, 80),
+                 ListColumn::of(u"单位部门"_s, 110),
+                 ListColumn::of(u"押金金额"_s, 80, FooterKind::Sum).looking(ColumnLook::RedMoney),
+                 ListColumn::of(u"身份证号"_s, 150),
+                 ListColumn::of(u"出生日期"_s),
+                 ListColumn::of(u"办证日期"_s),
+                 ListColumn::of(u"截止日期"_s),
+                 ListColumn::of(u"联系电话"_s, 110),
+                 ListColumn::of(u"电子邮件"_s, 140),
+                 ListColumn::of(u"联系地址"_s, 180),
+                 ListColumn::of(u"借阅次数"_s, 70, FooterKind::Sum),
+                 ListColumn::of(u"无限制"_s, 60)};
+    s.searchFields = {{QStringLiteral("按读者编号"), QStringLiteral("读者编号")},
+                      {QStringLiteral("按姓名拼音"), QStringLiteral("拼音")},
+                      {QStringLiteral("按读者姓名"), QStringLiteral("读者姓名")}};
+    s.searchCommands = {ListCommand::own(u"读卡"_s, [self] { self->readCardSearch(); })};
+    s.markNumberColumn = QStringLiteral("读者编号");
+    s.layoutName = QStringLiteral("reader");
+    s.reportTitle = QStringLiteral("读者资料报表");
+    s.editCells = false; // only the mark; the rest goes through the editor
+    s.relistOnShow = true;
+    s.freshSearchOnShow = true;
+    s.commandsOnTop = true;
+    s.compactCommands = true; // fourteen commands within a 1024-pixel screen
+    const auto templates = [self](const QString& verb, void (ReaderWindow::*run)(const QString&)) {
+        return QList<ListMenuEntry>{
+            {verb + u"读者条形码"_s, [self, run] { (self->*run)(u"readerCode"_s); }},
+            {verb + u"读者借阅证"_s, [self, run] { (self->*run)(u"reader"_s); }}};
+    };
+    s.commands = {
+        ListCommand::standard(K::ChooseColumns),
+        ListCommand::own(u"添加读者"_s, [self] { self->addReader(); }),
+        ListCommand::own(u"修改资料"_s, [self] { self->editReader(); }),
+        ListCommand::own(u"删除读者"_s, [self] { self->deleteCurrent(); }),
+        ListCommand::standard(K::DeleteMarked),
+        {K::Marking,
+         {},
+         {},
+         {{u"【批量获取读者姓名拼音简码】"_s, [self] { self->refreshPinyin(); }}}},
+        ListCommand::standard(K::AdvancedQuery),
+        ListCommand::own(u"到期查询"_s, [self] { self->listExpired(); }),
+        ListCommand::standard(K::ShowAll),
+        ListCommand::dropDown(u"打印条码"_s, templates(u"打印"_s, &ReaderWindow::printCards)),
+        ListCommand::dropDown(u"条码设计"_s, templates(u"设计"_s, &ReaderWindow::designCards)),
+        ListCommand::standard(K::Print),
+        ListCommand::standard(K::Export),
+        ListCommand::standard(K::Stretch),
+        ListCommand::standard(K::Quit, u"退出操作"_s)};
+    s.gridMenu = {{u"查看照片"_s, [self] { self->showPhoto(); }, true},
+                  {u"查询正在借阅的书籍"_s, [self] { self->showBookLoans(false); }, false,
+                   canOpenWindow(loanQueryKey(false))},
+                  {u"查询历史借阅记录"_s, [self] { self->showBookLoans(true); }, false,
+                   canOpenWindow(loanQueryKey(true))}};
+    return s;
+}
 
+ReaderWindow::ReaderWindow(const ReadersUiContext& context, QWidget* parent)
+    : ListWindow(*context.db, context.home, declaration(this), ListMode::Management, parent),
+      m_context(context), m_tree(new QTreeWidget(this)) {
     m_tree->setHeaderHidden(true);
     m_tree->setMinimumWidth(130);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -155,89 +171,9 @@ ReaderWindow::ReaderWindow(const ReadersUiContext& context, QWidget* parent)
             listType(item->text(0));
     });
     buildDetail();
-
-    // The grid goes between the type tree and the detail panel.
-    auto* outer = qobject_cast<QVBoxLayout*>(layout());
-    const int at = outer->indexOf(grid());
-    outer->removeWidget(grid());
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(m_tree);
-    splitter->addWidget(grid());
-    splitter->addWidget(m_detail);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({150, 760, 380});
-    outer->insertWidget(at, splitter, 1);
-
-    // A read-card button beside the search.
-    auto* readCard = new QPushButton(QStringLiteral("读卡"), searchBar());
-    readCard->setObjectName(QStringLiteral("读卡"));
-    readCard->setAutoDefault(false);
-    if (auto* bar = qobject_cast<QHBoxLayout*>(searchBar()->layout()))
-        bar->addWidget(readCard);
-    connect(readCard, &QPushButton::clicked, this, &ReaderWindow::readCardSearch);
-
-    QHBoxLayout* row = commandRow();
-    int pos = 0;
-    const auto insert = [&](const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(caption);
-        b->setAutoDefault(false);
-        row->insertWidget(pos++, b);
-        return b;
-    };
-    connect(insert(QStringLiteral("添加读者")), &QPushButton::clicked, this,
-            &ReaderWindow::addReader);
-    connect(insert(QStringLiteral("修改资料")), &QPushButton::clicked, this,
-            &ReaderWindow::editReader);
-    connect(insert(QStringLiteral("删除读者")), &QPushButton::clicked, this,
-            &ReaderWindow::deleteCurrent);
-    QPushButton* marking = insert(QStringLiteral("选中操作"));
-    auto* markMenu = new QMenu(marking);
-    markMenu->addActions(markingMenu()->actions());
-    markMenu->addAction(QStringLiteral("【批量获取读者姓名拼音简码】"), this,
-                        &ReaderWindow::refreshPinyin);
-    marking->setMenu(markMenu);
-    connect(insert(QStringLiteral("到期查询")), &QPushButton::clicked, this,
-            &ReaderWindow::listExpired);
-    QPushButton* print = insert(QStringLiteral("打印条码"));
-    auto* printMenu = new QMenu(print);
-    printMenu->addAction(QStringLiteral("打印读者条形码"), this,
-                         [this] { printCards(QStringLiteral("readerCode")); });
-    printMenu->addAction(QStringLiteral("打印读者借阅证"), this,
-                         [this] { printCards(QStringLiteral("reader")); });
-    print->setMenu(printMenu);
-    QPushButton* design = insert(QStringLiteral("条码设计"));
-    auto* designMenu = new QMenu(design);
-    designMenu->addAction(QStringLiteral("设计读者条形码"), this,
-                          [this] { designCards(QStringLiteral("readerCode")); });
-    designMenu->addAction(QStringLiteral("设计读者借阅证"), this,
-                          [this] { designCards(QStringLiteral("reader")); });
-    design->setMenu(designMenu);
-
-    // "删除选中" refuses while marked readers have loans out.
-    QPushButton* deleteMarkedButton = button(QStringLiteral("删除选中"));
-    disconnect(deleteMarkedButton, &QPushButton::clicked, nullptr, nullptr);
-    connect(deleteMarkedButton, &QPushButton::clicked, this, &ReaderWindow::deleteMarkedReaders);
-
-    markingMenu()->addSeparator();
-    markingMenu()->addAction(QStringLiteral("查看照片"), this, &ReaderWindow::showPhoto);
-    QAction* onLoan = markingMenu()->addAction(QStringLiteral("查询正在借阅的书籍"), this,
-                                               [this] { showBookLoans(false); });
-    QAction* returned = markingMenu()->addAction(QStringLiteral("查询历史借阅记录"), this,
-                                                 [this] { showBookLoans(true); });
-    onLoan->setEnabled(canOpenWindow(loanQueryKey(false)));
-    returned->setEnabled(canOpenWindow(loanQueryKey(true)));
-
-    // The bar on top, in the order the operators know.
-    arrangeCommands(
-        {QStringLiteral("设置列选"), QStringLiteral("添加读者"), QStringLiteral("修改资料"),
-         QStringLiteral("删除读者"), QStringLiteral("删除选中"), QStringLiteral("选中操作"),
-         QStringLiteral("高级查询"), QStringLiteral("到期查询"), QStringLiteral("显示全部"),
-         QStringLiteral("打印条码"), QStringLiteral("条码设计"), QStringLiteral("报表打印"),
-         QStringLiteral("导出数据")});
-    outer->removeItem(row);
-    outer->insertLayout(0, row);
-    row->setSpacing(4); // fourteen commands within a 1024-pixel screen
+    addPanel(m_tree, true);
+    addPanel(m_detail, false);
+    body()->setSizes({150, 760, 380});
 
     connect(grid()->view(), &QAbstractItemView::doubleClicked, this, &ReaderWindow::editReader);
     connect(grid()->view()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -274,14 +210,6 @@ void ReaderWindow::buildDetail() {
 void ReaderWindow::showEvent(QShowEvent* event) {
     fillTree();
     ListWindow::showEvent(event);
-    if (event->spontaneous())
-        return;
-    // Every opening starts afresh: all readers, an empty search.
-    if (m_shownBefore)
-        showAll();
-    m_shownBefore = true;
-    searchBar()->textBox()->clear();
-    searchBar()->textBox()->setFocus();
 }
 
 void ReaderWindow::fillTree() {

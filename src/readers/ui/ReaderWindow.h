@@ -31,6 +31,8 @@ public:
     void editReader();
     bool deleteCurrent();
     bool deleteMarkedReaders();
+    // "删除选中" refuses while marked readers have loans out.
+    bool deleteMarked() override { return deleteMarkedReaders(); }
     bool listType(const QString& typeName);
     bool listExpired();
     bool readCardSearch();
@@ -47,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static ListWindowSpec declaration(ReaderWindow* self);
     void buildDetail();
     void fillTree();
     void followCurrent();
@@ -59,7 +62,6 @@ private:
     QLabel* m_photo = nullptr;
     QTabWidget* m_tabs = nullptr;
     DataGrid* m_loanGrids[4] = {};
-    bool m_shownBefore = false;
 };
 
 // The window as the main window's "新增读者" (F9) opens it: the editor for a new reader.
