@@ -13,7 +13,8 @@ ItemRow itemFromRecord(const ItemKind& k, const QSqlRecord& r) {
     x.price = r.value(k.priceColumn).toString();
     x.publisher = r.value(k.publisherColumn).toString();
     x.location = r.value(k.locationColumn).toString();
-    x.secrecy = r.value(k.secrecyColumn).toString();
+    if (!k.secrecyColumn.isEmpty())
+        x.secrecy = r.value(k.secrecyColumn).toString();
     x.status = r.value(k.statusColumn).toString();
     x.stock = r.value(k.stockColumn).toInt();
     return x;
@@ -21,27 +22,30 @@ ItemRow itemFromRecord(const ItemKind& k, const QSqlRecord& r) {
 
 // The columns the desks show; covers and long texts stay in the database.
 QString itemColumns(const ItemKind& k, const QString& alias) {
-    QStringList names{QStringLiteral("ID"), k.numberColumn,    k.titleColumn,    k.categoryColumn,
-                      k.priceColumn,        k.publisherColumn, k.locationColumn, k.secrecyColumn,
-                      k.statusColumn,       k.stockColumn};
-    if (!k.volumeColumn.isEmpty())
-        names << k.volumeColumn;
+    const QStringList names{QStringLiteral("ID"), k.numberColumn,  k.titleColumn,
+                            k.categoryColumn,     k.priceColumn,   k.publisherColumn,
+                            k.locationColumn,     k.secrecyColumn, k.statusColumn,
+                            k.stockColumn,        k.volumeColumn};
     const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
-    for (QString& n : names)
-        n = prefix + u'[' + n + u']';
-    return names.join(QStringLiteral(", "));
+    QStringList selected;
+    for (const QString& n : names)
+        if (!n.isEmpty()) // a column the kind does not have
+            selected << prefix + u'[' + n + u']';
+    return selected.join(QStringLiteral(", "));
 }
 
 QList<ItemRow> findItems(const Database& db, const ItemKind& k, ItemSearch by,
                          const QString& text) {
     QString sql = QStringLiteral("select %1 from [%2] where ").arg(itemColumns(k), k.itemTable);
     QVariant value = text;
-    if (by == ItemSearch::ByNumber) {
-        sql += QStringLiteral("[%1]=?").arg(k.numberColumn);
+    const QString column = by == ItemSearch::ByNumber ? k.numberColumn
+                           : by == ItemSearch::ByIsbn ? k.isbnColumn
+                                                      : k.titleColumn;
+    const DeskSearchField* field = k.desks.field(by);
+    if (by == ItemSearch::ByNumber || !field || field->exact) {
+        sql += QStringLiteral("[%1]=?").arg(column);
     } else {
-        sql += QStringLiteral("[%1] %2 ?")
-                   .arg(by == ItemSearch::ByIsbn ? k.isbnColumn : k.titleColumn,
-                        db.dialect().likeOperator());
+        sql += QStringLiteral("[%1] %2 ?").arg(column, db.dialect().likeOperator());
         value = QStringLiteral("%") + text + QStringLiteral("%");
     }
     sql += QStringLiteral(" order by [%1], [ID]").arg(k.numberColumn);

@@ -2,21 +2,22 @@
 
 namespace cangshu {
 
-namespace {
-const QString isbnField = QStringLiteral("isbn");
-const QString titleField = QStringLiteral("title");
-
-QString fieldOf(ItemSearch by) {
+QString searchFocus(ItemSearch by) {
     return by == ItemSearch::ByNumber ? focus::item
-           : by == ItemSearch::ByIsbn ? isbnField
-                                      : titleField;
+           : by == ItemSearch::ByIsbn ? QStringLiteral("isbn")
+                                      : QStringLiteral("title");
 }
 
-// An empty item field passes the focus on: number → ISBN → title → number.
-QString nextFieldAfter(ItemSearch by) {
-    return by == ItemSearch::ByNumber ? isbnField
-           : by == ItemSearch::ByIsbn ? titleField
-                                      : focus::item;
+namespace {
+
+// An empty item field passes the focus on in the order of the kind's fields (for books:
+// number → ISBN → title → number).
+QString nextFieldAfter(const DeskRules& desks, ItemSearch by) {
+    const auto& fields = desks.search;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields.at(i).by == by)
+            return searchFocus(fields.at((i + 1) % fields.size()).by);
+    return focus::item;
 }
 } // namespace
 
@@ -46,25 +47,29 @@ Outcome LendingDesk::identifyReader(const QString& numberText) {
                            {m_reader->number}, 0)
                    .toInt();
     m_rules = loanRules(m_db, m_reader->type, m_kind.rules);
-    return {true, {}, focus::item};
+    return Outcome::done({}, focus::item);
 }
 
 LendingDesk::AddResult LendingDesk::addItem(ItemSearch by, const QString& text) {
     if (!m_reader)
         return {Outcome::refused(QStringLiteral("请先输入读者编号！"), focus::reader), {}};
     if (m_rules.maxItems <= m_onLoan + m_pending.size())
-        return {Outcome::refused(m_kind.messages.limitReached, fieldOf(by)), {}};
+        return {limitReached(by), {}};
     const QString wanted = text.trimmed();
-    if (wanted.isEmpty())
-        return {Outcome::refused({}, nextFieldAfter(by)), {}};
+    if (wanted.isEmpty()) {
+        const DeskSearchField* field = m_kind.desks.field(by);
+        if (field && !field->emptyMessage.isEmpty())
+            return {Outcome::refused(field->emptyMessage, searchFocus(by), Reason::EmptyField), {}};
+        return {Outcome::refused({}, nextFieldAfter(m_kind.desks, by), Reason::EmptyField), {}};
+    }
     QList<ItemRow> found = findItems(m_db, m_kind, by, wanted);
     if (found.isEmpty())
         return {Outcome::refused(by == ItemSearch::ByNumber ? m_kind.messages.notFoundByNumber
                                                             : m_kind.messages.notFound,
-                                 fieldOf(by)),
+                                 searchFocus(by), Reason::NotFound),
                 {}};
-    if (found.size() > 1)
-        return {Outcome::refused({}, fieldOf(by)), found};
+    if (found.size() > 1 && m_kind.desks.chooser)
+        return {Outcome::refused({}, searchFocus(by)), found};
     return {addFound(found.first(), by), {}};
 }
 
@@ -72,11 +77,19 @@ Outcome LendingDesk::addChosen(qint64 itemId) {
     if (!m_reader)
         return Outcome::refused(QStringLiteral("请先输入读者编号！"), focus::reader);
     if (m_rules.maxItems <= m_onLoan + m_pending.size())
-        return Outcome::refused(m_kind.messages.limitReached, focus::item);
+        return limitReached(ItemSearch::ByNumber);
     const std::optional<ItemRow> item = findItemById(m_db, m_kind, itemId);
     if (!item)
-        return Outcome::refused(m_kind.messages.notFoundByNumber, focus::item);
+        return Outcome::refused(m_kind.messages.notFoundByNumber, focus::item, Reason::NotFound);
     return addFound(*item, ItemSearch::ByNumber);
+}
+
+// A full reader goes back to the field used, or to the number field for kinds that keep the
+// scanned text.
+Outcome LendingDesk::limitReached(ItemSearch by) const {
+    return Outcome::refused(m_kind.messages.limitReached,
+                            m_kind.desks.keepsScannedText ? focus::item : searchFocus(by),
+                            Reason::LimitReached);
 }
 
 bool LendingDesk::reservedForOther(qint64 itemId, QString* otherReader) const {
@@ -98,34 +111,37 @@ bool LendingDesk::reservedForOther(qint64 itemId, QString* otherReader) const {
 Outcome LendingDesk::checkAvailable(const ItemRow& item) const {
     if (!m_settings.oneToOne) {
         if (item.stock < 1)
-            return Outcome::refused(m_kind.messages.noStock, focus::item);
+            return Outcome::refused(m_kind.messages.noStock, focus::item, Reason::Unavailable);
         return Outcome::done();
     }
     if (item.status == QStringLiteral("在馆"))
         return Outcome::done();
-    if (item.status == QStringLiteral("已被预定")) {
+    // Only kinds that keep reservations lend a reserved copy (to its reader).
+    if (item.status == QStringLiteral("已被预定") && !m_kind.reservationTable.isEmpty()) {
         QString other;
         if (reservedForOther(item.id, &other))
-            return Outcome::refused(m_kind.messages.reservedBy.arg(other), focus::item);
+            return Outcome::refused(m_kind.messages.reservedBy.arg(other), focus::item,
+                                    Reason::Unavailable);
         return Outcome::done();
     }
-    return Outcome::refused(m_kind.messages.notOnShelf, focus::item);
+    return Outcome::refused(m_kind.messages.notOnShelf, focus::item, Reason::Unavailable);
 }
 
 Outcome LendingDesk::addFound(const ItemRow& item, ItemSearch by) {
     const auto sameItem = std::count_if(m_pending.cbegin(), m_pending.cend(),
                                         [&](const PendingLoan& p) { return p.item.id == item.id; });
     if (sameItem > 0 && m_settings.oneToOne)
-        return Outcome::refused(m_kind.messages.alreadyPending, fieldOf(by));
+        return Outcome::refused(m_kind.messages.alreadyPending, searchFocus(by),
+                                Reason::AlreadyListed);
     if (!m_settings.oneToOne && sameItem >= item.stock)
-        return Outcome::refused(m_kind.messages.noStock, focus::item);
+        return Outcome::refused(m_kind.messages.noStock, focus::item, Reason::Unavailable);
     Outcome available = checkAvailable(item);
     if (!available.ok) {
-        available.focus = fieldOf(by);
+        available.focus = searchFocus(by);
         return available;
     }
     m_pending.append({item, m_db.today().addDays(m_rules.loanDays)});
-    return {true, {}, fieldOf(by)};
+    return Outcome::done({}, searchFocus(by));
 }
 
 QString LendingDesk::itemLabel(const ItemRow& item) const {
@@ -163,7 +179,7 @@ Outcome LendingDesk::commit() {
                     {readerNumber}, 0)
                 .toInt();
         if (m_rules.maxItems < onLoan + m_pending.size())
-            return Outcome::refused(k.messages.limitReached, focus::item);
+            return limitReached(ItemSearch::ByNumber);
 
         // Items are taken in ID order, as every desk takes them, so that two commits
         // waiting on each other's rows cannot deadlock.
@@ -205,8 +221,8 @@ Outcome LendingDesk::commit() {
                     if (!check.ok)
                         why = check.message;
                 }
-                return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why,
-                                        focus::item);
+                return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why, focus::item,
+                                        Reason::Unavailable);
             }
         }
         for (const PendingLoan& p : std::as_const(m_pending)) {

@@ -4,7 +4,11 @@
 
 namespace cangshu {
 
-// A book on the pending list, with the due date fixed when it was added.
+// The focus name of the lending desk's item field searching that way: focus::item for the
+// number, "isbn", "title".
+QString searchFocus(ItemSearch by);
+
+// An item on the pending list, with the due date fixed when it was added.
 struct PendingLoan {
     ItemRow item;
     QDate due;
@@ -30,8 +34,9 @@ public:
     const LoanRules& rules() const { return m_rules; }
     int onLoan() const { return m_onLoan; } // 已借数量
 
-    // Adds the item that the number, ISBN or title finds. When the search finds several,
-    // nothing is added and they come back in `candidates`; add the chosen one by id.
+    // Adds the item that the number, ISBN or title finds, as the kind searches. When it finds
+    // several and the kind lets the operator choose, nothing is added and they come back in
+    // `candidates` (add the chosen one by id); otherwise the first is added.
     struct AddResult {
         Outcome outcome;
         QList<ItemRow> candidates;
@@ -52,6 +57,7 @@ public:
 
 private:
     Outcome checkAvailable(const ItemRow& item) const;
+    Outcome limitReached(ItemSearch by) const;
     Outcome addFound(const ItemRow& item, ItemSearch by);
     QString itemLabel(const ItemRow& item) const;
     bool reservedForOther(qint64 itemId, QString* otherReader) const;

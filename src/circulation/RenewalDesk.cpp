@@ -86,7 +86,7 @@ Outcome RenewalDesk::commit() {
             if (renewed != 1)
                 return Outcome::refused(QStringLiteral("%1《%2》：%3")
                                             .arg(l.item.number, l.item.title, k.messages.renewGone),
-                                        focus::reader);
+                                        focus::reader, Reason::Gone);
             l.lentOn = today;
             l.due = due;
             l.taken += 1;

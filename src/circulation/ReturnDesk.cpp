@@ -51,11 +51,10 @@ Outcome ReturnDesk::identifyReader(const QString& numberText) {
                            {m_reader->number}, 0)
                    .toInt();
     if (m_onLoan == 0)
-        return Outcome::refused(m_kind.messages.noOpenLoans, focus::reader);
-    if (m_settings.returnMode == 0)
-        return {true, {}, focus::item};
-    m_lines = loansOf(m_reader->number, std::nullopt);
-    return {true, {}, focus::item};
+        return Outcome::refused(m_kind.messages.noOpenLoans, focus::reader, Reason::NothingOnLoan);
+    if (m_settings.returnMode != 0)
+        m_lines = loansOf(m_reader->number, std::nullopt);
+    return Outcome::done({}, focus::item);
 }
 
 ReturnDesk::EntryResult ReturnDesk::enterItem(const QString& numberText) {
@@ -79,35 +78,50 @@ ReturnDesk::EntryResult ReturnDesk::enterItem(const QString& numberText) {
             }
         }
         if (!add.isEmpty() && fresh == 0)
-            return {Outcome::refused(m_kind.messages.alreadyListed, focus::item), {}};
-        return {{true, {}, focus::item}, {}};
+            return {
+                Outcome::refused(m_kind.messages.alreadyListed, focus::item, Reason::AlreadyListed),
+                {}};
+        return {Outcome::done({}, focus::item), {}};
     }
+    // Kinds without a choice take the first loan of any row with that number.
+    if (!m_kind.desks.chooser)
+        return {listLoansOf(found), {}};
     if (found.isEmpty())
-        return {Outcome::refused(m_kind.messages.notFoundByNumber, focus::item), {}};
+        return {Outcome::refused(m_kind.messages.notFoundByNumber, focus::item, Reason::NotFound),
+                {}};
     if (found.size() > 1)
         return {Outcome::refused({}, focus::item), found};
-    return {listLoansOfItem(found.first()), {}};
+    return {listLoansOf({found.first()}), {}};
 }
 
 Outcome ReturnDesk::enterChosen(qint64 itemId) {
     const std::optional<ItemRow> item = findItemById(m_db, m_kind, itemId);
     if (!item)
-        return Outcome::refused(m_kind.messages.notFoundByNumber, focus::item);
+        return Outcome::refused(m_kind.messages.notFoundByNumber, focus::item, Reason::NotFound);
     if (m_settings.returnMode == 0) {
         if (!m_reader)
             return Outcome::refused(QStringLiteral("请先输入读者编号！"), focus::reader);
         return enterItem(item->number).outcome;
     }
-    return listLoansOfItem(*item);
+    return listLoansOf({*item});
 }
 
-Outcome ReturnDesk::listLoansOfItem(const ItemRow& item) {
-    const QVariant borrower = m_db.scalar(
-        QStringLiteral("select [读者索引] from [%1] where [%2]=? order by [序号] limit 1")
-            .arg(m_kind.loanTable, m_kind.indexColumn),
-        {item.id});
+Outcome ReturnDesk::listLoansOf(const QList<ItemRow>& items) {
+    QStringList marks;
+    QVariantList ids;
+    for (const ItemRow& item : items) {
+        marks << QStringLiteral("?");
+        ids << item.id;
+    }
+    const QVariant borrower =
+        items.isEmpty()
+            ? QVariant()
+            : m_db.scalar(QStringLiteral("select [读者索引] from [%1] where [%2] in (%3) "
+                                         "order by [序号] limit 1")
+                              .arg(m_kind.loanTable, m_kind.indexColumn, marks.join(u',')),
+                          ids);
     if (borrower.isNull())
-        return Outcome::refused(m_kind.messages.notOnLoan, focus::item);
+        return Outcome::refused(m_kind.messages.notOnLoan, focus::item, Reason::NotOnLoan);
     return identifyReader(borrower.toString());
 }
 
@@ -162,7 +176,7 @@ Outcome ReturnDesk::commit() {
                 return Outcome::refused(
                     QStringLiteral("%1《%2》：%3")
                         .arg(l.item.number, l.item.title, k.messages.alreadyReturned),
-                    focus::reader);
+                    focus::reader, Reason::Gone);
             l.lentOn = loan.value(0).toDate();
             l.due = loan.value(1).toDate();
             loan.finish();

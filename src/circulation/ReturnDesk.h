@@ -33,8 +33,9 @@ public:
     int onLoan() const { return m_onLoan; } // 借阅数量
 
     // A scanned item number. List-all mode: finds the borrower and lists all of the
-    // borrower's loans; card-then-book mode: adds the reader's loans of that item. Several
-    // catalogue rows with that number come back as candidates; continue with enterChosen.
+    // borrower's loans; card-then-book mode: adds the reader's loans of that item. Where the
+    // kind lets the operator choose, several catalogue rows with that number come back as
+    // candidates; continue with enterChosen.
     struct EntryResult {
         Outcome outcome;
         QList<ItemRow> candidates;
@@ -58,7 +59,8 @@ public:
 
 private:
     QList<ReturnLine> loansOf(const QString& readerNumber, std::optional<qint64> itemId) const;
-    Outcome listLoansOfItem(const ItemRow& item);
+    // Lists the loans of the reader who holds the first open loan of these items.
+    Outcome listLoansOf(const QList<ItemRow>& items);
 
     Database& m_db;
     const ItemKind& m_kind;

@@ -73,6 +73,19 @@ ItemKind makeBooks() {
     m.renewNoneTicked = u"请选中要续借的书籍！达到续借次数的书籍将不能续借！"_s;
     m.renewGone = u"此书已经归还或已经续借，请重新查询！"_s;
     m.renewed = u"书籍续借成功！"_s;
+    k.desks = {u"书籍借阅"_s,
+               u"书籍续借"_s,
+               u"书籍归还"_s,
+               u"书籍信息"_s,
+               u"书籍编号【F3】"_s,
+               u"书籍"_s,
+               u"书籍租金罚款"_s,
+               {{ItemSearch::ByNumber, u"书籍编号【F3】"_s, true, {}},
+                {ItemSearch::ByIsbn, u"标准ISBN"_s, false, {}},
+                {ItemSearch::ByTitle, u"书籍名称"_s, false, {}}}};
+    k.desks.listsLocation = true;
+    k.desks.listsSecrecy = true;
+    k.desks.heldLoans = true;
     return k;
 }
 
@@ -129,6 +142,21 @@ ItemKind makePeriodicals() {
     m.renewNoneTicked = u"请选中要续借的期刊！达到续借次数的期刊将不能续借！"_s;
     m.renewGone = u"此期刊已经归还或已经续借，请重新查询！"_s;
     m.renewed = u"期刊续借成功！"_s;
+    // The lending group keeps the books' caption; every search is exact and takes the first
+    // row found.
+    k.desks = {u"期刊借阅"_s,
+               u"期刊续借"_s,
+               u"期刊归还"_s,
+               u"书籍信息"_s,
+               u"期刊编号【F3】"_s,
+               u"期刊"_s,
+               u"期刊租金罚款"_s,
+               {{ItemSearch::ByNumber, u"期刊编号【F3】"_s, true, u"请输入期刊编号！"_s},
+                {ItemSearch::ByTitle, u"期刊名称"_s, true, u"请输入期刊名称！"_s},
+                {ItemSearch::ByIsbn, u"标准ISSN"_s, true, u"请输入ISSN！"_s}}};
+    k.desks.chooser = false;
+    k.desks.keepsScannedText = true;
+    k.desks.heldLoans = true;
     return k;
 }
 
@@ -177,6 +205,17 @@ ItemKind makeAudioVisual() {
     m.alreadyListed = u"已经在归还列表中！"_s;
     m.alreadyReturned = u"已经归还，请重新查询！"_s;
     m.returned = u"归还成功！"_s;
+    // Lent by number only, never renewed, and without rent or fine.
+    k.desks = {u"音像、资料、物品借阅"_s,
+               QString(),
+               u"音像、资料、物品归还"_s,
+               u"音像资料物品信息"_s,
+               u"资料编号【F3】"_s,
+               QString(),
+               QString(),
+               {{ItemSearch::ByNumber, u"编号【F3】"_s, true, u"请输入编号！"_s}}};
+    k.desks.chooser = false;
+    k.desks.keepsScannedText = true;
     return k;
 }
 

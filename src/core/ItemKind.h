@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Numbering.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,49 @@ struct ReaderRuleColumns {
 };
 
 enum class ItemKindId { Books, Periodicals, AudioVisual, PreCatalogue };
+
+// The item fields of a lending desk.
+enum class ItemSearch {
+    ByNumber, // the number
+    ByIsbn,   // the ISBN or ISSN
+    ByTitle,  // the title
+};
+
+// One item field of a lending desk, in the order the focus passes on.
+struct DeskSearchField {
+    ItemSearch by = ItemSearch::ByNumber;
+    QString caption;      // "书籍编号【F3】"
+    bool exact = true;    // the whole text; otherwise any value containing it
+    QString emptyMessage; // refused with it when empty; none: the focus passes on silently
+};
+
+// Where the lending, renewal and return desks of one kind differ; the windows and the desk
+// logic are the same for every kind.
+struct DeskRules {
+    QString lendTitle;           // "书籍借阅"
+    QString renewTitle;          // "书籍续借"; empty: the kind is not renewed at a desk
+    QString returnTitle;         // "书籍归还"
+    QString itemGroup;           // "书籍信息", the lending desk's group of item fields
+    QString returnNumberCaption; // "书籍编号【F3】" at the return desk
+    QString columnNoun;          // "书籍" in the list titles "书籍编号", "书籍名称"…
+    QString depositRemark;       // "书籍租金罚款", the deduction of a return's charges
+    QList<DeskSearchField> search;
+    bool chooser = true;           // several rows found: the operator chooses; else the first
+    bool keepsScannedText = false; // after an addition the field's text stays selected (a
+                                   // number field is otherwise emptied), and a full reader
+                                   // goes back to the number field
+    bool listsLocation = false;    // the return list starts with "存放位置"
+    bool listsSecrecy = false;     // the lending list ends with "密级"
+    bool heldLoans = false;        // the lending desk shows the reader's loans ("已借信息")
+
+    // The field searching that way, or null when the desk has none.
+    const DeskSearchField* field(ItemSearch by) const {
+        for (const DeskSearchField& f : search)
+            if (f.by == by)
+                return &f;
+        return nullptr;
+    }
+};
 
 // One kind of item of the catalogue: books, periodicals, audio-visual items and the
 // pre-catalogued books. The catalogue windows, editors, desks, history lists, labels and
@@ -109,6 +153,8 @@ struct ItemKind {
         QString renewGone; // a listed loan that was returned or renewed meanwhile
         QString renewed;   // 书籍续借成功！
     } messages;
+
+    DeskRules desks;
 
     bool hasStockCounts() const { return !totalColumn.isEmpty(); }
     bool lendable() const { return !loanTable.isEmpty(); }

@@ -4,7 +4,7 @@
 #include "support/Screenshots.h"
 #include "catalogue/CatalogueLookups.h"
 #include "catalogue/ui/BookWindow.h"
-#include "circulation/ui/BookLendWindow.h"
+#include "circulation/ui/LendWindow.h"
 #include "circulation/ui/ReaderPanel.h"
 #include "readers/ui/ReaderWindow.h"
 #include "report/PrintJob.h"
@@ -71,16 +71,16 @@ int main(int argc, char** argv) {
 
     // The lending desk refusing an unknown book number: the box, then the number selected
     // for the next scan.
-    BookLendWindow lend(*db, loadDeskSettings(*db, QStringLiteral("admin")));
+    LendWindow lend(*db, ItemKind::books(), loadDeskSettings(*db, QStringLiteral("admin")));
     lend.move(0, 0);
     lend.show();
     lend.readerPanel()->numberField()->setText(
         db->scalar(QStringLiteral("select min([读者编号]) from [读者资料] where [读者状态]='正常'"))
             .toString());
     lend.lookupReader();
-    lend.bookNumberField()->setText(QStringLiteral("XYZ"));
+    lend.numberField()->setText(QStringLiteral("XYZ"));
     grabNextModal(out, QStringLiteral("lend-refused-scan-message"));
-    lend.addBook(ItemSearch::ByNumber);
+    lend.addItem(ItemSearch::ByNumber);
     grabScreen(out, QStringLiteral("lend-refused-scan"));
     lend.close();
 

@@ -1,10 +1,10 @@
 #include "CirculationWindows.h"
 
-#include "BookLendWindow.h"
-#include "BookRenewWindow.h"
-#include "BookReturnWindow.h"
 #include "DepositJournalWindow.h"
 #include "DepositWindow.h"
+#include "LendWindow.h"
+#include "RenewWindow.h"
+#include "ReturnWindow.h"
 #include "readers/CardDevices.h"
 
 namespace cangshu {
@@ -21,11 +21,11 @@ DeskSettings deskSettings(const ShellContext& c) {
 
 // A desk window that is open keeps its reader and list when its command runs again; a
 // hidden one starts from the parameters of the current login.
-template <typename Desk> WindowFactory deskFactory() {
-    return {[](ShellContext& c, QWidget* parent) -> QWidget* {
+template <typename Desk> WindowFactory deskFactory(const ItemKind& kind) {
+    return {[&kind](ShellContext& c, QWidget* parent) -> QWidget* {
                 if (!c.db())
                     return nullptr;
-                auto* w = new Desk(*c.db(), deskSettings(c), parent);
+                auto* w = new Desk(*c.db(), kind, deskSettings(c), parent);
                 w->setIdCardDevice(c.devices.id.get());
                 return w;
             },
@@ -38,9 +38,10 @@ template <typename Desk> WindowFactory deskFactory() {
 } // namespace
 
 void addCirculationWindows(WindowFactories& factories) {
-    factories.add(QStringLiteral("BookLend"), deskFactory<BookLendWindow>());
-    factories.add(QStringLiteral("BookRenew"), deskFactory<BookRenewWindow>());
-    factories.add(QStringLiteral("BookReturn"), deskFactory<BookReturnWindow>());
+    const ItemKind& books = ItemKind::books();
+    factories.add(QStringLiteral("BookLend"), deskFactory<LendWindow>(books));
+    factories.add(QStringLiteral("BookRenew"), deskFactory<RenewWindow>(books));
+    factories.add(QStringLiteral("BookReturn"), deskFactory<ReturnWindow>(books));
     factories.add(QStringLiteral("Deposit"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        if (!c.db())

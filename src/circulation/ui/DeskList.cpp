@@ -9,20 +9,23 @@ constexpr int kTitlePadding = 24; // the header section's margins and a little a
 constexpr int kTickBox = 24;
 } // namespace
 
-DeskList::DeskList(const QStringList& titles, int idColumn, const QList<int>& widths,
-                   QWidget* parent)
+DeskList::DeskList(const QStringList& captions, const QList<int>& widths, QWidget* parent)
     : QTreeWidget(parent) {
-    setHeaderLabels(titles);
+    setHeaderLabels(captions);
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setColumnHidden(idColumn, true);
-    // Each column at least as wide as its title; the first may carry a tick box too.
+    // Each shown column at least as wide as its title; the first may carry a tick box too.
     const QFontMetrics titleFont = header()->fontMetrics();
-    for (int column = 0; column < titles.size(); ++column) {
-        const int least = titleFont.horizontalAdvance(titles.at(column)) + kTitlePadding +
+    for (int column = 0; column < captions.size(); ++column) {
+        const int width = widths.at(column);
+        if (width == 0) {
+            setColumnHidden(column, true);
+            continue;
+        }
+        const int least = titleFont.horizontalAdvance(captions.at(column)) + kTitlePadding +
                           (column == 0 ? kTickBox : 0);
-        setColumnWidth(column, std::max(widths.value(column, least), least));
+        setColumnWidth(column, std::max(width, least));
     }
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (column == 0 && (item->flags() & Qt::ItemIsUserCheckable))
@@ -30,7 +33,7 @@ DeskList::DeskList(const QStringList& titles, int idColumn, const QList<int>& wi
     });
 }
 
-QTreeWidgetItem* DeskList::addLine(const QStringList& cells, std::optional<bool> ticked) {
+QTreeWidgetItem* DeskList::addCells(const QStringList& cells, std::optional<bool> ticked) {
     auto* row = new QTreeWidgetItem(this, cells);
     if (ticked) {
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);

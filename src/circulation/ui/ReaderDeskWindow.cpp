@@ -10,9 +10,9 @@
 
 namespace cangshu {
 
-ReaderDeskWindow::ReaderDeskWindow(const QString& title, Database& db, ReaderPanel* reader,
-                                   QWidget* parent)
-    : CirculationFrame(title, parent), m_db(db), m_reader(reader) {}
+ReaderDeskWindow::ReaderDeskWindow(const QString& title, Database& db, const ItemKind& kind,
+                                   ReaderPanel* reader, QWidget* parent)
+    : CirculationFrame(title, parent), m_db(db), m_kind(kind), m_reader(reader) {}
 
 void ReaderDeskWindow::setIdCardDevice(IdCardDevice* device) {
     m_reader->setIdCardDevice(device);

@@ -1,4 +1,5 @@
 #pragma once
+#include "circulation/DeskSettings.h"
 #include "core/Outcome.h"
 #include "widgets/CirculationFrame.h"
 
@@ -7,24 +8,26 @@
 
 namespace cangshu {
 
-class Database;
 class IdCardDevice;
 class ReaderPanel;
+struct ItemKind;
 
-// A circulation desk that starts from a reader: the reader panel with its card reader, the
-// reader field's key, a window cleared each time it is shown, and database failures shown
-// instead of thrown.
+// A circulation desk of one item kind that starts from a reader: the reader panel with its
+// card reader, the reader field's key, a window cleared each time it is shown, and database
+// failures shown instead of thrown.
 class ReaderDeskWindow : public CirculationFrame {
     Q_OBJECT
 public:
     void setIdCardDevice(IdCardDevice* device);
     ReaderPanel* readerPanel() const { return m_reader; }
 
+    // The parameters and operator of the current login; empties the desk.
+    virtual void setSettings(DeskSettings settings) = 0;
     // Empties the desk and the window for the next reader.
     virtual void clearWindow() = 0;
 
 protected:
-    ReaderDeskWindow(const QString& title, Database& db, ReaderPanel* reader,
+    ReaderDeskWindow(const QString& title, Database& db, const ItemKind& kind, ReaderPanel* reader,
                      QWidget* parent = nullptr);
 
     void focusReaderField() override;
@@ -43,6 +46,7 @@ protected:
                             const std::function<void(bool)>& tickAll);
 
     Database& m_db;
+    const ItemKind& m_kind;
     ReaderPanel* const m_reader;
 };
 

@@ -4,13 +4,13 @@
 
 #include "ButtonRow.h"
 #include "ModalAnswers.h"
-#include "circulation/ui/BookLendWindow.h"
-#include "circulation/ui/BookRenewWindow.h"
-#include "circulation/ui/BookReturnWindow.h"
 #include "circulation/ui/DepositJournalWindow.h"
 #include "circulation/ui/DepositWindow.h"
 #include "circulation/ui/HeldLoansWindow.h"
+#include "circulation/ui/LendWindow.h"
 #include "circulation/ui/ReaderPanel.h"
+#include "circulation/ui/RenewWindow.h"
+#include "circulation/ui/ReturnWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/PickList.h"
 
@@ -74,18 +74,18 @@ protected:
 TEST_P(DeskWindowsTest, LendsTwoBooksWithTheKeyboardOnly) {
     addReader(QStringLiteral("R1"));
     const qint64 a = addBook(QStringLiteral("0001")), b = addBook(QStringLiteral("0002"));
-    BookLendWindow w(db(), settings());
+    LendWindow w(db(), ItemKind::books(), settings());
     showActive(&w);
 
     press(&w, Qt::Key_F3);
-    EXPECT_EQ(w.focusWidget(), w.bookNumberField());
+    EXPECT_EQ(w.focusWidget(), w.numberField());
     press(&w, Qt::Key_F2);
     ASSERT_EQ(w.focusWidget(), w.readerPanel()->numberField());
     scan(&w, QStringLiteral("R1"));
     EXPECT_EQ(w.readerPanel()->nameChoice()->currentText(), QStringLiteral("读者R1"));
     EXPECT_EQ(w.readerPanel()->field(QStringLiteral("可借数量"))->text(), QStringLiteral("5"));
     EXPECT_EQ(w.readerPanel()->field(QStringLiteral("已借数量"))->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.focusWidget(), w.bookNumberField()); // the lookup moves on by itself
+    EXPECT_EQ(w.focusWidget(), w.numberField()); // the lookup moves on by itself
 
     press(&w, Qt::Key_F3);
     scan(&w, QStringLiteral("0001"));
@@ -95,7 +95,7 @@ TEST_P(DeskWindowsTest, LendsTwoBooksWithTheKeyboardOnly) {
     EXPECT_EQ(cell(list, 1, 0), QStringLiteral("0002"));
     EXPECT_EQ(cell(list, 1, 1), QStringLiteral("书0002"));
     EXPECT_EQ(cell(list, 0, 5), today().addDays(30).toString(QStringLiteral("yyyy-MM-dd")));
-    EXPECT_TRUE(w.bookNumberField()->text().isEmpty());
+    EXPECT_TRUE(w.numberField()->text().isEmpty());
 
     ModalAnswers answers;
     answers.button(QMessageBox::Ok);
@@ -121,7 +121,7 @@ TEST_P(DeskWindowsTest, PendingListChoosesRemovesAndForgetsARefusedReader) {
     addReader(lost);
     addBook(QStringLiteral("0001"), QStringLiteral("在馆"), 1, QStringLiteral("数据结构"));
     addBook(QStringLiteral("0002"), QStringLiteral("在馆"), 1, QStringLiteral("数据结构习题"));
-    BookLendWindow w(db(), settings());
+    LendWindow w(db(), ItemKind::books(), settings());
     showActive(&w);
     scan(&w, QStringLiteral("R1"));
 
@@ -177,21 +177,21 @@ TEST_P(DeskWindowsTest, ScansAfterARefusalReplaceTheFieldsText) {
     addBook(QStringLiteral("00000014"));
     addLoan(QStringLiteral("R1"), addBook(QStringLiteral("0009"), QStringLiteral("借出")), today(),
             today().addDays(30));
-    BookLendWindow w(db(), settings());
+    LendWindow w(db(), ItemKind::books(), settings());
     showActive(&w);
     ModalAnswers answers;
     answers.button(QMessageBox::Ok).button(QMessageBox::Ok);
     scan(&w, QStringLiteral("R1"));
     scan(&w, QStringLiteral("XYZ"));
     EXPECT_EQ(answers.texts.value(0), QStringLiteral("没有找到该书籍编号！"));
-    EXPECT_EQ(w.focusWidget(), w.bookNumberField());
-    EXPECT_EQ(w.bookNumberField()->selectedText(), QStringLiteral("XYZ"));
+    EXPECT_EQ(w.focusWidget(), w.numberField());
+    EXPECT_EQ(w.numberField()->selectedText(), QStringLiteral("XYZ"));
 
     press(&w, Qt::Key_F2);
     scan(&w, QStringLiteral("R2"));
     EXPECT_EQ(w.readerPanel()->nameChoice()->currentText(), QStringLiteral("读者R2"));
-    EXPECT_EQ(w.focusWidget(), w.bookNumberField());
-    EXPECT_TRUE(w.bookNumberField()->text().isEmpty());
+    EXPECT_EQ(w.focusWidget(), w.numberField());
+    EXPECT_TRUE(w.numberField()->text().isEmpty());
     scan(&w, QStringLiteral("00000014"));
     EXPECT_EQ(w.pendingList()->topLevelItemCount(), 1);
 
@@ -202,13 +202,13 @@ TEST_P(DeskWindowsTest, ScansAfterARefusalReplaceTheFieldsText) {
     EXPECT_EQ(w.focusWidget(), w.readerPanel()->numberField());
     EXPECT_EQ(w.readerPanel()->numberField()->selectedText(), QStringLiteral("NOPE"));
 
-    BookReturnWindow back(db(), settings());
+    ReturnWindow back(db(), ItemKind::books(), settings());
     showActive(&back);
-    back.bookNumberField()->setText(QStringLiteral("XYZ"));
+    back.numberField()->setText(QStringLiteral("XYZ"));
     press(&back, Qt::Key_F2);
     scan(&back, QStringLiteral("R1"));
-    EXPECT_EQ(back.focusWidget(), back.bookNumberField());
-    EXPECT_TRUE(back.bookNumberField()->text().isEmpty());
+    EXPECT_EQ(back.focusWidget(), back.numberField());
+    EXPECT_TRUE(back.numberField()->text().isEmpty());
 }
 
 TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDeposit) {
@@ -223,7 +223,7 @@ TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDepos
     const qint64 fresh = addBook(QStringLiteral("0002"), QStringLiteral("借出"));
     addLoan(QStringLiteral("R1"), late, today().addDays(-40), today().addDays(-10));
     addLoan(QStringLiteral("R1"), fresh, today().addDays(-2), today().addDays(28));
-    BookReturnWindow w(db(), settings());
+    ReturnWindow w(db(), ItemKind::books(), settings());
     showActive(&w);
 
     // List-all mode: a scanned book brings all of its borrower's loans, ticked.
@@ -286,6 +286,67 @@ TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDepos
     EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("0"));
 }
 
+QStringList shownTitles(QTreeWidget* list) {
+    QStringList out;
+    for (int c = 0; c < list->columnCount(); ++c)
+        if (!list->isColumnHidden(c))
+            out << list->headerItem()->text(c);
+    return out;
+}
+
+TEST_P(DeskWindowsTest, LendsAndReturnsAPeriodicalThroughTheSameWindows) {
+    setReturnMode(1);
+    addReader(QStringLiteral("R1"));
+    const qint64 id = db().insert(
+        QStringLiteral("insert into [期刊资料] ([期刊编号], [期刊名称], [在馆状态], [馆内剩余], "
+                       "[借出次数]) values ('P1', '读者文摘', '在馆', 1, 0)"),
+        {}, QStringLiteral("ID"));
+    LendWindow lend(db(), ItemKind::periodicals(), settings());
+    showActive(&lend);
+    EXPECT_EQ(lend.windowTitle(), QStringLiteral("期刊借阅"));
+    EXPECT_EQ(shownTitles(lend.pendingList()),
+              (QStringList{QStringLiteral("期刊编号"), QStringLiteral("期刊名称"),
+                           QStringLiteral("期刊类型"), QStringLiteral("期刊价格"),
+                           QStringLiteral("出版社"), QStringLiteral("应还日期")}));
+    scan(&lend, QStringLiteral("R1"));
+    EXPECT_EQ(lend.readerPanel()->field(QStringLiteral("可借数量"))->text(), QStringLiteral("3"));
+    scan(&lend, QStringLiteral("P1"));
+    ASSERT_EQ(lend.pendingList()->topLevelItemCount(), 1);
+    EXPECT_EQ(cell(lend.pendingList(), 0, 5),
+              today().addDays(14).toString(QStringLiteral("yyyy-MM-dd")));
+    EXPECT_EQ(lend.numberField()->selectedText(), QStringLiteral("P1")); // kept for a rescan
+    ModalAnswers answers;
+    answers.button(QMessageBox::Ok);
+    press(&lend, Qt::Key_F5);
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("期刊借阅成功！")});
+
+    ReturnWindow back(db(), ItemKind::periodicals(), settings());
+    showActive(&back);
+    EXPECT_EQ(back.windowTitle(), QStringLiteral("期刊归还"));
+    EXPECT_EQ(shownTitles(back.returnList()).first(), QStringLiteral("期刊编号"));
+    press(&back, Qt::Key_F3);
+    scan(&back, QStringLiteral("P1"));
+    ASSERT_EQ(back.returnList()->topLevelItemCount(), 1);
+    answers.button(QMessageBox::Ok);
+    press(&back, Qt::Key_F5);
+    EXPECT_EQ(answers.texts.last(), QStringLiteral("期刊归还成功！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊借阅清单]")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊归还清单] where [期刊索引]=?"), {id}),
+              1);
+    EXPECT_EQ(value(QStringLiteral("select [在馆状态] from [期刊资料] where [ID]=?"), {id}),
+              QStringLiteral("在馆"));
+
+    // Audio-visual items are returned without charges: none are shown.
+    ReturnWindow media(db(), ItemKind::audioVisual(), settings());
+    EXPECT_EQ(media.windowTitle(), QStringLiteral("音像、资料、物品归还"));
+    EXPECT_EQ(shownTitles(media.returnList()),
+              (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"),
+                           QStringLiteral("价格"), QStringLiteral("出版社"),
+                           QStringLiteral("借阅日期"), QStringLiteral("应还日期"),
+                           QStringLiteral("借出天数")}));
+    EXPECT_TRUE(media.findChild<QPushButton*>(QStringLiteral("从押金里扣"))->isHidden());
+}
+
 TEST_P(DeskWindowsTest, CardThenBookListsOnlyTheScannedLoansOnce) {
     setReturnMode(0);
     addReader(QStringLiteral("R1"));
@@ -296,12 +357,12 @@ TEST_P(DeskWindowsTest, CardThenBookListsOnlyTheScannedLoansOnce) {
     addLoan(QStringLiteral("R1"), a, today(), today().addDays(30));
     addLoan(QStringLiteral("R1"), b, today(), today().addDays(30));
     addLoan(QStringLiteral("R2"), other, today(), today().addDays(30));
-    BookReturnWindow w(db(), settings());
+    ReturnWindow w(db(), ItemKind::books(), settings());
     showActive(&w);
 
     scan(&w, QStringLiteral("R1"));
     EXPECT_EQ(w.returnList()->topLevelItemCount(), 0);
-    EXPECT_EQ(w.focusWidget(), w.bookNumberField());
+    EXPECT_EQ(w.focusWidget(), w.numberField());
     EXPECT_EQ(w.readerPanel()->field(QStringLiteral("借阅数量"))->text(), QStringLiteral("2"));
 
     ModalAnswers answers;
@@ -328,7 +389,7 @@ TEST_P(DeskWindowsTest, RenewsTickedLoansThatHaveRenewalsLeft) {
                                 today().addDays(-5), today().addDays(25), 1, 0);
     const qint64 usedUp = addLoan(QStringLiteral("R1"), addBook(QStringLiteral("0002"), "借出"),
                                   today().addDays(-5), today().addDays(25), 1, 1);
-    BookRenewWindow w(db(), settings());
+    RenewWindow w(db(), ItemKind::books(), settings());
     showActive(&w);
     scan(&w, QStringLiteral("R1"));
     EXPECT_EQ(w.readerPanel()->field(QStringLiteral("允许续借天"))->text(), QStringLiteral("15"));
@@ -547,14 +608,14 @@ TEST_P(DeskWindowsTest, HeldLoansListTheReadersOwnLoansAndTheDesksFitTheScreen) 
             today().addDays(30));
     addLoan(QStringLiteral("R2"), addBook(QStringLiteral("0003"), QStringLiteral("借出")), today(),
             today().addDays(30));
-    BookLendWindow lend(db(), settings());
+    LendWindow lend(db(), ItemKind::books(), settings());
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Ok);
         lend.showHeldLoans(); // no reader number yet
         EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请先输入读者编号！")});
     }
-    HeldLoansWindow held(db(), QStringLiteral("R1"));
+    HeldLoansWindow held(db(), ItemKind::books(), QStringLiteral("R1"));
     ASSERT_EQ(held.grid()->model()->rowCount(), 2);
     EXPECT_EQ(held.grid()->model()->fieldValue(1, QStringLiteral("书籍编号")).toString(),
               QStringLiteral("0002"));
@@ -562,8 +623,8 @@ TEST_P(DeskWindowsTest, HeldLoansListTheReadersOwnLoansAndTheDesksFitTheScreen) 
     EXPECT_EQ(held.grid()->footerText(3), QStringLiteral("2"));
 
     const QSize screen(1366, 768);
-    BookReturnWindow back(db(), settings());
-    BookRenewWindow renew(db(), settings());
+    ReturnWindow back(db(), ItemKind::books(), settings());
+    RenewWindow renew(db(), ItemKind::books(), settings());
     DepositWindow deposit(db());
     for (QWidget* w : std::initializer_list<QWidget*>{&lend, &back, &renew, &deposit}) {
         EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << w->windowTitle().toStdString();

@@ -1,11 +1,11 @@
 #include "support/TestDatabase.h"
 
-#include "circulation/ui/BookLendWindow.h"
-#include "circulation/ui/BookRenewWindow.h"
-#include "circulation/ui/BookReturnWindow.h"
 #include "circulation/ui/DepositJournalWindow.h"
 #include "circulation/ui/DepositWindow.h"
+#include "circulation/ui/LendWindow.h"
 #include "circulation/ui/ReaderPanel.h"
+#include "circulation/ui/RenewWindow.h"
+#include "circulation/ui/ReturnWindow.h"
 #include "core/DemoLibrary.h"
 #include "core/Schema.h"
 
@@ -45,13 +45,13 @@ TEST(Screenshots, DeskWindows) {
         "select [书籍编号] from [书籍资料] where [在馆状态]='在馆' order by [书籍编号] limit 2"));
     ASSERT_FALSE(reader.isEmpty());
     ASSERT_EQ(shelf.size(), 2);
-    BookLendWindow lend(*db, settings);
+    LendWindow lend(*db, ItemKind::books(), settings);
     lend.show();
     lend.readerPanel()->numberField()->setText(reader);
     lend.lookupReader();
     for (const QSqlRecord& r : shelf) {
-        lend.bookNumberField()->setText(r.value(0).toString());
-        lend.addBook(ItemSearch::ByNumber);
+        lend.numberField()->setText(r.value(0).toString());
+        lend.addItem(ItemSearch::ByNumber);
     }
     ASSERT_EQ(lend.pendingList()->topLevelItemCount(), 2);
     grab(lend, QStringLiteral("book-lend-window.png"));
@@ -63,13 +63,13 @@ TEST(Screenshots, DeskWindows) {
                    {today})
             .toString();
     ASSERT_FALSE(late.isEmpty());
-    BookReturnWindow back(*db, settings);
+    ReturnWindow back(*db, ItemKind::books(), settings);
     back.show();
     back.readerPanel()->numberField()->setText(late);
     back.lookupReader();
     grab(back, QStringLiteral("book-return-window.png"));
 
-    BookRenewWindow renew(*db, settings);
+    RenewWindow renew(*db, ItemKind::books(), settings);
     renew.show();
     renew.readerPanel()->numberField()->setText(late);
     renew.lookupReader();

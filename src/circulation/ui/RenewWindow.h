@@ -1,6 +1,6 @@
 #pragma once
+#include "DeskColumns.h"
 #include "ReaderDeskWindow.h"
-#include "circulation/RenewalDesk.h"
 
 #include <memory>
 
@@ -9,16 +9,16 @@ class QTreeWidget;
 
 namespace cangshu {
 
-class DeskList;
-
-// "书籍续借": the reader's open loans, unticked; ticked loans with renewals left restart today.
-class BookRenewWindow : public ReaderDeskWindow {
+// The renewal desk of one item kind ("书籍续借"…): the reader's open loans, unticked; ticked
+// loans with renewals left restart today. Only kinds that are renewed have one.
+class RenewWindow : public ReaderDeskWindow {
     Q_OBJECT
 public:
-    BookRenewWindow(Database& db, DeskSettings settings, QWidget* parent = nullptr);
-    ~BookRenewWindow() override;
+    RenewWindow(Database& db, const ItemKind& kind, DeskSettings settings,
+                QWidget* parent = nullptr);
+    ~RenewWindow() override;
 
-    void setSettings(DeskSettings settings);
+    void setSettings(DeskSettings settings) override;
 
     QTreeWidget* renewalList() const;
     const RenewalDesk& desk() const { return *m_desk; }
@@ -40,6 +40,7 @@ private:
     QLineEdit* m_renewals;
     QLineEdit* m_renewalDays;
     QLineEdit* m_onLoan;
+    DeskColumns<RenewalLine> m_columns;
     DeskList* m_list;
 };
 

@@ -1,6 +1,5 @@
-#include "BookRenewWindow.h"
+#include "RenewWindow.h"
 
-#include "DeskList.h"
 #include "ReaderPanel.h"
 #include "widgets/Messages.h"
 
@@ -10,13 +9,10 @@
 
 namespace cangshu {
 
-namespace {
-constexpr int idColumn = 6;
-}
-
-BookRenewWindow::BookRenewWindow(Database& db, DeskSettings settings, QWidget* parent)
-    : ReaderDeskWindow(QStringLiteral("书籍续借"), db,
-                       new ReaderPanel(db, ReaderPanel::NameEntry::Display), parent) {
+RenewWindow::RenewWindow(Database& db, const ItemKind& kind, DeskSettings settings, QWidget* parent)
+    : ReaderDeskWindow(kind.desks.renewTitle, db, kind,
+                       new ReaderPanel(db, ReaderPanel::NameEntry::Display), parent),
+      m_columns(renewColumns(kind)) {
     m_maxItems = m_reader->addField(QStringLiteral("可借数量"));
     m_loanDays = m_reader->addField(QStringLiteral("可借天数"));
     m_renewals = m_reader->addField(QStringLiteral("允许续借"), QStringLiteral("次"));
@@ -24,55 +20,45 @@ BookRenewWindow::BookRenewWindow(Database& db, DeskSettings settings, QWidget* p
     m_onLoan = m_reader->addField(QStringLiteral("已借数量"));
     body()->addWidget(m_reader);
 
-    m_list = new DeskList({QStringLiteral("书籍编号"), QStringLiteral("书籍名称"),
-                           QStringLiteral("书籍类型"), QStringLiteral("书籍价格"),
-                           QStringLiteral("出版社"), QStringLiteral("应还日期"),
-                           QStringLiteral("ID"), QStringLiteral("借阅日期"),
-                           QStringLiteral("允许续借"), QStringLiteral("已经续借")},
-                          idColumn, {110, 240, 100, 70, 150, 90});
+    m_list = new DeskList(m_columns);
     body()->addWidget(m_list, 1);
 
     addTickingCommands(
         QStringLiteral("续借【F5】"), QStringLiteral("续借"), [this] { renewTicked(); },
         [this](bool ticked) { tickAll(ticked); });
 
-    connect(m_reader, &ReaderPanel::lookupRequested, this, &BookRenewWindow::lookupReader);
+    connect(m_reader, &ReaderPanel::lookupRequested, this, &RenewWindow::lookupReader);
     connect(m_list, &DeskList::tickChanged, this,
             [this](int row, bool ticked) { m_desk->setTicked(row, ticked); });
     setSettings(std::move(settings));
     resize(1000, 600);
 }
 
-BookRenewWindow::~BookRenewWindow() = default;
+RenewWindow::~RenewWindow() = default;
 
-void BookRenewWindow::setSettings(DeskSettings settings) {
+void RenewWindow::setSettings(DeskSettings settings) {
     setOperatorName(settings.operatorName);
-    m_desk = std::make_unique<RenewalDesk>(m_db, ItemKind::books(), std::move(settings));
+    m_desk = std::make_unique<RenewalDesk>(m_db, m_kind, std::move(settings));
     clearWindow();
 }
 
-QTreeWidget* BookRenewWindow::renewalList() const {
+QTreeWidget* RenewWindow::renewalList() const {
     return m_list;
 }
 
-void BookRenewWindow::refreshList() {
+void RenewWindow::refreshList() {
     const QSignalBlocker block(m_list);
     m_list->clear();
     for (const RenewalLine& l : m_desk->lines())
-        m_list->addLine({l.item.number, l.item.title, l.item.category, l.item.price,
-                         l.item.publisher, l.due.toString(QStringLiteral("yyyy-MM-dd")),
-                         QString::number(l.item.id),
-                         l.lentOn.toString(QStringLiteral("yyyy-MM-dd")),
-                         QString::number(l.granted), QString::number(l.taken)},
-                        l.ticked);
+        m_list->addLine(m_columns, l, l.ticked);
 }
 
-void BookRenewWindow::tickAll(bool ticked) {
+void RenewWindow::tickAll(bool ticked) {
     m_desk->tickAll(ticked);
     refreshList();
 }
 
-void BookRenewWindow::lookupReader() {
+void RenewWindow::lookupReader() {
     const std::optional<Outcome> found =
         attempt([this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
@@ -98,7 +84,7 @@ void BookRenewWindow::lookupReader() {
         m_list->setCurrentItem(m_list->topLevelItem(0));
 }
 
-void BookRenewWindow::renewTicked() {
+void RenewWindow::renewTicked() {
     const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
     if (!done)
         return;
@@ -117,7 +103,7 @@ void BookRenewWindow::renewTicked() {
     clearWindow();
 }
 
-void BookRenewWindow::clearWindow() {
+void RenewWindow::clearWindow() {
     m_desk->clear();
     resetReaderArea();
     refreshList();

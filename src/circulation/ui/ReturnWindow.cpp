@@ -1,7 +1,6 @@
-#include "BookReturnWindow.h"
+#include "ReturnWindow.h"
 
 #include "DepositWindow.h"
-#include "DeskList.h"
 #include "ReaderPanel.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
@@ -18,38 +17,30 @@
 
 namespace cangshu {
 
-namespace {
-constexpr int idColumn = 12;
-}
-
-BookReturnWindow::BookReturnWindow(Database& db, DeskSettings settings, QWidget* parent)
+ReturnWindow::ReturnWindow(Database& db, const ItemKind& kind, DeskSettings settings,
+                           QWidget* parent)
     : ReaderDeskWindow(
-          QStringLiteral("书籍归还"), db,
+          kind.desks.returnTitle, db, kind,
           new ReaderPanel(db, ReaderPanel::NameEntry::Display, QStringLiteral("归还条件")), parent),
-      m_number(new QLineEdit), m_fines(new QLabel), m_rents(new QLabel), m_total(new QLabel) {
+      m_number(new QLineEdit), m_columns(returnColumns(kind)), m_fines(new QLabel),
+      m_rents(new QLabel), m_total(new QLabel) {
     m_onLoan = m_reader->addField(QStringLiteral("借阅数量"));
-    // The book number sits in the same group, after the reader's fields.
+    // The item number sits in the same group, after the reader's fields.
     auto* numberRow = new QWidget(m_reader);
     auto* row = new QHBoxLayout(numberRow);
     row->setContentsMargins(0, 0, 0, 0);
-    m_number->setObjectName(QStringLiteral("bookNumber"));
+    m_number->setObjectName(QStringLiteral("itemNumber"));
     auto* enter = new QToolButton(numberRow);
     enter->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    enter->setToolTip(QStringLiteral("书籍编号"));
+    enter->setToolTip(kind.desks.columnNoun + QStringLiteral("编号"));
     enter->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(new QLabel(QStringLiteral("书籍编号【F3】"), numberRow));
+    row->addWidget(new QLabel(kind.desks.returnNumberCaption, numberRow));
     row->addWidget(m_number, 1);
     row->addWidget(enter);
     body()->addWidget(m_reader);
     body()->addWidget(numberRow);
 
-    m_list = new DeskList(
-        {QStringLiteral("存放位置"), QStringLiteral("书籍编号"), QStringLiteral("书籍名称"),
-         QStringLiteral("书籍类型"), QStringLiteral("书籍价格"), QStringLiteral("出版社"),
-         QStringLiteral("借阅日期"), QStringLiteral("应还日期"), QStringLiteral("借出天数"),
-         QStringLiteral("租金金额"), QStringLiteral("超期天数"), QStringLiteral("罚款金额"),
-         QStringLiteral("ID")},
-        idColumn, {120, 100, 180, 100, 70, 120, 90, 90, 70, 70, 70, 70});
+    m_list = new DeskList(m_columns);
     body()->addWidget(m_list, 1);
 
     addTickingCommands(
@@ -64,74 +55,73 @@ BookReturnWindow::BookReturnWindow(Database& db, DeskSettings settings, QWidget*
     deduct->setAutoDefault(false);
     deduct->setFocusPolicy(Qt::TabFocus);
     statusLine()->addSpacing(40);
+    // A kind without charges keeps the totals and the deduction out of sight.
     for (auto [caption, label] : {std::pair{QStringLiteral("应收罚款："), m_fines},
                                   std::pair{QStringLiteral("应收租金："), m_rents},
                                   std::pair{QStringLiteral("合计："), m_total}}) {
-        statusLine()->addWidget(new QLabel(caption, this));
+        auto* title = new QLabel(caption, this);
+        statusLine()->addWidget(title);
         label->setMinimumWidth(60);
         statusLine()->addWidget(label);
+        title->setVisible(kind.charged);
+        label->setVisible(kind.charged);
     }
     statusLine()->addWidget(deduct);
+    deduct->setVisible(kind.charged);
 
     setTabOrder(m_reader->numberField(), m_number);
-    connect(m_reader, &ReaderPanel::lookupRequested, this, &BookReturnWindow::lookupReader);
-    connect(m_number, &QLineEdit::returnPressed, this, &BookReturnWindow::enterBook);
-    connect(enter, &QToolButton::clicked, this, &BookReturnWindow::enterBook);
+    connect(m_reader, &ReaderPanel::lookupRequested, this, &ReturnWindow::lookupReader);
+    connect(m_number, &QLineEdit::returnPressed, this, &ReturnWindow::enterItem);
+    connect(enter, &QToolButton::clicked, this, &ReturnWindow::enterItem);
     connect(m_list, &DeskList::tickChanged, this, [this](int row, bool ticked) {
         m_desk->setTicked(row, ticked);
         refreshTotals();
     });
-    connect(deduct, &QPushButton::clicked, this, &BookReturnWindow::deductFromDeposit);
+    connect(deduct, &QPushButton::clicked, this, &ReturnWindow::deductFromDeposit);
     setSettings(std::move(settings));
     resize(1100, 640);
 }
 
-BookReturnWindow::~BookReturnWindow() = default;
+ReturnWindow::~ReturnWindow() = default;
 
-void BookReturnWindow::setSettings(DeskSettings settings) {
+void ReturnWindow::setSettings(DeskSettings settings) {
     setOperatorName(settings.operatorName);
-    m_desk = std::make_unique<ReturnDesk>(m_db, ItemKind::books(), std::move(settings));
+    m_desk = std::make_unique<ReturnDesk>(m_db, m_kind, std::move(settings));
     if (m_deposit)
         m_deposit->setOperatorName(operatorName());
     clearWindow();
 }
 
-QTreeWidget* BookReturnWindow::returnList() const {
+QTreeWidget* ReturnWindow::returnList() const {
     return m_list;
 }
 
-void BookReturnWindow::focusItemField() {
+void ReturnWindow::focusItemField() {
     m_number->setFocus();
     m_number->selectAll(); // the next scan replaces it
 }
 
-void BookReturnWindow::refreshList() {
+void ReturnWindow::refreshList() {
     const QSignalBlocker block(m_list);
     m_list->clear();
     for (const ReturnLine& l : m_desk->lines())
-        m_list->addLine({l.item.location, l.item.number, l.item.title, l.item.category,
-                         l.item.price, l.item.publisher,
-                         l.lentOn.toString(QStringLiteral("yyyy-MM-dd")),
-                         l.due.toString(QStringLiteral("yyyy-MM-dd")),
-                         QString::number(l.fee.daysLent), l.fee.rent.toString(),
-                         l.fee.overdueText(), l.fee.fine.toString(), QString::number(l.item.id)},
-                        l.ticked);
+        m_list->addLine(m_columns, l, l.ticked);
     refreshTotals();
 }
 
-void BookReturnWindow::refreshTotals() {
+void ReturnWindow::refreshTotals() {
     const ReturnTotals t = m_desk->totals();
     m_fines->setText(t.fines.toString());
     m_rents->setText(t.rents.toString());
     m_total->setText(t.total().toString());
 }
 
-void BookReturnWindow::tickAll(bool ticked) {
+void ReturnWindow::tickAll(bool ticked) {
     m_desk->tickAll(ticked);
     refreshList();
 }
 
-void BookReturnWindow::showDeskReader() {
+void ReturnWindow::showDeskReader() {
     if (const std::optional<Reader>& r = m_desk->reader()) {
         m_reader->numberField()->setText(r->number);
         m_reader->showReader(*r);
@@ -141,8 +131,9 @@ void BookReturnWindow::showDeskReader() {
     }
 }
 
-void BookReturnWindow::showOutcome(const Outcome& outcome) {
-    if (outcome.message == ItemKind::books().messages.noOpenLoans)
+void ReturnWindow::showOutcome(const Outcome& outcome) {
+    // A reader without loans is told so, not warned.
+    if (outcome.reason == Reason::NothingOnLoan)
         showSuccess(this, outcome.message);
     else if (!outcome.message.isEmpty())
         showNotice(this, outcome.message);
@@ -155,7 +146,7 @@ void BookReturnWindow::showOutcome(const Outcome& outcome) {
     }
 }
 
-void BookReturnWindow::lookupReader() {
+void ReturnWindow::lookupReader() {
     const std::optional<Outcome> found =
         attempt([this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
@@ -170,7 +161,7 @@ void BookReturnWindow::lookupReader() {
     m_number->setFocus();
 }
 
-void BookReturnWindow::enterBook() {
+void ReturnWindow::enterItem() {
     try {
         ReturnDesk::EntryResult r = m_desk->enterItem(m_number->text());
         Outcome outcome = r.outcome;
@@ -178,8 +169,8 @@ void BookReturnWindow::enterBook() {
             QList<qint64> ids;
             for (const ItemRow& item : r.candidates)
                 ids << item.id;
-            const std::optional<qint64> chosen = ItemChooser::pick(
-                m_db, ItemKind::books().itemTable, bookChooserColumns(), ids, m_number);
+            const std::optional<qint64> chosen =
+                ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, m_number);
             if (!chosen)
                 return;
             outcome = m_desk->enterChosen(*chosen);
@@ -198,7 +189,7 @@ void BookReturnWindow::enterBook() {
     m_number->selectAll();
 }
 
-void BookReturnWindow::returnTicked() {
+void ReturnWindow::returnTicked() {
     const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
     if (!done)
         return;
@@ -210,7 +201,7 @@ void BookReturnWindow::returnTicked() {
     clearWindow();
 }
 
-void BookReturnWindow::clearWindow() {
+void ReturnWindow::clearWindow() {
     m_desk->clear();
     resetReaderArea();
     m_number->clear();
@@ -218,7 +209,7 @@ void BookReturnWindow::clearWindow() {
     m_reader->numberField()->setFocus();
 }
 
-DepositWindow* BookReturnWindow::depositWindow() {
+DepositWindow* ReturnWindow::depositWindow() {
     if (!m_deposit) {
         m_deposit = new DepositWindow(m_db, this);
         m_deposit->setOperatorName(operatorName());
@@ -227,13 +218,13 @@ DepositWindow* BookReturnWindow::depositWindow() {
     return m_deposit;
 }
 
-void BookReturnWindow::deductFromDeposit() {
+void ReturnWindow::deductFromDeposit() {
     const Money total = m_desk->totals().total();
     if (m_desk->lines().isEmpty() || total.isZero() || !m_desk->reader())
         return;
     DepositWindow* w = depositWindow();
     w->prefill(m_desk->reader()->number, DepositDirection::Deduct, total.toString(),
-               QStringLiteral("书籍租金罚款"));
+               m_kind.desks.depositRemark);
     w->exec();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "DeskColumns.h"
 #include "ReaderDeskWindow.h"
-#include "circulation/ReturnDesk.h"
 
 #include <memory>
 
@@ -11,19 +11,20 @@ class QTreeWidget;
 namespace cangshu {
 
 class DepositWindow;
-class DeskList;
 
-// "书籍归还": the reader's open loans with what each charges today, ticked ones returned by
-// 归还【F5】; the totals of the ticked rows can be deducted from the deposit.
-class BookReturnWindow : public ReaderDeskWindow {
+// The return desk of one item kind ("书籍归还"…): the reader's open loans with what each
+// charges today, ticked ones returned by 归还【F5】; the totals of the ticked rows can be
+// deducted from the deposit (for kinds that charge).
+class ReturnWindow : public ReaderDeskWindow {
     Q_OBJECT
 public:
-    BookReturnWindow(Database& db, DeskSettings settings, QWidget* parent = nullptr);
-    ~BookReturnWindow() override;
+    ReturnWindow(Database& db, const ItemKind& kind, DeskSettings settings,
+                 QWidget* parent = nullptr);
+    ~ReturnWindow() override;
 
-    void setSettings(DeskSettings settings);
+    void setSettings(DeskSettings settings) override;
 
-    QLineEdit* bookNumberField() const { return m_number; }
+    QLineEdit* numberField() const { return m_number; }
     QTreeWidget* returnList() const;
     QLabel* finesLabel() const { return m_fines; }
     QLabel* rentsLabel() const { return m_rents; }
@@ -33,7 +34,7 @@ public:
     DepositWindow* depositWindow();
 
     void lookupReader();
-    void enterBook();
+    void enterItem();
     void returnTicked();
     void tickAll(bool ticked);
     void clearWindow() override;
@@ -52,6 +53,7 @@ private:
     std::unique_ptr<ReturnDesk> m_desk;
     QLineEdit* m_onLoan;
     QLineEdit* m_number;
+    DeskColumns<ReturnLine> m_columns;
     DeskList* m_list;
     QLabel* m_fines;
     QLabel* m_rents;
