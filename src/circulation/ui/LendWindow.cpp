@@ -31,8 +31,8 @@ std::optional<PickListSpec> pickListOf(const ItemKind& kind) {
 } // namespace
 
 LendWindow::LendWindow(Database& db, const ItemKind& kind, DeskSettings settings, QWidget* parent)
-    : ReaderDeskWindow(kind.desks.lendTitle, db, kind,
-                       new ReaderPanel(db, ReaderPanel::NameEntry::Choice), parent),
+    : DeskWindow(kind.desks.lendTitle, db, kind,
+                 new ReaderPanel(db, ReaderPanel::NameEntry::Choice), parent),
       m_columns(lendColumns(kind)) {
     m_maxItems = m_reader->addField(QStringLiteral("可借数量"));
     m_loanDays = m_reader->addField(QStringLiteral("可借天数"));
@@ -92,14 +92,6 @@ LendWindow::LendWindow(Database& db, const ItemKind& kind, DeskSettings settings
             [this] { m_reader->chooseName(m_reader->nameChoice()->currentText()); });
     setSettings(std::move(settings));
     resize(1000, 640);
-}
-
-LendWindow::~LendWindow() = default;
-
-void LendWindow::setSettings(DeskSettings settings) {
-    setOperatorName(settings.operatorName);
-    m_desk = std::make_unique<LendingDesk>(m_db, m_kind, std::move(settings));
-    clearWindow();
 }
 
 QLineEdit* LendWindow::searchField(ItemSearch by) const {

@@ -2,8 +2,6 @@
 #include "DeskColumns.h"
 #include "ReaderDeskWindow.h"
 
-#include <memory>
-
 class QLineEdit;
 class QTreeWidget;
 
@@ -11,14 +9,11 @@ namespace cangshu {
 
 // The lending desk of one item kind ("书籍借阅"…): the reader, then items one at a time onto
 // the pending list, then 借阅【F5】.
-class LendWindow : public ReaderDeskWindow {
+class LendWindow : public DeskWindow<LendingDesk> {
     Q_OBJECT
 public:
     LendWindow(Database& db, const ItemKind& kind, DeskSettings settings,
                QWidget* parent = nullptr);
-    ~LendWindow() override;
-
-    void setSettings(DeskSettings settings) override;
 
     QLineEdit* numberField() const { return searchField(ItemSearch::ByNumber); }
     QLineEdit* isbnField() const { return searchField(ItemSearch::ByIsbn); }
@@ -26,7 +21,6 @@ public:
     // The item field searching that way; null where the kind has none.
     QLineEdit* searchField(ItemSearch by) const;
     QTreeWidget* pendingList() const;
-    const LendingDesk& desk() const { return *m_desk; }
 
     void lookupReader();
     void addItem(ItemSearch by);
@@ -50,7 +44,6 @@ private:
     void refreshList();
     void pickItem();
 
-    std::unique_ptr<LendingDesk> m_desk;
     QLineEdit* m_maxItems;
     QLineEdit* m_loanDays;
     QLineEdit* m_renewals = nullptr;

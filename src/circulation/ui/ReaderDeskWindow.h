@@ -4,6 +4,7 @@
 #include "widgets/CirculationFrame.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace cangshu {
@@ -48,6 +49,26 @@ protected:
     Database& m_db;
     const ItemKind& m_kind;
     ReaderPanel* const m_reader;
+};
+
+// A reader desk over its logic (LendingDesk, RenewalDesk, ReturnDesk), made anew for the
+// parameters and operator of each login.
+template <typename Desk> class DeskWindow : public ReaderDeskWindow {
+public:
+    const Desk& desk() const { return *m_desk; }
+    void setSettings(DeskSettings settings) override {
+        setOperatorName(settings.operatorName);
+        m_desk = std::make_unique<Desk>(m_db, m_kind, std::move(settings));
+        settingsChanged();
+        clearWindow();
+    }
+
+protected:
+    using ReaderDeskWindow::ReaderDeskWindow;
+    // What else follows the login's operator.
+    virtual void settingsChanged() {}
+
+    std::unique_ptr<Desk> m_desk;
 };
 
 } // namespace cangshu

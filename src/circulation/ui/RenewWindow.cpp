@@ -10,8 +10,8 @@
 namespace cangshu {
 
 RenewWindow::RenewWindow(Database& db, const ItemKind& kind, DeskSettings settings, QWidget* parent)
-    : ReaderDeskWindow(kind.desks.renewTitle, db, kind,
-                       new ReaderPanel(db, ReaderPanel::NameEntry::Display), parent),
+    : DeskWindow(kind.desks.renewTitle, db, kind,
+                 new ReaderPanel(db, ReaderPanel::NameEntry::Display), parent),
       m_columns(renewColumns(kind)) {
     m_maxItems = m_reader->addField(QStringLiteral("可借数量"));
     m_loanDays = m_reader->addField(QStringLiteral("可借天数"));
@@ -32,14 +32,6 @@ RenewWindow::RenewWindow(Database& db, const ItemKind& kind, DeskSettings settin
             [this](int row, bool ticked) { m_desk->setTicked(row, ticked); });
     setSettings(std::move(settings));
     resize(1000, 600);
-}
-
-RenewWindow::~RenewWindow() = default;
-
-void RenewWindow::setSettings(DeskSettings settings) {
-    setOperatorName(settings.operatorName);
-    m_desk = std::make_unique<RenewalDesk>(m_db, m_kind, std::move(settings));
-    clearWindow();
 }
 
 QTreeWidget* RenewWindow::renewalList() const {

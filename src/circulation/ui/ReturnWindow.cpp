@@ -19,9 +19,9 @@ namespace cangshu {
 
 ReturnWindow::ReturnWindow(Database& db, const ItemKind& kind, DeskSettings settings,
                            QWidget* parent)
-    : ReaderDeskWindow(
-          kind.desks.returnTitle, db, kind,
-          new ReaderPanel(db, ReaderPanel::NameEntry::Display, QStringLiteral("归还条件")), parent),
+    : DeskWindow(kind.desks.returnTitle, db, kind,
+                 new ReaderPanel(db, ReaderPanel::NameEntry::Display, QStringLiteral("归还条件")),
+                 parent),
       m_number(new QLineEdit), m_columns(returnColumns(kind)), m_fines(new QLabel),
       m_rents(new QLabel), m_total(new QLabel) {
     m_onLoan = m_reader->addField(QStringLiteral("借阅数量"));
@@ -82,14 +82,9 @@ ReturnWindow::ReturnWindow(Database& db, const ItemKind& kind, DeskSettings sett
     resize(1100, 640);
 }
 
-ReturnWindow::~ReturnWindow() = default;
-
-void ReturnWindow::setSettings(DeskSettings settings) {
-    setOperatorName(settings.operatorName);
-    m_desk = std::make_unique<ReturnDesk>(m_db, m_kind, std::move(settings));
+void ReturnWindow::settingsChanged() {
     if (m_deposit)
         m_deposit->setOperatorName(operatorName());
-    clearWindow();
 }
 
 QTreeWidget* ReturnWindow::returnList() const {

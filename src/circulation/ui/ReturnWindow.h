@@ -2,8 +2,6 @@
 #include "DeskColumns.h"
 #include "ReaderDeskWindow.h"
 
-#include <memory>
-
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -15,21 +13,17 @@ class DepositWindow;
 // The return desk of one item kind ("书籍归还"…): the reader's open loans with what each
 // charges today, ticked ones returned by 归还【F5】; the totals of the ticked rows can be
 // deducted from the deposit (for kinds that charge).
-class ReturnWindow : public ReaderDeskWindow {
+class ReturnWindow : public DeskWindow<ReturnDesk> {
     Q_OBJECT
 public:
     ReturnWindow(Database& db, const ItemKind& kind, DeskSettings settings,
                  QWidget* parent = nullptr);
-    ~ReturnWindow() override;
-
-    void setSettings(DeskSettings settings) override;
 
     QLineEdit* numberField() const { return m_number; }
     QTreeWidget* returnList() const;
     QLabel* finesLabel() const { return m_fines; }
     QLabel* rentsLabel() const { return m_rents; }
     QLabel* totalLabel() const { return m_total; }
-    const ReturnDesk& desk() const { return *m_desk; }
     // The deposits window "从押金里扣" opens (made on first use).
     DepositWindow* depositWindow();
 
@@ -43,6 +37,7 @@ public:
 protected:
     void focusItemField() override;
     void commitDesk() override { returnTicked(); }
+    void settingsChanged() override;
 
 private:
     void showOutcome(const Outcome& outcome);
@@ -50,7 +45,6 @@ private:
     void refreshList();
     void refreshTotals();
 
-    std::unique_ptr<ReturnDesk> m_desk;
     QLineEdit* m_onLoan;
     QLineEdit* m_number;
     DeskColumns<ReturnLine> m_columns;
