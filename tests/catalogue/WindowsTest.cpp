@@ -283,6 +283,21 @@ TEST_P(WindowsTest, AnEditorOfAnotherKindFollowsItsFieldTable) {
     EXPECT_EQ(count(u"select count(*) from [期刊资料]"_s), 1);
 }
 
+// A misspelt target in the field table would silently stop the keyboard flow there.
+TEST(BookFormTest, EveryMoveNamesAFieldOfTheForm) {
+    const RecordForm form = BookEditor::bookForm();
+    QSet<QString> columns;
+    for (const FormField& f : form.fields)
+        columns.insert(f.column);
+    EXPECT_EQ(columns.size(), form.fields.size());
+    for (const FormField& f : form.fields)
+        for (const QString& target : {f.next, f.down, f.up})
+            EXPECT_TRUE(target.isEmpty() || columns.contains(target))
+                << f.column.toStdString() << " -> " << target.toStdString();
+    for (const QString& target : {form.afterClassPick, form.afterPublisherPick})
+        EXPECT_TRUE(columns.contains(target)) << target.toStdString();
+}
+
 TEST_P(WindowsTest, BookWindowPagesTheDemoLibraryAndFiltersByClass) {
     ASSERT_TRUE(addDemoLibrary(db(), today()));
     db().execute(QStringLiteral("update [参数设置] set [分页记录]=10"));
