@@ -193,8 +193,8 @@ TEST_P(EditSessionTest, APeriodicalTakesItsKindsTableNumbersAndPictureFile) {
     RecordRules rules;
     rules.carriedColumns = {QStringLiteral("期刊名称"), QStringLiteral("期刊价格")};
     RecordEditSession s(db(), ItemKind::periodicals(), rules, true, {});
-    const QString folder = temporaryFolder() + QStringLiteral("/pic-%1").arg(int(GetParam())) +
-                           QStringLiteral("/bookpic");
+    const QString base = temporaryFolder() + QStringLiteral("/pic-%1").arg(int(GetParam()));
+    const QString folder = base + QStringLiteral("/bookpic");
     QDir(folder).removeRecursively();
     s.setPictureFolder(folder);
 
@@ -209,12 +209,11 @@ TEST_P(EditSessionTest, APeriodicalTakesItsKindsTableNumbersAndPictureFile) {
     s.setValue(QStringLiteral("期刊价格"), QStringLiteral("abc"));
     EXPECT_EQ(s.post().message, QStringLiteral("期刊价格输入错误！"));
     s.setValue(QStringLiteral("期刊价格"), QStringLiteral("8.50"));
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QString source = base + QStringLiteral("-chosen.png");
+    ASSERT_TRUE(QImage(QSize(4, 4), QImage::Format_RGB32).save(source));
+    QFile chosen(source);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    const QByteArray png = chosen.readAll();
     // Only the name counts: the file lands in the picture folder, never beside it.
     ASSERT_TRUE(s.setCoverImage(png, QStringLiteral("../dz.png")).ok);
     EXPECT_EQ(s.text(QStringLiteral("图片")), QStringLiteral("dz.png"));
