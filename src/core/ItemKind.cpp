@@ -51,6 +51,8 @@ ItemKind makeBooks() {
     k.captions = {u"书籍"_s, u"书籍编号："_s, u"book"_s};
     ItemKind::Messages& m = k.messages;
     m.numberMissing = u"请输入书籍编号！"_s;
+    m.titleMissing = u"请输入书籍名称！"_s;
+    m.priceInvalid = u"书籍价格输入错误！"_s;
     m.numberNotMapped = u"系统没有检测到【书籍编号】字段，请选择 书籍自动编号！"_s;
     m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = u"没有找到该书籍编号！"_s;
@@ -121,6 +123,8 @@ ItemKind makePeriodicals() {
     k.captions = {u"期刊"_s, u"期刊编号："_s, u"qk"_s};
     ItemKind::Messages& m = k.messages;
     m.numberMissing = u"请输入期刊编号！"_s;
+    m.titleMissing = u"请输入期刊名称！"_s;
+    m.priceInvalid = u"期刊价格输入错误！"_s;
     m.numberNotMapped = u"系统没有检测到【期刊编号】字段，请选择 期刊自动编号！"_s;
     m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = u"没有找到该期刊编号！"_s;
@@ -189,6 +193,8 @@ ItemKind makeAudioVisual() {
     k.captions = {u"音像"_s, u"资料编号："_s, QString()};
     ItemKind::Messages& m = k.messages;
     m.numberMissing = u"请输入编号！"_s;
+    m.titleMissing = u"请输入名称！"_s;
+    m.priceInvalid = u"价格输入错误！"_s;
     m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = u"没有找到该编号！"_s;
     m.notFound = u"没有找到该编号！"_s;
@@ -240,6 +246,8 @@ ItemKind makePreCatalogue() {
     k.captions = b.captions;
     k.captions.layoutName.clear();
     k.messages.numberMissing = b.messages.numberMissing;
+    k.messages.titleMissing = b.messages.titleMissing;
+    k.messages.priceInvalid = b.messages.priceInvalid;
     return k;
 }
 

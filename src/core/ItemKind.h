@@ -130,6 +130,8 @@ struct ItemKind {
     // The system's messages for this kind.
     struct Messages {
         QString numberMissing; // 请输入书籍编号！
+        QString titleMissing;  // 请输入书籍名称！
+        QString priceInvalid;  // 书籍价格输入错误！
         QString numberNotMapped; // 系统没有检测到【书籍编号】字段，请选择 书籍自动编号！
         QString limitReached;     // 借阅数量已经到达可借数量！
         QString notFoundByNumber; // 没有找到该书籍编号！

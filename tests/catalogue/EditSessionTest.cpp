@@ -1,6 +1,9 @@
 #include "CatalogueFixture.h"
 #include "catalogue/BookEditSession.h"
 #include "core/Numbering.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
 
 #include <QBuffer>
 #include <QFile>
@@ -176,6 +179,78 @@ TEST_P(EditSessionTest, ChangeUpdatesTheRowAndCoversAreStoredAsJpeg) {
     ASSERT_TRUE(s.post().ok);
     row = db().row(QStringLiteral("select * from [书籍资料] where [ID]=?"), {id});
     EXPECT_TRUE(row->value(QStringLiteral("bookimage")).isNull());
+}
+
+// The session is not about books: a periodical takes its own table, counter and messages,
+// keeps its picture as a file named in the row, and "复制上本信息" carries only what its
+// rules list.
+TEST_P(EditSessionTest, APeriodicalTakesItsKindsTableNumbersAndPictureFile) {
+    const auto counterOf = [this] {
+        return db().scalar(QStringLiteral("select [期刊编号值] from [系统信息]")).toLongLong();
+    };
+    const qint64 start = counterOf();
+    const qint64 bookCounter = counter();
+    RecordRules rules;
+    rules.carriedColumns = {QStringLiteral("期刊名称"), QStringLiteral("期刊价格")};
+    RecordEditSession s(db(), ItemKind::periodicals(), rules, true, {});
+    const QString base = temporaryFolder() + QStringLiteral("/pic-%1").arg(int(GetParam()));
+    const QString folder = base + QStringLiteral("/bookpic");
+    QDir(folder).removeRecursively();
+    s.setPictureFolder(folder);
+
+    s.beginInsert();
+    const QString issued = s.issueNumber();
+    EXPECT_FALSE(issued.isEmpty());
+    const Outcome noTitle = s.post();
+    EXPECT_EQ(noTitle.message, QStringLiteral("请输入期刊名称！"));
+    EXPECT_EQ(noTitle.focus, QStringLiteral("期刊名称"));
+    s.setValue(QStringLiteral("期刊名称"), QStringLiteral("读者"));
+    s.setValue(QStringLiteral("期刊刊次"), QStringLiteral("2024-01"));
+    s.setValue(QStringLiteral("期刊价格"), QStringLiteral("abc"));
+    EXPECT_EQ(s.post().message, QStringLiteral("期刊价格输入错误！"));
+    s.setValue(QStringLiteral("期刊价格"), QStringLiteral("8.50"));
+    const QString source = base + QStringLiteral("-chosen.png");
+    ASSERT_TRUE(QImage(QSize(4, 4), QImage::Format_RGB32).save(source));
+    QFile chosen(source);
+    ASSERT_TRUE(chosen.open(QIODevice::ReadOnly));
+    const QByteArray png = chosen.readAll();
+    // Only the name counts: the file lands in the picture folder, never beside it.
+    ASSERT_TRUE(s.setCoverImage(png, QStringLiteral("../dz.png")).ok);
+    EXPECT_EQ(s.text(QStringLiteral("图片")), QStringLiteral("dz.png"));
+    EXPECT_EQ(s.coverBytes(), png);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/../dz.png")));
+
+    ASSERT_TRUE(s.post({SaveOptions::Kind::CopyThis, 0, {}, false}).ok);
+    EXPECT_EQ(counterOf(), start + 1);
+    EXPECT_EQ(counter(), bookCounter);
+    // The next periodical: its own number, the carried columns, nothing else.
+    EXPECT_EQ(s.state(), RecordEditSession::State::Insert);
+    EXPECT_NE(s.text(QStringLiteral("期刊编号")), issued);
+    EXPECT_EQ(s.text(QStringLiteral("期刊名称")), QStringLiteral("读者"));
+    EXPECT_TRUE(s.text(QStringLiteral("期刊刊次")).isEmpty());
+    EXPECT_TRUE(s.text(QStringLiteral("图片")).isEmpty());
+    s.cancel();
+
+    const auto row = db().row(QStringLiteral("select * from [期刊资料]"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(QStringLiteral("期刊编号")).toString(), issued);
+    EXPECT_EQ(row->value(QStringLiteral("拼音")).toString(), QStringLiteral("DZ"));
+    EXPECT_EQ(row->value(QStringLiteral("期刊刊次")).toString(), QStringLiteral("2024-01"));
+    EXPECT_DOUBLE_EQ(row->value(QStringLiteral("期刊价格")).toDouble(), 8.5);
+    EXPECT_EQ(row->value(QStringLiteral("图片")).toString(), QStringLiteral("dz.png"));
+    EXPECT_EQ(row->value(QStringLiteral("馆藏总量")).toInt(), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料]")), 0);
+
+    // A change writes what changed; clearing the picture forgets the name, the file stays.
+    ASSERT_TRUE(s.beginEdit(row->value(QStringLiteral("ID")).toLongLong()));
+    EXPECT_EQ(s.coverBytes(), png);
+    s.clearCover();
+    s.setValue(QStringLiteral("期刊刊次"), QStringLiteral("2024-02"));
+    ASSERT_TRUE(s.post().ok);
+    const auto changed = db().row(QStringLiteral("select * from [期刊资料]"));
+    EXPECT_EQ(changed->value(QStringLiteral("期刊刊次")).toString(), QStringLiteral("2024-02"));
+    EXPECT_TRUE(changed->value(QStringLiteral("图片")).toString().isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/dz.png")));
 }
 
 CANGSHU_ENGINES(EditSessionTest);

@@ -7,8 +7,10 @@
 #include "catalogue/ui/ClassTreeWidget.h"
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/ItemDetailPanel.h"
+#include "catalogue/ui/RecordEditor.h"
 #include "core/DemoLibrary.h"
 #include "core/Home.h"
+#include "core/Numbering.h"
 #include "listtools/Marking.h"
 #include "queries/ui/HistoryWindow.h"
 #include "queries/ui/QueryWindows.h"
@@ -16,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -210,6 +213,89 @@ TEST_P(WindowsTest, EditorOptionsExcludeEachOtherAndSetTheSequenceChoice) {
     EXPECT_FALSE(static_cast<QLineEdit*>(editor.field(QStringLiteral("藏书总量")))->isReadOnly());
     editor.reject();
     EXPECT_EQ(session.state(), BookEditSession::State::Browse);
+}
+
+// The editor is not about books: a periodical form of a few fields moves as its table says,
+// offers "复制上本信息" instead of the options panel and has no 种次号 choice.
+TEST_P(WindowsTest, AnEditorOfAnotherKindFollowsItsFieldTable) {
+    using namespace Qt::StringLiterals;
+    RecordForm form;
+    form.addTitle = u"添加新期刊资料"_s;
+    form.changeTitle = u"修改期刊资料"_s;
+    form.fieldsPerRow = 2;
+    form.copyNextCaption = u"复制上本信息"_s;
+    using F = FormField;
+    form.fields = {
+        F(u"期刊编号："_s, u"期刊编号"_s, u"标准ISSN"_s, u"标准ISSN"_s)
+            .doing(EnterAction::Number)
+            .with(FieldAid::IssueNumber),
+        F(u"标准ISSN："_s, u"标准ISSN"_s, u"期刊名称"_s, u"期刊名称"_s, u"期刊编号"_s),
+        F(u"期刊名称："_s, u"期刊名称"_s, u"期刊刊期"_s, u"期刊刊期"_s, u"标准ISSN"_s),
+        F(u"期刊刊期："_s, u"期刊刊期"_s, {}, {}, u"期刊名称"_s)
+            .as(FieldControl::FixedList, {u"月刊"_s, u"季刊"_s}),
+        F(u"内容附注："_s, u"备注信息"_s).as(FieldControl::Memo),
+    };
+    RecordRules rules;
+    rules.carriedColumns = {u"期刊名称"_s};
+    RecordEditSession session(db(), ItemKind::periodicals(), rules, true, {});
+    RecordEditor editor(db(), m_home, session, form, {});
+    session.beginInsert();
+    editor.setWindowTitle(form.addTitle);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    EXPECT_FALSE(editor.optionsPanel()->isVisible());
+    EXPECT_FALSE(editor.sequenceRising()->isVisible());
+    ASSERT_EQ(name(focused()), u"期刊编号"_s);
+
+    enter(); // empty number: a periodical number is issued
+    const QString issued = session.text(u"期刊编号"_s);
+    EXPECT_EQ(issued, Numbering(db()).nextNumber(NumberKind::Periodical));
+    EXPECT_EQ(name(focused()), u"标准ISSN"_s);
+    type(u"1002-8439"_s);
+    enter();
+    EXPECT_EQ(name(focused()), u"期刊名称"_s);
+    type(u"读者"_s);
+    key(Qt::Key_Down);
+    EXPECT_EQ(name(focused()), u"期刊刊期"_s);
+    key(Qt::Key_Up);
+    EXPECT_EQ(name(focused()), u"期刊名称"_s);
+
+    editor.findChild<QCheckBox*>(u"复制上本信息"_s)->setChecked(true);
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        editor.findChild<QPushButton*>(u"保存信息(&S)"_s)->click();
+        EXPECT_EQ(answers.texts, QStringList{u"保存成功！"_s});
+    }
+    // Still open for the next periodical, which keeps the title and gets a number of its own.
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(name(editor.focusWidget()), u"期刊编号"_s);
+    EXPECT_EQ(static_cast<QLineEdit*>(editor.field(u"期刊名称"_s))->text(), u"读者"_s);
+    EXPECT_TRUE(static_cast<QLineEdit*>(editor.field(u"标准ISSN"_s))->text().isEmpty());
+    EXPECT_NE(session.text(u"期刊编号"_s), issued);
+    editor.reject();
+    EXPECT_EQ(session.state(), RecordEditSession::State::Browse);
+    const auto row = db().row(u"select * from [期刊资料]"_s);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value(u"期刊编号"_s).toString(), issued);
+    EXPECT_EQ(row->value(u"标准ISSN"_s).toString(), u"1002-8439"_s);
+    EXPECT_EQ(count(u"select count(*) from [期刊资料]"_s), 1);
+}
+
+// A misspelt target in the field table would silently stop the keyboard flow there.
+TEST(BookFormTest, EveryMoveNamesAFieldOfTheForm) {
+    const RecordForm form = BookEditor::bookForm();
+    QSet<QString> columns;
+    for (const FormField& f : form.fields)
+        columns.insert(f.column);
+    EXPECT_EQ(columns.size(), form.fields.size());
+    for (const FormField& f : form.fields)
+        for (const QString& target : {f.next, f.down, f.up})
+            EXPECT_TRUE(target.isEmpty() || columns.contains(target))
+                << f.column.toStdString() << " -> " << target.toStdString();
+    for (const QString& target : {form.afterClassPick, form.afterPublisherPick})
+        EXPECT_TRUE(columns.contains(target)) << target.toStdString();
 }
 
 TEST_P(WindowsTest, BookWindowPagesTheDemoLibraryAndFiltersByClass) {

@@ -1,0 +1,450 @@
+#include "RecordEditor.h"
+
+#include "BookChooser.h"
+#include "ClassTreeWindow.h"
+#include "PublisherWindow.h"
+#include "core/Dictionary.h"
+#include "widgets/EnlargedPicture.h"
+#include "widgets/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace cangshu {
+
+namespace {
+
+QString textOf(QWidget* w) {
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        return c->currentText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        return m->toPlainText();
+    return {};
+}
+
+bool isEnter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+QCheckBox* RecordEditor::option(const QString& caption) const {
+    for (QCheckBox* b : m_optionBoxes)
+        if (b->text() == caption)
+            return b;
+    return nullptr;
+}
+
+void RecordEditor::optionToggled(QCheckBox* box, bool checked) {
+    if (checked) {
+        for (QCheckBox* other : m_optionBoxes)
+            if (other != box) {
+                const QSignalBlocker block(other);
+                other->setChecked(false);
+            }
+        m_same->setChecked(true);
+    } else {
+        m_rising->setChecked(true);
+    }
+}
+
+SaveOptions RecordEditor::saveOptions() const {
+    SaveOptions o;
+    o.incrementSequence = m_rising->isChecked();
+    if (m_copyNext && m_copyNext->isChecked() &&
+        m_session.state() == RecordEditSession::State::Insert)
+        o.kind = SaveOptions::Kind::CopyThis;
+    if (m_optionBoxes.isEmpty() ||
+        (!m_options->isVisible() && m_session.state() != RecordEditSession::State::Insert))
+        return o;
+    if (m_optionBoxes[0]->isChecked()) {
+        o.kind = SaveOptions::Kind::Copies;
+        o.count = m_copies->value();
+    } else if (m_optionBoxes[1]->isChecked()) {
+        o.kind = SaveOptions::Kind::CopyThis;
+    } else if (m_optionBoxes[2]->isChecked()) {
+        o.kind = SaveOptions::Kind::Volumes;
+        o.count = m_volumes->value();
+        o.unit = m_unit->currentText();
+    } else if (m_optionBoxes[3]->isChecked()) {
+        o.kind = SaveOptions::Kind::TwoParts;
+    } else if (m_optionBoxes[4]->isChecked()) {
+        o.kind = SaveOptions::Kind::ThreeParts;
+    }
+    return o;
+}
+
+void RecordEditor::fillDictionaries() {
+    for (const FormField& def : m_form.fields) {
+        if (def.control != FieldControl::Dictionary)
+            continue;
+        auto* combo = static_cast<QComboBox*>(m_fields.value(def.column));
+        const QSignalBlocker block(combo);
+        combo->clear();
+        try {
+            combo->addItems(dictionaryValues(m_db, def.column));
+        } catch (const DatabaseError&) {
+            // A missing dictionary leaves its list empty; typing still works.
+        }
+    }
+}
+
+void RecordEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    for (const auto& [w, shown] : std::as_const(m_placed))
+        w->setVisible(shown == PlacedControl::Shown::Always ||
+                      (shown == PlacedControl::Shown::MasterLookup && m_settings.masterLookup) ||
+                      (shown == PlacedControl::Shown::TitleSearch && m_settings.titleSearch));
+    fillDictionaries();
+    m_options->setVisible(m_form.optionsPanel && windowTitle() == m_form.addTitle);
+    const ItemKind& kind = m_session.kind();
+    for (const QString& c : {kind.totalColumn, kind.stockColumn})
+        if (auto* e = qobject_cast<QLineEdit*>(m_fields.value(c)))
+            e->setReadOnly(m_session.oneToOne());
+    // Starting the next record from this one is chosen afresh at every showing.
+    if (QCheckBox* copyThis = option(QStringLiteral("复制本书")))
+        copyThis->setChecked(false);
+    if (m_copyNext)
+        m_copyNext->setChecked(false);
+    m_session.resetSaved();
+    loadFields();
+    for (QLineEdit* box : std::as_const(m_searchBoxes))
+        box->clear();
+    if (lookupBox())
+        lookupBox()->setFocus();
+    else if (!m_form.fields.isEmpty())
+        focusField(m_form.fields.first().column);
+}
+
+void RecordEditor::done(int result) {
+    // Whatever was not stored is dropped with the window.
+    if (m_session.state() != RecordEditSession::State::Browse)
+        m_session.cancel();
+    QDialog::done(result);
+}
+
+void RecordEditor::loadFields() {
+    m_loading = true;
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        const QVariant v = m_session.value(it.key());
+        if (auto* e = qobject_cast<QLineEdit*>(it.value())) {
+            e->setText(v.toString());
+            e->setCursorPosition(0);
+        } else if (auto* c = qobject_cast<QComboBox*>(it.value())) {
+            c->setEditText(v.toString());
+        } else if (auto* m = qobject_cast<QPlainTextEdit*>(it.value())) {
+            m->setPlainText(v.toString());
+        } else if (auto* d = qobject_cast<QDateEdit*>(it.value())) {
+            QDate date = v.toDate();
+            if (!date.isValid())
+                date = QDate::fromString(v.toString(), Qt::ISODate);
+            d->setDate(date.isValid() ? date : m_db.today());
+        }
+    }
+    m_loading = false;
+    showCover();
+}
+
+void RecordEditor::storeField(const QString& column) {
+    if (m_loading)
+        return;
+    QWidget* w = m_fields.value(column);
+    if (auto* d = qobject_cast<QDateEdit*>(w))
+        m_session.setValue(column, d->date());
+    else
+        m_session.setValue(column, textOf(w));
+}
+
+void RecordEditor::focusField(const QString& column) {
+    if (QWidget* w = m_fields.value(column)) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->selectAll();
+    }
+}
+
+bool RecordEditor::recallChecked(const QCheckBox* box) const {
+    return box && box->isChecked() && m_session.isAdding();
+}
+
+bool RecordEditor::recall(RecallBy by) {
+    const QList<QVariantMap> found = m_session.recallCandidates(by);
+    if (found.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), recallQuestion(by),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    if (box.exec() != QMessageBox::Yes)
+        return true;
+    const QVariantMap* chosen = BookChooser::pick(found, this);
+    if (!chosen)
+        return false; // cancelled: the focus stays
+    m_session.applyRecall(*chosen, by);
+    loadFields();
+    return true;
+}
+
+void RecordEditor::enterPressed(const FormField& def) {
+    const QString value = textOf(m_fields.value(def.column)).trimmed();
+    try {
+        switch (def.enter) {
+        case EnterAction::MoveOn:
+            break;
+        case EnterAction::Number:
+            if (value.isEmpty()) {
+                issueNumber();
+            } else if (value.size() == 13 || value.size() == 10) {
+                // A scanned ISBN in the number field.
+                if (m_session.fillPublisherFromIsbn(value, true))
+                    loadFields();
+            }
+            break;
+        case EnterAction::Isbn:
+            if (value.isEmpty())
+                break;
+            if (m_session.fillPublisherFromIsbn(value, false))
+                loadFields();
+            if (recallChecked(m_recallIsbn) && !recall(RecallBy::Isbn))
+                return;
+            break;
+        case EnterAction::Title:
+            if (!value.isEmpty() && recallChecked(m_recallTitle) && !recall(RecallBy::Title))
+                return;
+            break;
+        case EnterAction::Publisher:
+            if (value.isEmpty()) {
+                pickPublisher();
+                return;
+            }
+            break;
+        case EnterAction::ClassNumber:
+            if (value.isEmpty()) {
+                pickClass();
+                return;
+            }
+            if (m_session.completeClass(value))
+                loadFields();
+            break;
+        case EnterAction::CallNumber:
+            storeField(def.column);
+            m_session.recomputeCallNumber();
+            loadFields();
+            break;
+        }
+        focusField(def.next);
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+    }
+}
+
+bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_cover && event->type() == QEvent::MouseButtonPress) {
+        enlargeCover();
+        return true;
+    }
+    const auto defAt = m_defOf.find(watched);
+    const FormField* def = defAt == m_defOf.end() ? nullptr : &m_form.fields.at(defAt.value());
+    const bool searchBox = m_searchBoxes.contains(watched);
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && (searchBox || (def && def->highlight))) {
+            QPalette p = w->palette();
+            p.setColor(QPalette::Base, event->type() == QEvent::FocusIn
+                                           ? QColor(Qt::cyan)
+                                           : QApplication::palette().color(QPalette::Base));
+            w->setPalette(p);
+        }
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = isEnter(key);
+    if (searchBox) {
+        // The online search is not here yet: what is typed in the first box goes on to the
+        // record.
+        const bool first = watched == lookupBox();
+        if (first && (enter || key->key() == Qt::Key_Down) && !m_form.fields.isEmpty()) {
+            focusField(m_form.fields.first().column);
+            return true;
+        }
+        return enter;
+    }
+    if (watched == m_saveButton) {
+        if (key->key() == Qt::Key_Down) {
+            m_cancelButton->setFocus();
+            return true;
+        }
+        if (key->key() == Qt::Key_Up && lookupBox()) {
+            lookupBox()->setFocus();
+            return true;
+        }
+        return false;
+    }
+    if (!def)
+        return false;
+    if (enter && def->control != FieldControl::Memo) {
+        if (qobject_cast<QComboBox*>(watched)) {
+            storeField(def->column);
+            focusField(def->next);
+            return true;
+        }
+        enterPressed(*def);
+        return true;
+    }
+    // Alt+Down (and Alt+Up) opens a drop-down's list, as F4 does.
+    if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+        !(key->modifiers() & Qt::AltModifier)) {
+        const QString target = key->key() == Qt::Key_Down ? def->down : def->up;
+        if (!target.isEmpty()) {
+            focusField(target);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RecordEditor::save() {
+    Outcome out;
+    try {
+        out = m_session.post(saveOptions());
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return false;
+    }
+    if (!out.ok) {
+        if (!out.message.isEmpty())
+            showNotice(this, out.message);
+        focusField(out.focus);
+        return false;
+    }
+    showSuccess(this, QStringLiteral("保存成功！"));
+    if (m_session.state() == RecordEditSession::State::Insert) {
+        // The next record starts from this one.
+        loadFields();
+        focusField(m_session.kind().numberColumn);
+        return true;
+    }
+    accept();
+    return true;
+}
+
+void RecordEditor::issueNumber() {
+    try {
+        m_session.issueNumber();
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return;
+    }
+    loadFields();
+}
+
+void RecordEditor::pickClass() {
+    ClassPicker picker(m_db, m_home, m_session.kind().classScheme, m_form.classPickerTitle, this);
+    picker.exec();
+    const auto chosen = picker.chosen();
+    if (!chosen)
+        return;
+    try {
+        m_session.chooseClass(chosen->number, chosen->name);
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return;
+    }
+    loadFields();
+    focusField(m_form.afterClassPick);
+}
+
+void RecordEditor::pickPublisher() {
+    PublisherWindow window(m_db, this);
+    window.setPickerMode(true);
+    window.exec();
+    const auto chosen = window.chosen();
+    if (!chosen)
+        return;
+    m_session.setPublisher(chosen->name, chosen->place);
+    loadFields();
+    focusField(m_form.afterPublisherPick);
+}
+
+void RecordEditor::copyExistingRecord() {
+    const ItemKind& kind = m_session.kind();
+    bool ok = false;
+    const QString number =
+        QInputDialog::getText(this, m_form.chooserTitle, kind.captions.numberLabel,
+                              QLineEdit::Normal, {}, &ok)
+            .trimmed();
+    if (!ok || number.isEmpty())
+        return;
+    QList<QVariantMap> found;
+    try {
+        for (const QSqlRecord& r :
+             m_db.rows(QStringLiteral("select * from [%1] where [%2]=? order by [%3]")
+                           .arg(kind.itemTable, kind.numberColumn, kind.keyColumn),
+                       {number}))
+            found.append(recordMap(r));
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return;
+    }
+    const QVariantMap* chosen = BookChooser::pick(found, this);
+    if (!chosen || m_session.state() == RecordEditSession::State::Browse)
+        return;
+    m_session.copyFrom(*chosen);
+    loadFields();
+}
+
+void RecordEditor::chooseCover() {
+    const QString folder = m_session.kind().pictureFolder.isEmpty()
+                               ? m_home.coverFolder()
+                               : m_home.path(m_session.kind().pictureFolder);
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("选择图片"), folder,
+        QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"));
+    if (file.isEmpty())
+        return;
+    const Outcome out = m_session.setCoverFromFile(file);
+    if (!out.ok) {
+        showNotice(this, out.message);
+        return;
+    }
+    loadFields();
+}
+
+void RecordEditor::clearCover() {
+    m_session.clearCover();
+    loadFields();
+}
+
+void RecordEditor::showCover() {
+    if (!m_cover)
+        return;
+    QPixmap pixmap;
+    pixmap.loadFromData(m_session.coverBytes());
+    if (pixmap.isNull())
+        m_cover->clear();
+    else
+        m_cover->setPixmap(
+            pixmap.scaled(m_cover->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void RecordEditor::enlargeCover() {
+    QPixmap pixmap;
+    if (pixmap.loadFromData(m_session.coverBytes()))
+        showEnlargedPicture(pixmap, this);
+}
+
+} // namespace cangshu

@@ -1,0 +1,107 @@
+#pragma once
+#include "RecordForm.h"
+#include "catalogue/RecordEditSession.h"
+#include "core/Home.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QWidget;
+
+namespace cangshu {
+
+// What the editor needs to know of the configuration.
+struct RecordEditorSettings {
+    bool masterLookup = false; // "超强版" buttons shown
+    bool titleSearch = false;  // the cover search button shown
+    QString kindCondition = QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN");
+};
+
+// A record editor: one row of a kind's item table through a session that the caller has put
+// into insert (the form's add title) or edit (its change title) state. Keyboard first: Enter
+// moves on through the fields as the form's field table says, doing each field's lookup on
+// the way.
+class RecordEditor : public QDialog {
+    Q_OBJECT
+public:
+    RecordEditor(Database& db, const Home& home, RecordEditSession& session, RecordForm form,
+                 RecordEditorSettings settings, QWidget* parent = nullptr);
+
+    const RecordForm& form() const { return m_form; }
+    // The editing widget of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
+    QWidget* field(const QString& column) const { return m_fields.value(column); }
+    QLineEdit* lookupBox() const { return m_searchBoxes.value(0); }
+    QWidget* optionsPanel() const { return m_options; }
+    QCheckBox* option(const QString& caption) const;
+    QRadioButton* sequenceRising() const { return m_rising; }
+    QRadioButton* sequenceSame() const { return m_same; }
+    QSpinBox* copiesCount() const { return m_copies; }
+    bool saved() const { return m_session.saved(); }
+
+    // The commands, for the buttons, the keys and tests.
+    bool save();
+    void issueNumber();
+    void pickClass();
+    void pickPublisher();
+    void copyExistingRecord();
+    void chooseCover();
+    void clearCover();
+    void enlargeCover();
+    SaveOptions saveOptions() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildFields(QWidget* box);
+    QWidget* buildEditor(const FormField& def, QWidget* box);
+    QWidget* buildAid(const FormField& def, QWidget* editor, QWidget* box);
+    QWidget* buildSearchGroup();
+    QWidget* buildOptions();
+    QWidget* buildCover();
+    QWidget* placeControl(const PlacedControl& placed, QWidget* parent);
+    void fillDictionaries();
+    void loadFields();
+    void storeField(const QString& column);
+    void focusField(const QString& column);
+    void enterPressed(const FormField& def);
+    void optionToggled(QCheckBox* box, bool checked);
+    void showCover();
+    bool recall(RecallBy by);
+    bool recallChecked(const QCheckBox* box) const;
+
+    Database& m_db;
+    Home m_home;
+    RecordEditSession& m_session;
+    RecordForm m_form;
+    RecordEditorSettings m_settings;
+    QHash<QString, QWidget*> m_fields;
+    QHash<QObject*, int> m_defOf; // editing widget -> its row of the field table
+    bool m_loading = false;
+    QList<QLineEdit*> m_searchBoxes;
+    QCheckBox* m_recallIsbn = nullptr;
+    QCheckBox* m_recallTitle = nullptr;
+    QWidget* m_options = nullptr;
+    QList<QCheckBox*> m_optionBoxes;
+    QCheckBox* m_copyNext = nullptr;
+    QSpinBox* m_copies = nullptr;
+    QSpinBox* m_volumes = nullptr;
+    QComboBox* m_unit = nullptr;
+    QRadioButton* m_rising = nullptr;
+    QRadioButton* m_same = nullptr;
+    QLabel* m_cover = nullptr;
+    QList<std::pair<QWidget*, PlacedControl::Shown>> m_placed;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};
+
+} // namespace cangshu
