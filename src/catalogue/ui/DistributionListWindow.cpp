@@ -1,0 +1,85 @@
+#include "DistributionListWindow.h"
+
+#include "catalogue/Distribution.h"
+#include "widgets/Messages.h"
+#include "widgets/QuickSearchRow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace cangshu {
+
+namespace {
+
+ListWindowSpec distributionSpec() {
+    ListWindowSpec s;
+    s.title = QStringLiteral("书籍发放管理");
+    s.table = QStringLiteral("书籍发放");
+    s.orderBy = QStringLiteral("[书籍编号]");
+    s.columns = distributionColumns();
+    s.reportTitle = QStringLiteral("书籍发放报表");
+    s.allExportFormats = false;
+    s.quitCaption = QStringLiteral("退出操作");
+    return s;
+}
+
+// Empty text: the notice, the focus back, no search.
+bool refuseEmpty(QWidget* window, QLineEdit* box, const QString& notice) {
+    if (!box->text().trimmed().isEmpty())
+        return false;
+    showNotice(window, notice);
+    box->setFocus();
+    return true;
+}
+
+} // namespace
+
+DistributionListWindow::DistributionListWindow(Database& db, const Home& home, QWidget* parent)
+    : RecordListWindow(db, home, distributionSpec(),
+                       {QStringLiteral("书籍发放"), QStringLiteral("删除记录")}, parent) {
+    m_bookBox = searchRow()->addField(QStringLiteral("书籍编号或名称"), QStringLiteral("book"),
+                                      [this] { searchBook(); });
+    m_readerBox = searchRow()->addField(QStringLiteral("读者编号或名称："),
+                                        QStringLiteral("reader"), [this] { searchReader(); });
+
+    useFieldQuery(
+        {QStringLiteral("书籍发放查询"),
+         {QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("读者编号"),
+          QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("标准ISBN"),
+          QStringLiteral("作者信息"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
+          QStringLiteral("出版社名"), QStringLiteral("出版地点"), QStringLiteral("出版日期")},
+         {QStringLiteral("发放数量"), QStringLiteral("价值金额")},
+         {QStringLiteral("发放日期")}});
+    connect(addCommandButton(QStringLiteral("书籍发放")), &QPushButton::clicked, this,
+            &DistributionListWindow::openDialog);
+    connect(addCommandButton(QStringLiteral("删除记录")), &QPushButton::clicked, this,
+            &DistributionListWindow::deleteCurrent);
+    arrangeCommands({QStringLiteral("书籍发放"), QStringLiteral("删除记录"),
+                     QStringLiteral("高级查询"), QStringLiteral("显示全部"),
+                     QStringLiteral("设置列选"), QStringLiteral("导出数据"),
+                     QStringLiteral("报表打印")});
+}
+
+bool DistributionListWindow::searchBook() {
+    if (refuseEmpty(this, m_bookBox, QStringLiteral("请输入书籍编号或书籍名称！")))
+        return false;
+    const QString text = m_bookBox->text();
+    return listFirstOf(QStringLiteral("[书籍编号]=?"), text,
+                       QStringLiteral("[书籍名称] %1 ?").arg(db().dialect().likeOperator()),
+                       u'%' + text + u'%');
+}
+
+bool DistributionListWindow::searchReader() {
+    if (refuseEmpty(this, m_readerBox, QStringLiteral("请输入读者编号或读者名称！")))
+        return false;
+    const QString like = db().dialect().likeOperator();
+    const QString pattern = u'%' + m_readerBox->text() + u'%';
+    return listFirstOf(QStringLiteral("[读者编号] %1 ?").arg(like), pattern,
+                       QStringLiteral("[读者姓名] %1 ?").arg(like), pattern);
+}
+
+void DistributionListWindow::deleteRecord(qint64 id) {
+    deleteDistributionRecord(db(), id);
+}
+
+} // namespace cangshu

@@ -1,0 +1,54 @@
+#pragma once
+#include "widgets/ListWindow.h"
+
+#include <functional>
+
+class QLineEdit;
+
+namespace cangshu {
+
+class QuickSearchRow;
+
+// A list window that the main window opens in management or query mode, with its own quick
+// search row, a dialog of its own ("书籍注销", "书籍发放") and "删除记录" on the current row.
+class RecordListWindow : public ListWindow {
+    Q_OBJECT
+public:
+    // `managementCommands`: the buttons shown only in management mode.
+    RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
+                     QStringList managementCommands, QWidget* parent = nullptr);
+
+    void setMode(ListMode mode);
+    bool isManagement() const { return m_management; }
+    void setDialogOpener(std::function<void(QWidget*)> opener) { m_open = std::move(opener); }
+    void openDialog();
+    // Deletes the current row after "是否确定删除当前记录？".
+    bool deleteCurrent();
+    // "高级查询": the field-based condition window over the columns set by useFieldQuery.
+    void fieldQuery();
+
+protected:
+    struct FieldQuery {
+        QString caption;
+        QStringList text, numbers, dates;
+    };
+    // "高级查询" opens the field-based condition window instead of the general builder.
+    void useFieldQuery(FieldQuery query);
+    QuickSearchRow* searchRow() const { return m_searchRow; }
+    qint64 currentId() const;
+    // Lists the rows where the first condition holds, else those where the second does.
+    bool listFirstOf(const QString& first, const QVariant& firstValue, const QString& second,
+                     const QVariant& secondValue);
+    // What "删除记录" removes; the base asks first and lists again afterwards.
+    virtual void deleteRecord(qint64 id) = 0;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QStringList m_managementCommands;
+    std::function<void(QWidget*)> m_open;
+    FieldQuery m_fieldQuery;
+    QuickSearchRow* m_searchRow;
+    bool m_management = true;
+};
+
+} // namespace cangshu
