@@ -302,10 +302,14 @@ WithdrawalDesk::FindResult WithdrawalDesk::settle(const QVariantMap& row) {
     return {Outcome::done(), {}, isBookOut(row, m_oneToOne, m_kind)};
 }
 
+bool WithdrawalDesk::holds(const QString& typedNumber) const {
+    const QString typed = typedNumber.trimmed();
+    return m_found && !typed.isEmpty() && typed == m_found->value(m_kind.numberColumn).toString();
+}
+
 Outcome WithdrawalDesk::withdraw(const QString& typedNumber, const WithdrawalNote& note) {
     const WithdrawalTexts& t = withdrawalTexts(m_kind);
-    const QString typed = typedNumber.trimmed();
-    if (!m_found || typed.isEmpty() || typed != m_found->value(m_kind.numberColumn).toString())
+    if (!holds(typedNumber))
         return Outcome::refused(t.nothingFound, u"number"_s);
     const qint64 id = valueOf(*m_found, u"ID"_s).toLongLong();
     const WithdrawalResult r = withdrawItems(m_db, m_kind, {id}, note);

@@ -92,6 +92,8 @@ public:
     // Forgets the found item (the operator said No to the lent question).
     void forget() { m_found.reset(); }
     const std::optional<QVariantMap>& found() const { return m_found; }
+    // Whether the typed number (trimmed) is still the found item's.
+    bool holds(const QString& typedNumber) const;
 
     // Withdraws the found item, when the typed number is still its number.
     Outcome withdraw(const QString& typedNumber, const WithdrawalNote& note);

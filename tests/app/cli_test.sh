@@ -128,7 +128,7 @@ run_circulation() { # run_circulation LABEL HOME [init options]
   check "$label refund with loans" 1 '此读者有书籍未归还，不能删除！' -- "${a[@]}" reader refund 00000003
   check "$label status of nobody" 1 '没有找到该读者' -- "${a[@]}" reader cancel 99999999
   check "$label lend usage" 2 'usage' -- "${a[@]}" lend 00000005
-  check "$label withdraw lent" 1 '^此书已经被00000002号读者（.*）借出，请先归还！$' -- "${a[@]}" withdraw --kind book 00000001 --reason 破损
+  check "$label withdraw lent" 1 '^此书已经被00000001号读者（.*）借出，请先归还！$' -- "${a[@]}" withdraw --kind book 00000027 --reason 破损
   check "$label withdraw" 0 '^书籍注销成功！$' -- "${a[@]}" withdraw --kind book 00000005 --reason 破损
   check "$label withdraw gone" 1 '^没有找到该书籍编号！$' -- "${a[@]}" withdraw --kind book 00000005 --reason 破损
   check "$label reshelve unknown" 1 '没有找到该注销记录' -- "${a[@]}" reshelve --kind book 999999

@@ -189,7 +189,7 @@ void WithdrawalDialog::pickItem() {
 
 bool WithdrawalDialog::withdrawFound() {
     const WithdrawalTexts& t = withdrawalTexts(m_kind);
-    if (!m_desk.found() || m_number->text().trimmed().isEmpty()) {
+    if (!m_desk.holds(m_number->text())) {
         showNotice(this, t.nothingFound);
         m_number->setFocus();
         return false;
