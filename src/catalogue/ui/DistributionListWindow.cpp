@@ -36,7 +36,8 @@ bool refuseEmpty(QWidget* window, QLineEdit* box, const QString& notice) {
 
 DistributionListWindow::DistributionListWindow(Database& db, const Home& home, QWidget* parent)
     : RecordListWindow(db, home, distributionSpec(),
-                       {QStringLiteral("书籍发放"), QStringLiteral("删除记录")}, parent) {
+                       {QStringLiteral("书籍发放"), QStringLiteral("删除记录")},
+                       QStringLiteral("Distribute"), parent) {
     m_bookBox = searchRow()->addField(QStringLiteral("书籍编号或名称"), QStringLiteral("book"),
                                       [this] { searchBook(); });
     m_readerBox = searchRow()->addField(QStringLiteral("读者编号或名称："),

@@ -3,6 +3,7 @@
 #include "widgets/FieldConditionWindow.h"
 #include "widgets/Messages.h"
 #include "widgets/QuickSearchRow.h"
+#include "widgets/WindowOpener.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,9 +12,11 @@
 namespace cangshu {
 
 RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
-                                   QStringList managementCommands, QWidget* parent)
+                                   QStringList managementCommands, QString dialogKey,
+                                   QWidget* parent)
     : ListWindow(db, home, std::move(spec), ListMode::Management, parent),
-      m_managementCommands(std::move(managementCommands)), m_searchRow(new QuickSearchRow(this)) {
+      m_managementCommands(std::move(managementCommands)), m_dialogKey(std::move(dialogKey)),
+      m_searchRow(new QuickSearchRow(this)) {
     searchBar()->hide();
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_searchRow);
     button(QStringLiteral("设置列选"))->setText(QStringLiteral("选择输出列"));
@@ -62,10 +65,8 @@ void RecordListWindow::fieldQuery() {
 }
 
 void RecordListWindow::openDialog() {
-    if (!m_management || !m_open)
-        return;
-    m_open(this);
-    showAll();
+    if (m_management && openWindow(m_dialogKey, {}, this))
+        showAll();
 }
 
 qint64 RecordListWindow::currentId() const {

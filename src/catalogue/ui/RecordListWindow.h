@@ -1,8 +1,6 @@
 #pragma once
 #include "widgets/ListWindow.h"
 
-#include <functional>
-
 class QLineEdit;
 
 namespace cangshu {
@@ -14,13 +12,13 @@ class QuickSearchRow;
 class RecordListWindow : public ListWindow {
     Q_OBJECT
 public:
-    // `managementCommands`: the buttons shown only in management mode.
+    // `managementCommands`: the buttons shown only in management mode; `dialogKey`: the
+    // window key of the dialog its first button opens.
     RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
-                     QStringList managementCommands, QWidget* parent = nullptr);
+                     QStringList managementCommands, QString dialogKey, QWidget* parent = nullptr);
 
     void setMode(ListMode mode);
     bool isManagement() const { return m_management; }
-    void setDialogOpener(std::function<void(QWidget*)> opener) { m_open = std::move(opener); }
     void openDialog();
     // Deletes the current row after "是否确定删除当前记录？".
     bool deleteCurrent();
@@ -45,7 +43,7 @@ protected:
 
 private:
     QStringList m_managementCommands;
-    std::function<void(QWidget*)> m_open;
+    QString m_dialogKey;
     FieldQuery m_fieldQuery;
     QuickSearchRow* m_searchRow;
     bool m_management = true;

@@ -34,10 +34,15 @@ QStringList changingCommands(const WithdrawalTexts& t) {
 
 } // namespace
 
+QString withdrawalDialogKey(const ItemKind& kind) {
+    return kind.id == ItemKindId::Periodicals ? QStringLiteral("PeriodicalWithdraw")
+                                              : QStringLiteral("BookWithdraw");
+}
+
 WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,
                                            QWidget* parent)
     : RecordListWindow(db, home, withdrawalSpec(kind), changingCommands(withdrawalTexts(kind)),
-                       parent),
+                       withdrawalDialogKey(kind), parent),
       m_kind(kind) {
     const WithdrawalTexts& t = withdrawalTexts(kind);
     m_box =

@@ -6,6 +6,9 @@ class QLineEdit;
 
 namespace cangshu {
 
+// The window key of the kind's withdrawal dialog.
+QString withdrawalDialogKey(const ItemKind& kind);
+
 // "书籍注销管理" / "期刊注销管理": the withdrawn items, searched, edited (the withdrawal's own
 // columns), deleted and put back on the shelf; in query mode read-only.
 class WithdrawalListWindow : public RecordListWindow {

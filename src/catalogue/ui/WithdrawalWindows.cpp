@@ -8,8 +8,9 @@ namespace cangshu {
 
 namespace {
 
-ListMode modeOf(const Command& command) {
-    return command.gate == Gate::Management ? ListMode::Management : ListMode::Query;
+void prepareDialog(ShellContext& c, WithdrawalDialog* w) {
+    w->setOperatorName(c.session.operatorName);
+    w->setOneToOne(c.session.oneToOne == 1);
 }
 
 WindowFactory withdrawalDialog(const ItemKind& kind) {
@@ -17,42 +18,39 @@ WindowFactory withdrawalDialog(const ItemKind& kind) {
                 return c.db() ? new WithdrawalDialog(*c.db(), kind, parent) : nullptr;
             },
             [](ShellContext& c, QWidget* window, const Command&) {
-                auto* w = static_cast<WithdrawalDialog*>(window);
-                w->setOperatorName(c.session.operatorName);
-                w->setOneToOne(c.session.oneToOne == 1);
+                prepareDialog(c, static_cast<WithdrawalDialog*>(window));
+            },
+            // The management window's "书籍注销" / "期刊注销".
+            [&kind](ShellContext& c, const QVariant&, QWidget* owner) {
+                WithdrawalDialog dialog(*c.db(), kind, owner);
+                prepareDialog(c, &dialog);
+                dialog.exec();
             }};
 }
 
-WindowFactory withdrawalList(const ItemKind& kind) {
-    return {[&kind](ShellContext& c, QWidget* parent) -> QWidget* {
-                if (!c.db())
-                    return nullptr;
-                auto* w = new WithdrawalListWindow(*c.db(), c.home(), kind, parent);
-                WithdrawalDialog* dialog = nullptr;
-                ShellContext* shell = &c;
-                w->setDialogOpener([shell, w, &kind, dialog](QWidget*) mutable {
-                    if (!dialog)
-                        dialog = new WithdrawalDialog(*shell->db(), kind, w);
-                    dialog->setOperatorName(shell->session.operatorName);
-                    dialog->setOneToOne(shell->session.oneToOne == 1);
-                    dialog->exec();
-                });
-                return w;
-            },
-            [](ShellContext&, QWidget* window, const Command& command) {
-                auto* w = static_cast<WithdrawalListWindow*>(window);
-                w->setMode(modeOf(command));
-                w->setWindowState(w->windowState() | Qt::WindowMaximized);
-            }};
+// The management and query windows: the command's right tells the mode.
+void prepareList(QWidget* window, const Command& command) {
+    auto* w = static_cast<RecordListWindow*>(window);
+    w->setMode(command.gate == Gate::Management ? ListMode::Management : ListMode::Query);
+    w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
 } // namespace
 
 void addWithdrawalWindows(WindowFactories& factories) {
-    factories.add(QStringLiteral("BookWithdraw"), withdrawalDialog(ItemKind::books()));
-    factories.add(QStringLiteral("PeriodicalWithdraw"), withdrawalDialog(ItemKind::periodicals()));
-    factories.add(QStringLiteral("BookWithdrawals"), withdrawalList(ItemKind::books()));
-    factories.add(QStringLiteral("PeriodicalWithdrawals"), withdrawalList(ItemKind::periodicals()));
+    for (const ItemKind* kind : {&ItemKind::books(), &ItemKind::periodicals()}) {
+        factories.add(withdrawalDialogKey(*kind), withdrawalDialog(*kind));
+        factories.add(kind->id == ItemKindId::Periodicals ? QStringLiteral("PeriodicalWithdrawals")
+                                                          : QStringLiteral("BookWithdrawals"),
+                      {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
+                           return c.db()
+                                      ? new WithdrawalListWindow(*c.db(), c.home(), *kind, parent)
+                                      : nullptr;
+                       },
+                       [](ShellContext&, QWidget* window, const Command& command) {
+                           prepareList(window, command);
+                       }});
+    }
     factories.add(QStringLiteral("Distribute"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new DistributionDialog(*c.db(), parent) : nullptr;
@@ -60,28 +58,23 @@ void addWithdrawalWindows(WindowFactories& factories) {
                    [](ShellContext& c, QWidget* window, const Command&) {
                        static_cast<DistributionDialog*>(window)->setOperator(
                            c.session.operatorName);
+                   },
+                   // The management window's "书籍发放": shown without waiting, one per owner.
+                   [](ShellContext& c, const QVariant&, QWidget* owner) {
+                       auto* dialog = owner->findChild<DistributionDialog*>();
+                       if (!dialog)
+                           dialog = new DistributionDialog(*c.db(), owner);
+                       dialog->setOperator(c.session.operatorName);
+                       dialog->show();
+                       dialog->raise();
                    }});
     factories.add(QStringLiteral("Distributions"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       if (!c.db())
-                           return nullptr;
-                       auto* w = new DistributionListWindow(*c.db(), c.home(), parent);
-                       DistributionDialog* dialog = nullptr;
-                       ShellContext* shell = &c;
-                       // Shown without waiting; the list is listed again at once.
-                       w->setDialogOpener([shell, w, dialog](QWidget*) mutable {
-                           if (!dialog)
-                               dialog = new DistributionDialog(*shell->db(), w);
-                           dialog->setOperator(shell->session.operatorName);
-                           dialog->show();
-                           dialog->raise();
-                       });
-                       return w;
+                       return c.db() ? new DistributionListWindow(*c.db(), c.home(), parent)
+                                     : nullptr;
                    },
                    [](ShellContext&, QWidget* window, const Command& command) {
-                       auto* w = static_cast<DistributionListWindow*>(window);
-                       w->setMode(modeOf(command));
-                       w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                       prepareList(window, command);
                    }});
 }
 
