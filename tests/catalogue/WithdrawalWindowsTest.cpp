@@ -170,7 +170,7 @@ TEST_P(WithdrawalWindowsTest, DistributionFromTheKeyboard) {
     list.setMode(ListMode::Query);
     show(list);
     EXPECT_FALSE(buttonCaptions(&list).contains(QStringLiteral("删除记录")));
-    list.readerSearchBox()->setText(QStringLiteral("来"));
+    list.searchBox(QStringLiteral("reader"))->setText(QStringLiteral("来"));
     EXPECT_TRUE(list.searchReader());
     EXPECT_EQ(list.grid()->model()->rowCount(), 1);
 }

@@ -2,26 +2,12 @@
 
 #include "catalogue/Distribution.h"
 #include "widgets/Messages.h"
-#include "widgets/QuickSearchRow.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace cangshu {
 
 namespace {
-
-ListWindowSpec distributionSpec() {
-    ListWindowSpec s;
-    s.title = QStringLiteral("书籍发放管理");
-    s.table = QStringLiteral("书籍发放");
-    s.orderBy = QStringLiteral("[书籍编号]");
-    s.columns = distributionColumns();
-    s.reportTitle = QStringLiteral("书籍发放报表");
-    s.allExportFormats = false;
-    s.quitCaption = QStringLiteral("退出操作");
-    return s;
-}
 
 // Empty text: the notice, the focus back, no search.
 bool refuseEmpty(QWidget* window, QLineEdit* box, const QString& notice) {
@@ -35,46 +21,56 @@ bool refuseEmpty(QWidget* window, QLineEdit* box, const QString& notice) {
 } // namespace
 
 DistributionListWindow::DistributionListWindow(Database& db, const Home& home, QWidget* parent)
-    : RecordListWindow(db, home, distributionSpec(),
+    : RecordListWindow(db, home, spec(this),
                        {QStringLiteral("书籍发放"), QStringLiteral("删除记录")},
-                       QStringLiteral("Distribute"), parent) {
-    m_bookBox = searchRow()->addField(QStringLiteral("书籍编号或名称"), QStringLiteral("book"),
-                                      [this] { searchBook(); });
-    m_readerBox = searchRow()->addField(QStringLiteral("读者编号或名称："),
-                                        QStringLiteral("reader"), [this] { searchReader(); });
+                       QStringLiteral("Distribute"), parent) {}
 
-    useFieldQuery(
-        {QStringLiteral("书籍发放查询"),
-         {QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("读者编号"),
-          QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("标准ISBN"),
-          QStringLiteral("作者信息"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
-          QStringLiteral("出版社名"), QStringLiteral("出版地点"), QStringLiteral("出版日期")},
-         {QStringLiteral("发放数量"), QStringLiteral("价值金额")},
-         {QStringLiteral("发放日期")}});
-    connect(addCommandButton(QStringLiteral("书籍发放")), &QPushButton::clicked, this,
-            &DistributionListWindow::openDialog);
-    connect(addCommandButton(QStringLiteral("删除记录")), &QPushButton::clicked, this,
-            &DistributionListWindow::deleteCurrent);
-    arrangeCommands({QStringLiteral("书籍发放"), QStringLiteral("删除记录"),
-                     QStringLiteral("高级查询"), QStringLiteral("显示全部"),
-                     QStringLiteral("设置列选"), QStringLiteral("导出数据"),
-                     QStringLiteral("报表打印")});
+ListWindowSpec DistributionListWindow::spec(DistributionListWindow* self) {
+    ListWindowSpec s;
+    s.title = QStringLiteral("书籍发放管理");
+    s.table = QStringLiteral("书籍发放");
+    s.orderBy = QStringLiteral("[书籍编号]");
+    s.columns = distributionColumns();
+    s.reportTitle = QStringLiteral("书籍发放报表");
+    s.searchBoxes = {{QStringLiteral("书籍编号或名称"), QStringLiteral("book")},
+                     {QStringLiteral("读者编号或名称："), QStringLiteral("reader")}};
+    s.fieldConditions = FieldConditions{
+        QStringLiteral("书籍发放查询"),
+        {QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("读者编号"),
+         QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("标准ISBN"),
+         QStringLiteral("作者信息"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
+         QStringLiteral("出版社名"), QStringLiteral("出版地点"), QStringLiteral("出版日期")},
+        {QStringLiteral("发放数量"), QStringLiteral("价值金额")},
+        {QStringLiteral("发放日期")}};
+    using K = ListCommand::Kind;
+    s.commands = {ListCommand::own(QStringLiteral("书籍发放"), [self] { self->openDialog(); }),
+                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); }),
+                  ListCommand::standard(K::AdvancedQuery),
+                  ListCommand::standard(K::ShowAll),
+                  ListCommand::standard(K::ChooseColumns, QStringLiteral("选择输出列")),
+                  ListCommand::standard(K::Export),
+                  ListCommand::standard(K::Print),
+                  ListCommand::standard(K::Stretch),
+                  ListCommand::standard(K::Quit, QStringLiteral("退出操作"))};
+    return s;
 }
 
 bool DistributionListWindow::searchBook() {
-    if (refuseEmpty(this, m_bookBox, QStringLiteral("请输入书籍编号或书籍名称！")))
+    QLineEdit* box = searchBox(QStringLiteral("book"));
+    if (refuseEmpty(this, box, QStringLiteral("请输入书籍编号或书籍名称！")))
         return false;
-    const QString text = m_bookBox->text();
+    const QString text = box->text();
     return listFirstOf(QStringLiteral("[书籍编号]=?"), text,
                        QStringLiteral("[书籍名称] %1 ?").arg(db().dialect().likeOperator()),
                        u'%' + text + u'%');
 }
 
 bool DistributionListWindow::searchReader() {
-    if (refuseEmpty(this, m_readerBox, QStringLiteral("请输入读者编号或读者名称！")))
+    QLineEdit* box = searchBox(QStringLiteral("reader"));
+    if (refuseEmpty(this, box, QStringLiteral("请输入读者编号或读者名称！")))
         return false;
     const QString like = db().dialect().likeOperator();
-    const QString pattern = u'%' + m_readerBox->text() + u'%';
+    const QString pattern = u'%' + box->text() + u'%';
     return listFirstOf(QStringLiteral("[读者编号] %1 ?").arg(like), pattern,
                        QStringLiteral("[读者姓名] %1 ?").arg(like), pattern);
 }

@@ -1,8 +1,6 @@
 #pragma once
 #include "RecordListWindow.h"
 
-class QLineEdit;
-
 namespace cangshu {
 
 // "书籍发放管理": the distribution records, searched by book or by reader, edited in place and
@@ -12,17 +10,15 @@ class DistributionListWindow : public RecordListWindow {
 public:
     DistributionListWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
-    QLineEdit* bookSearchBox() const { return m_bookBox; }
-    QLineEdit* readerSearchBox() const { return m_readerBox; }
     bool searchBook();
     bool searchReader();
 
 protected:
+    bool searchField(int index) override { return index == 0 ? searchBook() : searchReader(); }
     void deleteRecord(qint64 id) override;
 
 private:
-    QLineEdit* m_bookBox;
-    QLineEdit* m_readerBox;
+    static ListWindowSpec spec(DistributionListWindow* self);
 };
 
 } // namespace cangshu

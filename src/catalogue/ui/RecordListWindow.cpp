@@ -1,26 +1,25 @@
 #include "RecordListWindow.h"
 
-#include "widgets/FieldConditionWindow.h"
 #include "widgets/Messages.h"
-#include "widgets/QuickSearchRow.h"
 #include "widgets/WindowOpener.h"
 
-#include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace cangshu {
 
 RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
                                    QStringList managementCommands, QString dialogKey,
                                    QWidget* parent)
-    : ListWindow(db, home, std::move(spec), ListMode::Management, parent),
-      m_managementCommands(std::move(managementCommands)), m_dialogKey(std::move(dialogKey)),
-      m_searchRow(new QuickSearchRow(this)) {
-    searchBar()->hide();
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_searchRow);
-    button(QStringLiteral("设置列选"))->setText(QStringLiteral("选择输出列"));
-    grid()->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
+    : ListWindow(db, home, recordSpec(std::move(spec)), ListMode::Management, parent),
+      m_managementCommands(std::move(managementCommands)), m_dialogKey(std::move(dialogKey)) {}
+
+ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {
+    s.searchShape = SearchShape::PerField;
+    s.allExportFormats = false;
+    s.selectRows = true;
+    s.relistOnShow = true;
+    s.freshSearchOnShow = true;
+    return s;
 }
 
 void RecordListWindow::setMode(ListMode mode) {
@@ -34,34 +33,6 @@ void RecordListWindow::setMode(ListMode mode) {
         grid()->model()->setEditable({});
         grid()->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }
-}
-
-void RecordListWindow::showEvent(QShowEvent* event) {
-    const bool first = !property("listed").toBool();
-    m_searchRow->clearAll();
-    ListWindow::showEvent(event);
-    // The base lists everything at the first showing; later showings list afresh.
-    if (!first)
-        showAll();
-    setProperty("listed", true);
-    if (auto* box = m_searchRow->findChild<QLineEdit*>())
-        box->setFocus();
-}
-
-void RecordListWindow::useFieldQuery(FieldQuery query) {
-    m_fieldQuery = std::move(query);
-    QPushButton* advanced = button(QStringLiteral("高级查询"));
-    disconnect(advanced, &QPushButton::clicked, nullptr, nullptr);
-    connect(advanced, &QPushButton::clicked, this, &RecordListWindow::fieldQuery);
-}
-
-void RecordListWindow::fieldQuery() {
-    const FieldQuery& q = m_fieldQuery;
-    FieldConditionWindow find(q.caption, q.text, q.numbers, q.dates, db().today(),
-                              db().dialect().likeOperator(), this);
-    if (find.exec() != QDialog::Accepted || !find.isConfirmed())
-        return;
-    listWhere(find.condition());
 }
 
 void RecordListWindow::openDialog() {

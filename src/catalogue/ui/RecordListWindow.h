@@ -1,14 +1,10 @@
 #pragma once
 #include "widgets/ListWindow.h"
 
-class QLineEdit;
-
 namespace cangshu {
 
-class QuickSearchRow;
-
-// A list window that the main window opens in management or query mode, with its own quick
-// search row, a dialog of its own ("书籍注销", "书籍发放") and "删除记录" on the current row.
+// A list window that the main window opens in management or query mode, with a dialog of its
+// own ("书籍注销", "书籍发放") and "删除记录" on the current row.
 class RecordListWindow : public ListWindow {
     Q_OBJECT
 public:
@@ -22,30 +18,20 @@ public:
     void openDialog();
     // Deletes the current row after "是否确定删除当前记录？".
     bool deleteCurrent();
-    // "高级查询": the field-based condition window over the columns set by useFieldQuery.
-    void fieldQuery();
 
 protected:
-    struct FieldQuery {
-        QString caption;
-        QStringList text, numbers, dates;
-    };
-    // "高级查询" opens the field-based condition window instead of the general builder.
-    void useFieldQuery(FieldQuery query);
-    QuickSearchRow* searchRow() const { return m_searchRow; }
     qint64 currentId() const;
     // Lists the rows where the first condition holds, else those where the second does.
     bool listFirstOf(const QString& first, const QVariant& firstValue, const QString& second,
                      const QVariant& secondValue);
     // What "删除记录" removes; the base asks first and lists again afterwards.
     virtual void deleteRecord(qint64 id) = 0;
-    void showEvent(QShowEvent* event) override;
+    // The spec's usual parts: per-field search, Excel export, a fresh search at each showing.
+    static ListWindowSpec recordSpec(ListWindowSpec s);
 
 private:
     QStringList m_managementCommands;
     QString m_dialogKey;
-    FieldQuery m_fieldQuery;
-    QuickSearchRow* m_searchRow;
     bool m_management = true;
 };
 

@@ -3,7 +3,6 @@
 #include "core/RowWrite.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
-#include "widgets/QuickSearchRow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,19 +10,6 @@
 namespace cangshu {
 
 namespace {
-
-ListWindowSpec withdrawalSpec(const ItemKind& kind) {
-    const WithdrawalTexts& t = withdrawalTexts(kind);
-    ListWindowSpec s;
-    s.title = t.managementTitle;
-    s.table = kind.withdrawalTable;
-    s.orderBy = QStringLiteral("[%1]").arg(kind.numberColumn);
-    s.columns = t.gridColumns;
-    s.reportTitle = t.reportTitle;
-    s.allExportFormats = false;
-    s.quitCaption = QStringLiteral("退出操作");
-    return s;
-}
 
 QStringList changingCommands(const WithdrawalTexts& t) {
     QStringList c{t.dialogTitle, t.reshelveCaption};
@@ -41,29 +27,10 @@ QString withdrawalDialogKey(const ItemKind& kind) {
 
 WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,
                                            QWidget* parent)
-    : RecordListWindow(db, home, withdrawalSpec(kind), changingCommands(withdrawalTexts(kind)),
+    : RecordListWindow(db, home, spec(kind, this), changingCommands(withdrawalTexts(kind)),
                        withdrawalDialogKey(kind), parent),
       m_kind(kind) {
     const WithdrawalTexts& t = withdrawalTexts(kind);
-    m_box =
-        searchRow()->addField(t.searchLabel, QStringLiteral("search"), [this] { quickSearch(); });
-
-    useFieldQuery({t.queryTitle, t.conditionText, {}, t.conditionDates});
-
-    connect(addCommandButton(t.dialogTitle), &QPushButton::clicked, this,
-            &WithdrawalListWindow::openDialog);
-    connect(addCommandButton(t.reshelveCaption), &QPushButton::clicked, this,
-            &WithdrawalListWindow::reshelveCurrent);
-    if (t.batchReshelving)
-        connect(addCommandButton(QStringLiteral("批量上架")), &QPushButton::clicked, this,
-                &WithdrawalListWindow::reshelveListed);
-    connect(addCommandButton(QStringLiteral("删除记录")), &QPushButton::clicked, this,
-            &WithdrawalListWindow::deleteCurrent);
-    arrangeCommands(changingCommands(t) +
-                    QStringList{QStringLiteral("高级查询"), QStringLiteral("显示全部"),
-                                QStringLiteral("设置列选"), QStringLiteral("导出数据"),
-                                QStringLiteral("报表打印")});
-
     QStringList fixed;
     for (const ListColumn& c : t.gridColumns)
         if (!t.editableColumns.contains(c.field))
@@ -71,11 +38,38 @@ WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const
     grid()->model()->setReadOnlyFields(fixed);
 }
 
+ListWindowSpec WithdrawalListWindow::spec(const ItemKind& kind, WithdrawalListWindow* self) {
+    const WithdrawalTexts& t = withdrawalTexts(kind);
+    ListWindowSpec s;
+    s.title = t.managementTitle;
+    s.table = kind.withdrawalTable;
+    s.orderBy = QStringLiteral("[%1]").arg(kind.numberColumn);
+    s.columns = t.gridColumns;
+    s.reportTitle = t.reportTitle;
+    s.searchBoxes = {{t.searchLabel, QStringLiteral("search")}};
+    s.fieldConditions = FieldConditions{t.queryTitle, t.conditionText, {}, t.conditionDates};
+    using K = ListCommand::Kind;
+    // The commands run on the window once it exists.
+    s.commands = {ListCommand::own(t.dialogTitle, [self] { self->openDialog(); }),
+                  ListCommand::own(t.reshelveCaption, [self] { self->reshelveCurrent(); })};
+    if (t.batchReshelving)
+        s.commands << ListCommand::own(QStringLiteral("批量上架"),
+                                       [self] { self->reshelveListed(); });
+    s.commands << ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); })
+               << ListCommand::standard(K::AdvancedQuery) << ListCommand::standard(K::ShowAll)
+               << ListCommand::standard(K::ChooseColumns, QStringLiteral("选择输出列"))
+               << ListCommand::standard(K::Export) << ListCommand::standard(K::Print)
+               << ListCommand::standard(K::Stretch)
+               << ListCommand::standard(K::Quit, QStringLiteral("退出操作"));
+    return s;
+}
+
 bool WithdrawalListWindow::quickSearch() {
-    const QString text = m_box->text();
+    QLineEdit* box = searchBox(QStringLiteral("search"));
+    const QString text = box->text();
     if (text.trimmed().isEmpty()) {
         showNotice(this, withdrawalTexts(m_kind).emptySearch);
-        m_box->setFocus();
+        box->setFocus();
         return false;
     }
     // The exact number first; a title fragment only when no number matches.

@@ -2,8 +2,6 @@
 #include "RecordListWindow.h"
 #include "catalogue/Withdrawal.h"
 
-class QLineEdit;
-
 namespace cangshu {
 
 // The window key of the kind's withdrawal dialog.
@@ -17,17 +15,18 @@ public:
     WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,
                          QWidget* parent = nullptr);
 
-    QLineEdit* searchBox() const { return m_box; }
     bool quickSearch();
     bool reshelveCurrent();
     bool reshelveListed();
 
 protected:
+    bool searchField(int index) override { return index == 0 && quickSearch(); }
     void deleteRecord(qint64 id) override;
 
 private:
+    static ListWindowSpec spec(const ItemKind& kind, WithdrawalListWindow* self);
+
     const ItemKind& m_kind;
-    QLineEdit* m_box;
 };
 
 } // namespace cangshu
