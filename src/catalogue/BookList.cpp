@@ -277,41 +277,6 @@ bool isBookOut(const QVariantMap& book, bool oneToOne, const ItemKind& t) {
     return book.value(t.stockColumn).toLongLong() != book.value(t.totalColumn).toLongLong();
 }
 
-int withdrawBooks(Database& db, const ItemKind& t, const QList<qint64>& ids,
-                  const QString& operatorName, const QString& reason, ProgressSink* progress) {
-    const QStringList target = db.columns(t.withdrawalTable);
-    QStringList copied;
-    for (const QString& c : db.columns(t.itemTable)) {
-        if (c.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0 || c == QStringLiteral("选中"))
-            continue;
-        if (target.contains(c, Qt::CaseInsensitive))
-            copied << u'[' + c + u']';
-    }
-    const QString list = copied.join(u',');
-    const QString insert =
-        QStringLiteral("insert into [%1] (%2,[注销日期],[注销原因],[操作员]) select %2,?,?,? "
-                       "from [%3] where [ID]=?")
-            .arg(t.withdrawalTable, list, t.itemTable);
-    const QString remove = QStringLiteral("delete from [%1] where [ID]=?").arg(t.itemTable);
-    const QDate today = db.today();
-    if (progress)
-        progress->setRange(int(ids.size()));
-    Transaction tx(db);
-    int done = 0;
-    for (qint64 id : ids) {
-        if (db.execute(insert, {today, reason, operatorName, id}) == 0)
-            continue; // gone meanwhile: nothing to withdraw
-        db.execute(remove, {id});
-        ++done;
-        if (progress) {
-            progress->setLabel(QStringLiteral("系统正在执行删除操作... %1").arg(done));
-            progress->setValue(done);
-        }
-    }
-    tx.commit();
-    return done;
-}
-
 QList<qint64> markedIds(const Database& db, const ItemKind& t) {
     QList<qint64> ids;
     QSqlQuery q =

@@ -99,12 +99,6 @@ QString formatTotalValue(const Money& value);
 // total (馆内剩余 against 藏书总量 for books).
 bool isBookOut(const QVariantMap& book, bool oneToOne, const ItemKind& t = ItemKind::books());
 
-// Copies whole rows (every column but ID and 选中, the cover included) into the withdrawal
-// table with the date, reason and operator, and deletes exactly those rows, in one
-// transaction. Returns how many were withdrawn.
-int withdrawBooks(Database& db, const ItemKind& t, const QList<qint64>& ids,
-                  const QString& operatorName, const QString& reason = QStringLiteral("书库中删除"),
-                  ProgressSink* progress = nullptr);
 // The IDs of the marked rows now, in number order.
 QList<qint64> markedIds(const Database& db, const ItemKind& t);
 

@@ -128,6 +128,19 @@ run_circulation() { # run_circulation LABEL HOME [init options]
   check "$label refund with loans" 1 '此读者有书籍未归还，不能删除！' -- "${a[@]}" reader refund 00000003
   check "$label status of nobody" 1 '没有找到该读者' -- "${a[@]}" reader cancel 99999999
   check "$label lend usage" 2 'usage' -- "${a[@]}" lend 00000005
+  check "$label withdraw lent" 1 '^此书已经被00000001号读者（.*）借出，请先归还！$' -- "${a[@]}" withdraw --kind book 00000027 --reason 破损
+  check "$label withdraw" 0 '^书籍注销成功！$' -- "${a[@]}" withdraw --kind book 00000005 --reason 破损
+  check "$label withdraw gone" 1 '^没有找到该书籍编号！$' -- "${a[@]}" withdraw --kind book 00000005 --reason 破损
+  check "$label reshelve unknown" 1 '没有找到该注销记录' -- "${a[@]}" reshelve --kind book 999999
+  check "$label reshelve usage" 2 'usage' -- "${a[@]}" reshelve --kind book
+  check "$label reshelve all" 0 '^1.书籍上架成功！$' -- "${a[@]}" reshelve --kind book --all
+  check "$label reshelved" 0 '^0.书籍上架成功！$' -- "${a[@]}" reshelve --kind book --all
+  check "$label distribute too many" 1 '此书馆内剩余数量小于发放数量！' -- "${a[@]}" distribute --reader 00000003 00000007=2
+  check "$label distribute bad quantity" 1 '发放数量输入错误！' -- "${a[@]}" distribute --reader 00000003 00000007=1.5
+  check "$label distribute to lost" 1 '^该读者已经挂失！$' -- "${a[@]}" distribute --reader 00000009 00000007=1
+  check "$label distribute by hand" 0 '书籍发放成功！' -- "${a[@]}" distribute --name 来宾 00000007=1
+  check "$label distribute none left" 1 '此书馆内剩余数量小于发放数量！' -- "${a[@]}" distribute --name 来宾 00000007=1
+  check "$label distribute usage" 2 'usage' -- "${a[@]}" distribute 00000007
 }
 
 run_circulation sqlite "$work/circ-lite"

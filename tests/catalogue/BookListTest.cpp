@@ -1,5 +1,6 @@
 #include "catalogue/BookList.h"
 #include "CatalogueFixture.h"
+#include "catalogue/Withdrawal.h"
 
 namespace cangshu::test {
 namespace {
@@ -102,8 +103,9 @@ TEST_P(BookListTest, ConditionsAreWrappedBeforePagingAndCounting) {
 TEST_P(BookListTest, ATypedConditionCannotWrite) {
     addBooks(3);
     BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID]"));
-    for (const QString& typed : {u"1=1); delete from [书籍资料]; select (1"_s,
-                                 u"[ID]>0) or exists (select 1 from [管理员] where [密码]<>'') or ([ID]<0"_s}) {
+    for (const QString& typed :
+         {u"1=1); delete from [书籍资料]; select (1"_s,
+          u"[ID]>0) or exists (select 1 from [管理员] where [密码]<>'') or ([ID]<0"_s}) {
         EXPECT_THROW(pager.reset(ListCondition::fromWhere(u" where "_s + typed), 10),
                      DatabaseError);
         EXPECT_THROW(bookCounters(db(), ListCondition::fromWhere(u" where "_s + typed), true,
@@ -261,8 +263,10 @@ TEST_P(BookListTest, WithdrawalCopiesWholeRowsAndDeletesExactlyThoseRows) {
     // A row marked after the list was taken stays.
     db().execute(QStringLiteral("update [书籍资料] set [选中]=TRUE where [ID]=?"), {c});
     SilentProgress progress;
-    EXPECT_EQ(withdrawBooks(db(), ItemKind::books(), marked, QStringLiteral("张三"),
-                            QStringLiteral("书库中删除"), &progress),
+    EXPECT_EQ(withdrawItems(db(), ItemKind::books(), marked,
+                            {today(), QStringLiteral("书库中删除"), {}, QStringLiteral("张三")},
+                            &progress)
+                  .withdrawn,
               2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料]")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料] where [ID]=?"), {c}), 1);

@@ -36,4 +36,29 @@ qint64 CatalogueTest::count(const QString& sql, const QVariantList& params) {
     return db().scalar(sql, params, 0).toLongLong();
 }
 
+void TwoWorkstationsTest::SetUp() {
+    static int files = 0;
+    if (GetParam() == Engine::SQLite)
+        m_file = temporaryFolder() + QStringLiteral("/shared-%1.cab").arg(++files);
+    else
+        openEmpty(Engine::PostgreSQL); // empties the test database
+    m_db = other();
+    createSchema(*m_db);
+    seedNewDatabase(*m_db);
+}
+
+void TwoWorkstationsTest::TearDown() {
+    m_db.reset();
+}
+
+std::unique_ptr<Database> TwoWorkstationsTest::other() const {
+    auto db = openWorkstation(GetParam(), m_file);
+    db->clock().setToday(today());
+    return db;
+}
+
+qint64 TwoWorkstationsTest::count(const QString& sql, const QVariantList& params) {
+    return m_db->scalar(sql, params, 0).toLongLong();
+}
+
 } // namespace cangshu::test

@@ -18,4 +18,19 @@ protected:
     qint64 count(const QString& sql, const QVariantList& params = {});
 };
 
+// Two workstations on one shared database: a SQLite file, or the PostgreSQL test database.
+// db() is the first; other() opens the second. Same schema, seed and today as CatalogueTest.
+class TwoWorkstationsTest : public ::testing::TestWithParam<Engine> {
+protected:
+    static QDate today() { return {2024, 5, 10}; }
+    void SetUp() override;
+    void TearDown() override;
+    Database& db() { return *m_db; }
+    std::unique_ptr<Database> other() const;
+    qint64 count(const QString& sql, const QVariantList& params = {});
+
+    QString m_file;
+    std::unique_ptr<Database> m_db;
+};
+
 } // namespace cangshu::test

@@ -4,7 +4,13 @@
 #include "catalogue/ui/BookEditor.h"
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWindow.h"
+#include "catalogue/ui/DistributionDialog.h"
+#include "catalogue/ui/DistributionListWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
+#include "catalogue/ui/WithdrawalDialog.h"
+#include "catalogue/ui/WithdrawalListWindow.h"
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QDir>
@@ -43,5 +49,54 @@ int main(int argc, char** argv) {
     test::saveScreenshot(&classes, out, QStringLiteral("class-tree"));
     PublisherWindow publishers(*db);
     test::saveScreenshot(&publishers, out, QStringLiteral("publishers"));
+
+    // Withdrawal and distribution: a few withdrawn books and hand-outs first.
+    QList<qint64> ids;
+    for (const QSqlRecord& r : db->rows(QStringLiteral(
+             "select [ID] from [书籍资料] where [在馆状态]='在馆' order by [ID] limit 3")))
+        ids << r.value(0).toLongLong();
+    withdrawItems(*db, ItemKind::books(), ids,
+                  {today, QStringLiteral("破损"), QStringLiteral("水渍"), QStringLiteral("admin")});
+    DistributionDesk desk(*db, QStringLiteral("admin"));
+    const auto spare = db->row(QStringLiteral(
+        "select [书籍编号] from [书籍资料] where [馆内剩余]>0 order by [ID] desc limit 1"));
+    if (spare) {
+        desk.addBook(QStringLiteral("1"), spare->value(0).toString());
+        desk.commit({{}, QStringLiteral("新生代表"), QStringLiteral("学生")});
+    }
+
+    WithdrawalDialog withdraw(*db, ItemKind::books());
+    withdraw.show();
+    const auto shelved = db->row(
+        QStringLiteral("select [书籍编号] from [书籍资料] where [在馆状态]='在馆' order by [ID]"));
+    if (shelved) {
+        withdraw.numberBox()->setText(shelved->value(0).toString());
+        withdraw.findItem();
+    }
+    test::saveScreenshot(&withdraw, out, QStringLiteral("book-withdrawal"));
+    WithdrawalDialog withdrawPeriodical(*db, ItemKind::periodicals());
+    test::saveScreenshot(&withdrawPeriodical, out, QStringLiteral("periodical-withdrawal"));
+    WithdrawalListWindow withdrawn(*db, home, ItemKind::books());
+    withdrawn.resize(1280, 600);
+    test::saveScreenshot(&withdrawn, out, QStringLiteral("book-withdrawals"));
+    WithdrawalListWindow withdrawnPeriodicals(*db, home, ItemKind::periodicals());
+    withdrawnPeriodicals.setMode(ListMode::Query);
+    withdrawnPeriodicals.resize(1280, 600);
+    test::saveScreenshot(&withdrawnPeriodicals, out,
+                         QStringLiteral("periodical-withdrawals-query"));
+    DistributionDialog distribute(*db);
+    distribute.setOperator(QStringLiteral("admin"));
+    distribute.show();
+    const auto two = db->row(QStringLiteral(
+        "select [书籍编号] from [书籍资料] where [馆内剩余]>0 order by [ID] limit 1"));
+    if (two) {
+        distribute.bookBox()->setText(two->value(0).toString());
+        distribute.quantityBox()->setText(QStringLiteral("1"));
+        distribute.addBook();
+    }
+    test::saveScreenshot(&distribute, out, QStringLiteral("book-distribution"));
+    DistributionListWindow distributions(*db, home);
+    distributions.resize(1280, 600);
+    test::saveScreenshot(&distributions, out, QStringLiteral("book-distributions"));
     return 0;
 }

@@ -36,5 +36,8 @@ int cmdRenew(AdminContext&, const QStringList&);
 int cmdDeposit(AdminContext&, const QStringList&);
 int cmdFine(AdminContext&, const QStringList&);
 int cmdCallno(AdminContext&, const QStringList&);
+int cmdWithdraw(AdminContext&, const QStringList&);
+int cmdReshelve(AdminContext&, const QStringList&);
+int cmdDistribute(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin

@@ -2,6 +2,7 @@
 
 #include "ClassTreeWidget.h"
 #include "ItemDetailPanel.h"
+#include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
@@ -324,6 +325,15 @@ qint64 CatalogueWindow::currentId() const {
     return grid()->model()->fieldValue(row, QStringLiteral("ID")).toLongLong();
 }
 
+namespace {
+
+// Deleting from the catalogue files the row among the withdrawn items.
+WithdrawalNote deletionNote(const Database& db, const QString& operatorName) {
+    return {db.today(), QStringLiteral("书库中删除"), {}, operatorName};
+}
+
+} // namespace
+
 bool CatalogueWindow::deleteCurrent() {
     const qint64 id = currentId();
     if (id == 0)
@@ -345,15 +355,21 @@ bool CatalogueWindow::deleteCurrent() {
     if (!askYesNo(this, m_spec.deleteQuestion.arg(book.value(m_spec.kind->titleColumn).toString()),
                   QStringLiteral("提示")))
         return false;
+    WithdrawalResult r;
     if (!guarded([&] {
             if (m_spec.withdrawOnDelete)
-                withdrawBooks(db(), *m_spec.kind, {id}, m_settings.operatorName);
+                r = withdrawItems(db(), *m_spec.kind, {id},
+                                  deletionNote(db(), m_settings.operatorName));
             else
                 db().execute(
                     QStringLiteral("delete from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
                     {id});
         }))
         return false;
+    if (!r.outcome.ok) {
+        showNotice(this, r.outcome.message);
+        return false;
+    }
     return list(m_condition);
 }
 
@@ -378,10 +394,16 @@ bool CatalogueWindow::deleteMarked() {
         return false;
     ProgressWindow progress(this);
     progress.start(QStringLiteral("系统正在执行删除操作... 0"));
-    const bool ok = guarded([&] {
-        withdrawBooks(db(), *m_spec.kind, ids, m_settings.operatorName,
-                      QStringLiteral("书库中删除"), &progress);
+    WithdrawalResult r;
+    bool ok = guarded([&] {
+        r = withdrawItems(db(), *m_spec.kind, ids, deletionNote(db(), m_settings.operatorName),
+                          &progress);
     });
+    if (ok && !r.outcome.ok) {
+        progress.finish();
+        showNotice(this, r.outcome.message);
+        return false;
+    }
     if (ok)
         progress.setLabel(QStringLiteral("删除成功！ "));
     progress.finish();

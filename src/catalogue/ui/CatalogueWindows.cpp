@@ -76,6 +76,7 @@ void addCatalogueWindows(WindowFactories& factories) {
                    [](ShellContext&, QWidget* window, const Command&) {
                        static_cast<PublisherWindow*>(window)->setPickerMode(false);
                    }});
+    addWithdrawalWindows(factories);
 }
 
 } // namespace cangshu

@@ -1,0 +1,324 @@
+#include "Withdrawal.h"
+
+#include "BookList.h"
+#include "core/RowWrite.h"
+
+namespace cangshu {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ListColumn col(const QString& field, int width = 90, FooterKind footer = FooterKind::None,
+               ColumnLook look = ColumnLook::Plain, const QString& title = {}) {
+    return ListColumn::of(field, width, footer, title).looking(look);
+}
+
+WithdrawalTexts bookTexts() {
+    WithdrawalTexts t;
+    t.dialogTitle = u"书籍注销"_s;
+    t.infoGroup = u"书籍信息"_s;
+    t.numberLabel = u"书籍编号:"_s;
+    t.shownFields = {{u"书籍名称:"_s, u"书籍名称"_s},  {u"标准ISBN:"_s, u"标准ISBN"_s},
+                     {u"作者信息："_s, u"作者信息"_s}, {u"书籍价格："_s, u"书籍价格"_s},
+                     {u"出版社名："_s, u"出版社名"_s}, {u"分 类 号："_s, u"中图分类"_s},
+                     {u"分类名称："_s, u"分类名称"_s}, {u"存放位置："_s, u"存放位置"_s},
+                     {u"书籍页码："_s, u"书籍页码"_s}};
+    t.lentQuestion = u"此书已经被借出！是否继续注销？"_s;
+    t.nothingFound = u"请查找要注销的书籍！"_s;
+    t.confirm = u"是否确定注销当前书籍？"_s;
+    t.done = u"书籍注销成功！"_s;
+    t.managementTitle = u"书籍注销管理"_s;
+    t.queryTitle = u"书籍注销查询"_s;
+    t.searchLabel = u"书籍编号或名称"_s;
+    t.emptySearch = u"请输入书籍编号或书籍名称！"_s;
+    t.reshelveCaption = u"单个上架"_s;
+    t.reshelveQuestion = u"是否确定把当前书籍上架？"_s;
+    t.reshelved = u"书籍上架成功！"_s;
+    t.batchReshelving = true;
+    t.reportTitle = u"书籍注销报表"_s;
+    t.lentRefusal = u"此书已经被%1号读者%2借出，请先归还！"_s;
+    t.gridColumns = {col(u"书籍编号"_s, 100, FooterKind::Label),
+                     col(u"书籍名称"_s, 200, FooterKind::Count),
+                     col(u"标准ISBN"_s, 120, FooterKind::None, ColumnLook::Plain, u"ISBN"_s),
+                     col(u"作者信息"_s, 120),
+                     col(u"注销日期"_s),
+                     col(u"注销原因"_s, 120),
+                     col(u"备注"_s, 160, FooterKind::None, ColumnLook::Plain, u"注销备注"_s),
+                     col(u"中图分类"_s, 80, FooterKind::None, ColumnLook::Plain, u"分类号"_s),
+                     col(u"分类名称"_s, 100),
+                     col(u"种次号"_s, 60),
+                     col(u"索书号"_s, 100),
+                     col(u"书籍价格"_s, 90, FooterKind::Sum, ColumnLook::RedMoney),
+                     col(u"藏书总量"_s, 70, FooterKind::Sum, ColumnLook::Red),
+                     col(u"馆内剩余"_s, 70, FooterKind::Sum, ColumnLook::Blue),
+                     col(u"出版社名"_s, 140),
+                     col(u"出版地点"_s, 80),
+                     col(u"出版日期"_s, 80),
+                     col(u"书籍页码"_s, 70),
+                     col(u"密级"_s, 60),
+                     col(u"存放位置"_s, 90),
+                     col(u"书籍开本"_s, 70),
+                     col(u"所属语种"_s, 70),
+                     col(u"配送物品"_s, 90),
+                     col(u"书籍版次"_s, 70),
+                     col(u"所属丛书"_s, 120),
+                     col(u"印刷版面"_s, 70),
+                     col(u"借出次数"_s, 70, FooterKind::Sum),
+                     col(u"入库时间"_s)};
+    t.editableColumns = {u"注销日期"_s, u"注销原因"_s, u"备注"_s};
+    t.conditionText = {u"书籍编号"_s, u"书籍名称"_s, u"标准ISBN"_s, u"作者信息"_s, u"注销原因"_s,
+                       u"备注"_s,     u"中图分类"_s, u"分类名称"_s, u"出版社名"_s, u"出版地点"_s,
+                       u"出版日期"_s, u"存放位置"_s, u"书籍开本"_s, u"所属语种"_s, u"配送物品"_s,
+                       u"书籍版次"_s, u"所属丛书"_s, u"印刷版面"_s, u"内容简介"_s, u"备注信息"_s};
+    t.conditionDates = {u"注销日期"_s};
+    return t;
+}
+
+WithdrawalTexts periodicalTexts() {
+    WithdrawalTexts t;
+    t.dialogTitle = u"期刊注销"_s;
+    t.infoGroup = u"期刊信息"_s;
+    t.numberLabel = u"期刊编号："_s;
+    t.shownFields = {{u"期刊名称:"_s, u"期刊名称"_s},  {u"标准ISSN:"_s, u"标准ISSN"_s},
+                     {u"主编信息："_s, u"主编信息"_s}, {u"期刊价格："_s, u"期刊价格"_s},
+                     {u"出版社名："_s, u"出版社名"_s}, {u"分 类 号："_s, u"中图分类"_s},
+                     {u"分类名称："_s, u"分类名称"_s}, {u"存放位置："_s, u"存放位置"_s},
+                     {u"期刊刊次："_s, u"期刊刊次"_s}};
+    t.lentQuestion = u"此期刊已经被借出！是否继续注销？"_s;
+    t.nothingFound = u"请查找要注销的期刊！"_s;
+    t.confirm = u"是否确定注销当前期刊？"_s;
+    t.done = u"期刊注销成功！"_s;
+    t.managementTitle = u"期刊注销管理"_s;
+    t.queryTitle = u"期刊注销查询"_s;
+    t.searchLabel = u"期刊编号或名称"_s;
+    t.emptySearch = u"请输入期刊编号或期刊名称！"_s;
+    t.reshelveCaption = u"期刊上架"_s;
+    t.reshelveQuestion = u"是否确定把当前期刊上架？"_s;
+    t.reshelved = u"期刊上架成功！"_s;
+    t.batchReshelving = false;
+    t.reportTitle = u"期刊注销报表"_s;
+    t.lentRefusal = u"此期刊已经被%1号读者%2借出，请先归还！"_s;
+    t.gridColumns = {col(u"期刊编号"_s, 100, FooterKind::Count),
+                     col(u"期刊名称"_s, 200),
+                     col(u"标准ISSN"_s, 100),
+                     col(u"主编信息"_s, 120),
+                     col(u"注销原因"_s, 120),
+                     col(u"备注"_s, 160, FooterKind::None, ColumnLook::Plain, u"注销备注"_s),
+                     col(u"期刊价格"_s, 90, FooterKind::Sum, ColumnLook::RedMoney),
+                     col(u"中图分类"_s, 80),
+                     col(u"分类名称"_s, 100),
+                     col(u"馆藏总量"_s, 70, FooterKind::Sum, ColumnLook::Red),
+                     col(u"馆内剩余"_s, 70, FooterKind::Sum, ColumnLook::Blue),
+                     col(u"期刊刊次"_s, 70),
+                     col(u"出版社名"_s, 140),
+                     col(u"出版地点"_s, 80),
+                     col(u"所属语种"_s, 70),
+                     col(u"配送物品"_s, 90),
+                     col(u"存放位置"_s, 90),
+                     col(u"期刊开本"_s, 70),
+                     col(u"期刊刊期"_s, 70),
+                     col(u"总刊次数"_s, 70),
+                     col(u"期刊页数"_s, 70),
+                     col(u"借出次数"_s, 70, FooterKind::Sum),
+                     col(u"入库时间"_s),
+                     col(u"备注信息"_s, 160)};
+    t.editableColumns = {u"注销原因"_s, u"备注"_s};
+    t.conditionText = {u"期刊编号"_s, u"期刊名称"_s, u"标准ISSN"_s, u"主编信息"_s, u"注销原因"_s,
+                       u"备注"_s,     u"中图分类"_s, u"分类名称"_s, u"出版社名"_s, u"出版地点"_s,
+                       u"存放位置"_s, u"期刊刊次"_s, u"期刊开本"_s, u"所属语种"_s, u"配送物品"_s,
+                       u"期刊刊期"_s, u"总刊次数"_s, u"备注信息"_s};
+    t.conditionDates = {u"注销日期"_s};
+    return t;
+}
+
+bool isKey(const QString& column) {
+    return column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+}
+
+// "[a],[b],..." of the columns of `from` that `to` has too, minus the excluded ones.
+QStringList sharedColumns(const Database& db, const QString& from, const QString& to,
+                          const QStringList& excluded) {
+    const QStringList target = db.columns(to);
+    QStringList out;
+    for (const QString& c : db.columns(from)) {
+        if (isKey(c) || excluded.contains(c, Qt::CaseInsensitive))
+            continue;
+        if (target.contains(c, Qt::CaseInsensitive))
+            out << u'[' + c + u']';
+    }
+    return out;
+}
+
+QVariantMap toMap(const QSqlRecord& r) {
+    QVariantMap m;
+    for (int i = 0; i < r.count(); ++i)
+        m.insert(r.fieldName(i), r.value(i));
+    return m;
+}
+
+QVariant valueOf(const QVariantMap& row, const QString& column) {
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+} // namespace
+
+const WithdrawalTexts& withdrawalTexts(const ItemKind& kind) {
+    static const WithdrawalTexts books = bookTexts();
+    static const WithdrawalTexts periodicals = periodicalTexts();
+    return kind.id == ItemKindId::Periodicals ? periodicals : books;
+}
+
+std::optional<QString> openLoanRefusal(const Database& db, const ItemKind& kind, qint64 id) {
+    if (kind.loanTable.isEmpty())
+        return std::nullopt;
+    const auto loan = db.row(QStringLiteral("select l.[读者索引], r.[读者姓名] from [%1] l left "
+                                            "join [读者资料] r on r.[读者编号]=l.[读者索引] "
+                                            "where l.[%2]=? order by l.[序号] limit 1")
+                                 .arg(kind.loanTable, kind.indexColumn),
+                             {id});
+    if (!loan)
+        return std::nullopt;
+    const QString name = loan->value(1).toString();
+    return withdrawalTexts(kind).lentRefusal.arg(
+        loan->value(0).toString(), name.isEmpty() ? QString() : u"（"_s + name + u"）"_s);
+}
+
+WithdrawalResult withdrawItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
+                               const WithdrawalNote& note, ProgressSink* progress) {
+    const QString list =
+        sharedColumns(db, kind.itemTable, kind.withdrawalTable, {u"选中"_s}).join(u',');
+    const QString insert =
+        QStringLiteral("insert into [%1] (%2,[注销日期],[注销原因],[备注],[操作员]) select "
+                       "%2,?,?,?,? from [%3] where [ID]=?")
+            .arg(kind.withdrawalTable, list, kind.itemTable);
+    const QString remove = QStringLiteral("delete from [%1] where [ID]=?").arg(kind.itemTable);
+    if (progress)
+        progress->setRange(int(ids.size()));
+    WithdrawalResult result;
+    Transaction tx(db);
+    for (qint64 id : ids) {
+        // The row's lock first, so that no desk lends it between the check and the deletion.
+        if (!lockRow(db, kind.itemTable, kind.keyColumn, id))
+            continue; // gone meanwhile: nothing to withdraw
+        if (const auto refusal = openLoanRefusal(db, kind, id)) {
+            const QString number = db.scalar(QStringLiteral("select [%1] from [%2] where [ID]=?")
+                                                 .arg(kind.numberColumn, kind.itemTable),
+                                             {id})
+                                       .toString();
+            const QString message =
+                ids.size() > 1 ? number + QStringLiteral("：") + *refusal : *refusal;
+            return {Outcome::refused(message), 0};
+        }
+        db.execute(insert, {note.date, note.reason, note.remark, note.operatorName, id});
+        db.execute(remove, {id});
+        ++result.withdrawn;
+        if (progress) {
+            progress->setLabel(QStringLiteral("系统正在执行删除操作... %1").arg(result.withdrawn));
+            progress->setValue(result.withdrawn);
+        }
+    }
+    tx.commit();
+    return result;
+}
+
+WithdrawalResult reshelveItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
+                               ProgressSink* progress) {
+    const QString date = u"入库时间"_s;
+    const QString list = sharedColumns(db, kind.withdrawalTable, kind.itemTable,
+                                       {u"注销日期"_s, u"注销原因"_s, u"备注"_s, u"操作员"_s, date,
+                                        kind.statusColumn})
+                             .join(u',');
+    const QString insert =
+        QStringLiteral("insert into [%1] (%2,[%3],[%4]) select %2,?,? from "
+                       "[%5] where [ID]=?")
+            .arg(kind.itemTable, list, date, kind.statusColumn, kind.withdrawalTable);
+    const QString remove =
+        QStringLiteral("delete from [%1] where [ID]=?").arg(kind.withdrawalTable);
+    const QDate today = db.today();
+    if (progress)
+        progress->setRange(int(ids.size()));
+    WithdrawalResult result;
+    Transaction tx(db);
+    int n = 0;
+    for (qint64 id : ids) {
+        ++n;
+        if (progress) {
+            progress->setLabel(QStringLiteral("系统正在执行上架操作... %1").arg(n));
+            progress->setValue(n);
+        }
+        // Locked first: a second workstation re-shelving the same row waits, then skips it.
+        if (!lockRow(db, kind.withdrawalTable, u"ID"_s, id))
+            continue;
+        db.execute(insert, {today, u"在馆"_s, id});
+        db.execute(remove, {id});
+        ++result.withdrawn;
+    }
+    tx.commit();
+    result.outcome = Outcome::done(withdrawalTexts(kind).reshelved);
+    return result;
+}
+
+Outcome deleteWithdrawalRecord(Database& db, const ItemKind& kind, qint64 id) {
+    db.execute(QStringLiteral("delete from [%1] where [ID]=?").arg(kind.withdrawalTable), {id});
+    return Outcome::done();
+}
+
+WithdrawalDesk::FindResult WithdrawalDesk::find(const QString& numberText) {
+    m_found.reset();
+    const QList<QSqlRecord> rows =
+        m_db.rows(QStringLiteral("select * from [%1] where [%2]=? order by [ID]")
+                      .arg(m_kind.itemTable, m_kind.numberColumn),
+                  {numberText.trimmed()});
+    if (rows.isEmpty())
+        return {Outcome::refused(m_kind.messages.notFoundByNumber, u"number"_s), {}, false};
+    // Books with a shared number are chosen from a list; periodicals take the first row.
+    if (rows.size() > 1 && m_kind.id == ItemKindId::Books) {
+        FindResult r;
+        for (const QSqlRecord& row : rows)
+            r.candidates << toMap(row);
+        return r;
+    }
+    return settle(toMap(rows.first()));
+}
+
+WithdrawalDesk::FindResult WithdrawalDesk::choose(qint64 id) {
+    m_found.reset();
+    const auto row =
+        m_db.row(QStringLiteral("select * from [%1] where [ID]=?").arg(m_kind.itemTable), {id});
+    if (!row)
+        return {Outcome::refused(m_kind.messages.notFoundByNumber, u"number"_s), {}, false};
+    return settle(toMap(*row));
+}
+
+WithdrawalDesk::FindResult WithdrawalDesk::settle(const QVariantMap& row) {
+    const qint64 id = valueOf(row, u"ID"_s).toLongLong();
+    if (const auto refusal = openLoanRefusal(m_db, m_kind, id))
+        return {Outcome::refused(*refusal, u"number"_s), {}, false};
+    m_found = row;
+    return {Outcome::done(), {}, isBookOut(row, m_oneToOne, m_kind)};
+}
+
+bool WithdrawalDesk::holds(const QString& typedNumber) const {
+    const QString typed = typedNumber.trimmed();
+    return m_found && !typed.isEmpty() && typed == m_found->value(m_kind.numberColumn).toString();
+}
+
+Outcome WithdrawalDesk::withdraw(const QString& typedNumber, const WithdrawalNote& note) {
+    const WithdrawalTexts& t = withdrawalTexts(m_kind);
+    if (!holds(typedNumber))
+        return Outcome::refused(t.nothingFound, u"number"_s);
+    const qint64 id = valueOf(*m_found, u"ID"_s).toLongLong();
+    const WithdrawalResult r = withdrawItems(m_db, m_kind, {id}, note);
+    if (!r.outcome.ok)
+        return Outcome::refused(r.outcome.message, u"number"_s);
+    m_found.reset();
+    if (r.withdrawn == 0)
+        return Outcome::refused(m_kind.messages.notFoundByNumber, u"number"_s);
+    return Outcome::done(t.done);
+}
+
+} // namespace cangshu

@@ -1,0 +1,79 @@
+#include "RecordListWindow.h"
+
+#include "widgets/Messages.h"
+#include "widgets/WindowOpener.h"
+
+#include <QPushButton>
+
+namespace cangshu {
+
+RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
+                                   QStringList managementCommands, QString dialogKey,
+                                   QWidget* parent)
+    : ListWindow(db, home, recordSpec(std::move(spec)), ListMode::Management, parent),
+      m_managementCommands(std::move(managementCommands)), m_dialogKey(std::move(dialogKey)) {}
+
+ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {
+    s.searchShape = SearchShape::PerField;
+    s.allExportFormats = false;
+    s.selectRows = true;
+    s.relistOnShow = true;
+    s.freshSearchOnShow = true;
+    return s;
+}
+
+void RecordListWindow::setMode(ListMode mode) {
+    m_management = mode == ListMode::Management;
+    for (const QString& caption : std::as_const(m_managementCommands))
+        if (QPushButton* b = button(caption))
+            b->setVisible(m_management);
+    if (m_management) {
+        grid()->setManagement(definition().table);
+    } else {
+        grid()->model()->setEditable({});
+        grid()->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+}
+
+void RecordListWindow::openDialog() {
+    if (m_management && openWindow(m_dialogKey, {}, this))
+        showAll();
+}
+
+qint64 RecordListWindow::currentId() const {
+    const QModelIndex current = grid()->view()->currentIndex();
+    if (!current.isValid())
+        return 0;
+    return grid()->model()->fieldValue(current.row(), definition().keyColumn).toLongLong();
+}
+
+bool RecordListWindow::listFirstOf(const QString& first, const QVariant& firstValue,
+                                   const QString& second, const QVariant& secondValue) {
+    try {
+        const bool found = db().scalar(QStringLiteral("select count(*) from [%1] where %2")
+                                           .arg(definition().table, first),
+                                       {firstValue}, 0)
+                               .toInt() > 0;
+        return found ? listWhere(first, {firstValue}) : listWhere(second, {secondValue});
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return false;
+    }
+}
+
+bool RecordListWindow::deleteCurrent() {
+    const qint64 id = currentId();
+    if (!m_management || id == 0)
+        return false;
+    if (!askYesNo(this, QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示")))
+        return false;
+    try {
+        deleteRecord(id);
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return false;
+    }
+    return grid()->reload();
+}
+
+} // namespace cangshu
