@@ -6,6 +6,7 @@
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
+#include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 #include "widgets/WindowOpener.h"
@@ -241,17 +242,8 @@ bool BookWindow::showReturns() {
 void BookWindow::showCoverEnlarged() {
     const qint64 id = currentId();
     const QPixmap pixmap = id == 0 ? QPixmap() : detailPanel()->coverOf(id);
-    if (pixmap.isNull())
-        return;
-    QDialog view(this, Qt::WindowStaysOnTopHint);
-    view.setWindowTitle(QStringLiteral("放大"));
-    auto* label = new QLabel(&view);
-    label->setPixmap(pixmap);
-    label->setScaledContents(true);
-    auto* layout = new QVBoxLayout(&view);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(label);
-    view.exec();
+    if (!pixmap.isNull())
+        showEnlargedPicture(pixmap, this);
 }
 
 bool BookWindow::repairPinyin(bool ask) {
