@@ -36,5 +36,7 @@ int cmdRenew(AdminContext&, const QStringList&);
 int cmdDeposit(AdminContext&, const QStringList&);
 int cmdFine(AdminContext&, const QStringList&);
 int cmdCallno(AdminContext&, const QStringList&);
+int cmdToday(AdminContext&, const QStringList&);
+int cmdParams(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin
