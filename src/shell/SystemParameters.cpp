@@ -3,6 +3,7 @@
 #include "OperatorSession.h"
 #include "core/Money.h"
 #include "core/RowWrite.h"
+#include "core/Schema.h"
 #include "core/TextRoutines.h"
 
 #include <QSqlRecord>
@@ -83,6 +84,15 @@ const QList<FieldCheck>& fieldChecks() {
     return checks;
 }
 
+// A column as the schema spells it (PostgreSQL hands back "标准isbn").
+QString canonicalBookColumn(const QString& column) {
+    if (const TableDef* t = schemaTable(QStringLiteral("书籍资料")))
+        for (const ColumnDef& c : t->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return c.name;
+    return column;
+}
+
 // The kind list's names as real columns of 书籍资料 (brackets around a name allowed), or
 // nullopt when one is not: the list goes into group-by clauses, so nothing else may pass.
 std::optional<QStringList> kindColumnsOf(const Database& db, const QString& kindList) {
@@ -97,21 +107,21 @@ std::optional<QStringList> kindColumnsOf(const Database& db, const QString& kind
         });
         if (name.isEmpty() || found == real.cend())
             return std::nullopt;
-        out << *found;
+        out << canonicalBookColumn(*found);
     }
     return out;
 }
 
 bool valid(const Database& db, const QString& field, const QString& text) {
-    if (field == QLatin1String("有效期"))
+    if (field == QStringLiteral("有效期"))
         return wholeNumber(text, kMaxCardYears).has_value();
-    if (field == QLatin1String("书籍罚款") || field == QLatin1String("期刊罚款"))
+    if (field == QStringLiteral("书籍罚款") || field == QStringLiteral("期刊罚款"))
         return amount(text).has_value();
-    if (field == QLatin1String("分页记录"))
+    if (field == QStringLiteral("分页记录"))
         return wholeNumber(text, kMaxPageSize).has_value();
-    if (field == QLatin1String("显示超期"))
-        return text == QLatin1String("是") || text == QLatin1String("否");
-    if (field == QLatin1String("种类条件"))
+    if (field == QStringLiteral("显示超期"))
+        return text == QStringLiteral("是") || text == QStringLiteral("否");
+    if (field == QStringLiteral("种类条件"))
         return kindColumnsOf(db, text).has_value();
     // 一对一 and 还书 are 1 or 0.
     return text == QLatin1String("1") || text == QLatin1String("0");
@@ -128,38 +138,38 @@ Outcome check(const Database& db, const FieldCheck& c, const QString& text) {
 QString fieldText(const SystemParameters& p, const QString& field);
 
 void setFieldText(SystemParameters* p, const QString& field, const QString& text) {
-    if (field == QLatin1String("有效期"))
+    if (field == QStringLiteral("有效期"))
         p->cardYears = text;
-    else if (field == QLatin1String("书籍罚款"))
+    else if (field == QStringLiteral("书籍罚款"))
         p->bookFine = text;
-    else if (field == QLatin1String("期刊罚款"))
+    else if (field == QStringLiteral("期刊罚款"))
         p->periodicalFine = text;
-    else if (field == QLatin1String("分页记录"))
+    else if (field == QStringLiteral("分页记录"))
         p->pageSize = text;
-    else if (field == QLatin1String("显示超期"))
+    else if (field == QStringLiteral("显示超期"))
         p->showOverdue = text;
-    else if (field == QLatin1String("种类条件"))
+    else if (field == QStringLiteral("种类条件"))
         p->kindList = text;
-    else if (field == QLatin1String("一对一"))
+    else if (field == QStringLiteral("一对一"))
         p->oneToOne = text.trimmed().toInt();
-    else if (field == QLatin1String("还书"))
+    else if (field == QStringLiteral("还书"))
         p->returnMode = text.trimmed().toInt();
 }
 
 QString fieldText(const SystemParameters& p, const QString& field) {
-    if (field == QLatin1String("有效期"))
+    if (field == QStringLiteral("有效期"))
         return p.cardYears;
-    if (field == QLatin1String("书籍罚款"))
+    if (field == QStringLiteral("书籍罚款"))
         return p.bookFine;
-    if (field == QLatin1String("期刊罚款"))
+    if (field == QStringLiteral("期刊罚款"))
         return p.periodicalFine;
-    if (field == QLatin1String("分页记录"))
+    if (field == QStringLiteral("分页记录"))
         return p.pageSize;
-    if (field == QLatin1String("显示超期"))
+    if (field == QStringLiteral("显示超期"))
         return p.showOverdue;
-    if (field == QLatin1String("种类条件"))
+    if (field == QStringLiteral("种类条件"))
         return p.kindList;
-    if (field == QLatin1String("一对一"))
+    if (field == QStringLiteral("一对一"))
         return QString::number(p.oneToOne);
     return QString::number(p.returnMode);
 }

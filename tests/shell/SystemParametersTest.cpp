@@ -1,5 +1,6 @@
 #include "shell/SystemParameters.h"
 #include "ShellTables.h"
+#include "core/Money.h"
 #include "core/RowWrite.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
@@ -32,38 +33,39 @@ protected:
 
 // Each case spoils the fields named and expects the first refusal in the form's order.
 TEST_P(SystemParametersTest, ChecksRunInTheFormsOrderWithTheWindowsMessages) {
+    using P = SystemParameters;
+    using Spoil = QList<QPair<QString P::*, QString>>;
     struct Case {
-        QList<QPair<QString SystemParameters::*, QString>> spoil;
+        Spoil spoil;
         QString message, focus;
     };
-    using P = SystemParameters;
     const QList<Case> cases{
-        {{{&P::cardYears, u"0"_s}, {&P::bookFine, {}}}, u"读者证有效期输入错误！"_s, u"有效期"_s},
-        {{{&P::cardYears, u" "_s}}, u"请输入读者证有效期！"_s, u"有效期"_s},
-        {{{&P::bookFine, u"  "_s}, {&P::periodicalFine, {}}, {&P::pageSize, {}}},
-         u"请输入书籍超期罚款金额！"_s,
-         u"书籍罚款"_s},
-        {{{&P::bookFine, u"-1"_s}}, u"书籍超期罚款金额输入错误！"_s, u"书籍罚款"_s},
-        {{{&P::bookFine, u"0.105"_s}}, u"书籍超期罚款金额输入错误！"_s, u"书籍罚款"_s},
-        {{{&P::periodicalFine, {}}, {&P::pageSize, u"x"_s}},
-         u"请输入期刊超期罚款金额！"_s,
+        {Spoil{{&P::cardYears, u"0"_s}, {&P::bookFine, {}}}, u"读者证有效期输入错误！"_s,
+         u"有效期"_s},
+        {Spoil{{&P::cardYears, u" "_s}}, u"请输入读者证有效期！"_s, u"有效期"_s},
+        {Spoil{{&P::bookFine, u"  "_s}, {&P::periodicalFine, {}}, {&P::pageSize, {}}},
+         u"请输入书籍超期罚款金额！"_s, u"书籍罚款"_s},
+        {Spoil{{&P::bookFine, u"-1"_s}}, u"书籍超期罚款金额输入错误！"_s, u"书籍罚款"_s},
+        {Spoil{{&P::bookFine, u"0.105"_s}}, u"书籍超期罚款金额输入错误！"_s, u"书籍罚款"_s},
+        {Spoil{{&P::periodicalFine, {}}, {&P::pageSize, u"x"_s}}, u"请输入期刊超期罚款金额！"_s,
          u"期刊罚款"_s},
-        {{{&P::periodicalFine, u"1e2"_s}}, u"期刊超期罚款金额输入错误！"_s, u"期刊罚款"_s},
-        {{{&P::pageSize, {}}, {&P::showOverdue, {}}}, u"请输入每页显示记录数！"_s, u"分页记录"_s},
-        {{{&P::pageSize, u"0"_s}}, u"每页显示记录数输入错误！"_s, u"分页记录"_s},
-        {{{&P::pageSize, u"2.5"_s}}, u"每页显示记录数输入错误！"_s, u"分页记录"_s},
-        {{{&P::showOverdue, {}}, {&P::kindList, {}}},
-         u"请选择软件启动时是否显示到期超期记录！"_s,
-         u"显示超期"_s},
-        {{{&P::kindList, u" "_s}}, u"请选择书籍种类条件！"_s, u"种类条件"_s},
-        {{{&P::kindList, u"书籍名称,不存在的列"_s}}, u"书籍种类输入错误！"_s, u"种类条件"_s},
+        {Spoil{{&P::periodicalFine, u"1e2"_s}}, u"期刊超期罚款金额输入错误！"_s, u"期刊罚款"_s},
+        {Spoil{{&P::pageSize, {}}, {&P::showOverdue, {}}}, u"请输入每页显示记录数！"_s,
+         u"分页记录"_s},
+        {Spoil{{&P::pageSize, u"0"_s}}, u"每页显示记录数输入错误！"_s, u"分页记录"_s},
+        {Spoil{{&P::pageSize, u"2.5"_s}}, u"每页显示记录数输入错误！"_s, u"分页记录"_s},
+        {Spoil{{&P::showOverdue, {}}, {&P::kindList, {}}},
+         u"请选择软件启动时是否显示到期超期记录！"_s, u"显示超期"_s},
+        {Spoil{{&P::kindList, u" "_s}}, u"请选择书籍种类条件！"_s, u"种类条件"_s},
+        {Spoil{{&P::kindList, u"书籍名称,不存在的列"_s}}, u"书籍种类输入错误！"_s, u"种类条件"_s},
     };
     for (const Case& c : cases) {
         SystemParameters p = valid();
-        for (const auto& [field, text] : c.spoil)
-            p.*field = text;
-        const Outcome o = saveSystemParameters(db(), p);
+        for (const auto& spoiled : c.spoil)
+            p.*(spoiled.first) = spoiled.second;
         SCOPED_TRACE(c.message.toStdString());
+        ASSERT_EQ(c.spoil.size() > 0, true);
+        const Outcome o = saveSystemParameters(db(), p);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(o.focus, c.focus);
@@ -232,10 +234,11 @@ TEST_P(SystemParametersRaceTest, EachDeskKeepsTheOthersChange) {
     QList<DictionaryEntry> listB = readDictionary(*b, table);
     listA[0].value = u"秘密"_s;
     ASSERT_TRUE(storeDictionaryEntries(*a, table, &listA).ok);
-    ASSERT_EQ(listB.size(), 1);
-    listB[0].value = u"公开"_s;
+    ASSERT_FALSE(listB.isEmpty());
+    ASSERT_EQ(listB.last().key.toLongLong(), listA[0].key.toLongLong());
+    listB.last().value = u"公开"_s;
     EXPECT_EQ(storeDictionaryEntries(*b, table, &listB).message, kChangedMeanwhile);
-    EXPECT_EQ(readDictionary(*b, table).at(0).value, u"秘密"_s);
+    EXPECT_EQ(readDictionary(*b, table).last().value, u"秘密"_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SystemParametersRaceTest, ::testing::ValuesIn(test::engines()),

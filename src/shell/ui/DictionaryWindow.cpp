@@ -13,8 +13,19 @@
 
 namespace cangshu {
 
+namespace {
+
+// Tells whether a value is being typed, so that storing takes it first.
+class DictionaryGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    bool editing() const { return state() == EditingState; }
+};
+
+} // namespace
+
 DictionaryWindow::DictionaryWindow(Database& db, QWidget* parent)
-    : QDialog(parent), m_db(db), m_tree(new QTreeWidget(this)), m_grid(new QTableWidget(this)) {
+    : QDialog(parent), m_db(db), m_tree(new QTreeWidget(this)), m_grid(new DictionaryGrid(this)) {
     setWindowTitle(QStringLiteral("设置数据字典"));
     m_tree->setHeaderHidden(true);
     auto* root = new QTreeWidgetItem(m_tree, {QStringLiteral("设置数据字典")});
@@ -99,8 +110,11 @@ void DictionaryWindow::fillGrid() {
 bool DictionaryWindow::storeQuietly(QString* message, int* failedRow) {
     if (m_table.isEmpty())
         return true;
-    if (m_grid->state() == QAbstractItemView::EditingState)
+    if (static_cast<DictionaryGrid*>(m_grid)->editing()) {
+        const int row = m_grid->currentRow();
         m_grid->setCurrentItem(nullptr); // commits the open editor
+        m_grid->setCurrentCell(row, 0);
+    }
     try {
         const Outcome o = storeDictionaryEntries(m_db, m_table, &m_entries, failedRow);
         *message = o.message;
@@ -127,7 +141,7 @@ bool DictionaryWindow::store() {
 void DictionaryWindow::addRow() {
     if (m_table.isEmpty())
         return;
-    m_entries.append({});
+    m_entries.append(DictionaryEntry{});
     m_filling = true;
     const int row = m_grid->rowCount();
     m_grid->setRowCount(row + 1);
@@ -167,8 +181,8 @@ void DictionaryWindow::done(int result) {
 }
 
 bool DictionaryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
-        m_grid->state() != QAbstractItemView::EditingState) {
+    // While a value is typed the keys go to its editor, not to the grid.
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             addRow();
