@@ -1,8 +1,11 @@
 #include "queries/ui/FindWindow.h"
+#include "core/DemoLibrary.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace cangshu;
@@ -80,3 +83,32 @@ TEST_F(FindWindowTest, AClassNodeListsEveryBookBeginningWithItsNumber) {
 }
 
 } // namespace
+
+// Pictures of the query windows on the demo library for docs/:
+// CANGSHU_SCREENSHOT_DIR=docs queries_ui_tests --gtest_filter=FindScreenshots.*
+TEST(FindScreenshots, QueryWindows) {
+    const QString dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    const QDate today(2024, 5, 10);
+    auto db = Database::openMemory();
+    db->clock().setToday(today);
+    createSchema(*db);
+    seedNewDatabase(*db);
+    ASSERT_TRUE(addDemoLibrary(*db, today));
+    const Home home(test::temporaryFolder());
+    const QList<std::tuple<FindKind, QString, QString>> windows{
+        {FindKind::Books, u"今日入库书籍"_s, u"book-find-today.png"_s},
+        {FindKind::Periodicals, QString(), u"periodical-find.png"_s},
+        {FindKind::Readers, u"读者借阅证到期查询"_s, u"reader-find-expired.png"_s}};
+    for (const auto& [kind, preset, file] : windows) {
+        FindWindow w(*db, home, kind);
+        w.resize(1180, 600);
+        if (!preset.isEmpty())
+            w.showPreset(*presetList(preset, today));
+        w.show();
+        QTest::qWait(80);
+        EXPECT_TRUE(w.grab().save(dir + u'/' + file));
+    }
+}
