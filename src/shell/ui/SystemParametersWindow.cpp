@@ -45,7 +45,9 @@ SystemParametersWindow::SystemParametersWindow(Database& db, const Home& home, Q
     auto* basic = new QGroupBox(QStringLiteral("基本参数"), this);
     m_cardYears = new QSpinBox(basic);
     m_cardYears->setObjectName(QStringLiteral("cardYears"));
-    m_cardYears->setRange(1, 100);
+    // 0 shows blank: a missing value is asked for on saving, not replaced unseen.
+    m_cardYears->setRange(0, 100);
+    m_cardYears->setSpecialValueText(QStringLiteral(" "));
     m_bookFine = lineEdit(QStringLiteral("bookFine"), basic);
     m_periodicalFine = lineEdit(QStringLiteral("periodicalFine"), basic);
     m_pageSize = lineEdit(QStringLiteral("pageSize"), basic);
@@ -178,7 +180,7 @@ void SystemParametersWindow::writeCardReaderSwitch(bool on) {
 
 void SystemParametersWindow::save() {
     SystemParameters p = m_read;
-    p.cardYears = QString::number(m_cardYears->value());
+    p.cardYears = m_cardYears->value() > 0 ? QString::number(m_cardYears->value()) : QString();
     p.bookFine = m_bookFine->text();
     p.periodicalFine = m_periodicalFine->text();
     p.pageSize = m_pageSize->text();
