@@ -4,13 +4,10 @@
 #include "readers/CardDevices.h"
 #include "widgets/Messages.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace cangshu {
 
@@ -35,7 +32,8 @@ QList<ListColumn> columns(const QStringList& fields, const QStringList& summed,
     return out;
 }
 
-ListWindowSpec findSpec(FindKind kind) {
+ListWindowSpec findSpec(FindKind kind, FindWindow* self) {
+    using K = ListCommand::Kind;
     ListWindowSpec s;
     s.rowNumbers = true;
     s.allExportFormats = false; // the export here always writes an Excel file
@@ -93,8 +91,16 @@ ListWindowSpec findSpec(FindKind kind) {
                           {u"按读者姓名"_s, u"读者姓名"_s}};
         s.layoutName = u"readerfind"_s;
         s.reportTitle = u"读者资料报表"_s;
+        s.searchCommands = {ListCommand::own(u"读卡"_s, [self] { self->readCardSearch(); })};
         break;
     }
+    s.commands = {ListCommand::standard(K::ChooseColumns), ListCommand::standard(K::AdvancedQuery),
+                  ListCommand::standard(K::ShowAll), ListCommand::standard(K::Print),
+                  ListCommand::standard(K::Export)};
+    if (kind == FindKind::Readers)
+        s.commands << ListCommand::own(u"到期查询"_s, [self] { self->listExpired(); });
+    s.commands << ListCommand::standard(K::Stretch)
+               << ListCommand::standard(K::Quit, s.quitCaption);
     return s;
 }
 
@@ -109,34 +115,14 @@ void addClassItems(QTreeWidgetItem* parent, QTreeWidget* tree, const QList<Class
 } // namespace
 
 FindWindow::FindWindow(Database& db, const Home& home, FindKind kind, QWidget* parent)
-    : ListWindow(db, home, findSpec(kind), ListMode::Query, parent), m_kind(kind),
+    : ListWindow(db, home, findSpec(kind, this), ListMode::Query, parent), m_kind(kind),
       m_tree(new QTreeWidget(this)) {
     m_tree->setHeaderHidden(true);
+    m_tree->setMinimumWidth(130);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { nodeClicked(item); });
-
-    // The tree goes beside the grid.
-    auto* outer = qobject_cast<QVBoxLayout*>(layout());
-    const int at = outer->indexOf(grid());
-    outer->removeWidget(grid());
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(m_tree);
-    splitter->addWidget(grid());
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({200, 900});
-    outer->insertWidget(at, splitter, 1);
-
-    arrangeCommands({u"设置列选"_s, u"高级查询"_s, u"显示全部"_s, u"报表打印"_s, u"导出数据"_s});
-    if (kind == FindKind::Readers) {
-        auto* readCard = new QPushButton(u"读卡"_s, searchBar());
-        readCard->setObjectName(u"读卡"_s);
-        readCard->setAutoDefault(false);
-        if (auto* bar = qobject_cast<QHBoxLayout*>(searchBar()->layout()))
-            bar->addWidget(readCard);
-        connect(readCard, &QPushButton::clicked, this, &FindWindow::readCardSearch);
-        connect(addCommandButton(u"到期查询"_s), &QPushButton::clicked, this,
-                &FindWindow::listExpired);
-    }
+    addPanel(m_tree, true);
+    body()->setSizes({200, 900});
 }
 
 void FindWindow::showEvent(QShowEvent* event) {
