@@ -95,6 +95,14 @@ bool saveTemplateFile(const ReportTemplate& tpl, const QString& path, QString* e
     return true;
 }
 
+LoadedTemplate loadTemplateOrShipped(const QString& folder, const QString& name) {
+    LoadedTemplate loaded = loadTemplate(folder, name);
+    if (loaded)
+        return loaded;
+    const QByteArray shipped = shippedTemplate(name);
+    return shipped.isEmpty() ? loaded : parseTemplate(shipped, name);
+}
+
 QStringList shippedTemplateNames() {
     QStringList names;
     for (const QString& file : QDir(kResourceFolder).entryList(QDir::Files, QDir::Name))

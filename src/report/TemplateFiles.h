@@ -27,6 +27,10 @@ LoadedTemplate parseTemplate(const QByteArray& json, const QString& origin);
 // Writes the whole file or nothing.
 bool saveTemplateFile(const ReportTemplate& tpl, const QString& path, QString* error);
 
+// The home's template, else the shipped one of that name (a home made before the template
+// existed still prints).
+LoadedTemplate loadTemplateOrShipped(const QString& folder, const QString& name);
+
 // The templates that come with the system (kept inside the program).
 QStringList shippedTemplateNames();
 QByteArray shippedTemplate(const QString& name);

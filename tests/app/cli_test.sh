@@ -141,6 +141,21 @@ run_circulation() { # run_circulation LABEL HOME [init options]
   check "$label distribute by hand" 0 '书籍发放成功！' -- "${a[@]}" distribute --name 来宾 00000007=1
   check "$label distribute none left" 1 '此书馆内剩余数量小于发放数量！' -- "${a[@]}" distribute --name 来宾 00000007=1
   check "$label distribute usage" 2 'usage' -- "${a[@]}" distribute 00000007
+  # The day's figures after the desk's work above; a day without activity shows zeros.
+  local t=$'\t'
+  check "$label today fines" 0 "^今日超期罚款${t}1\.5${t}元$" -- "${a[@]}" today
+  check "$label today loss fines" 0 "^今日丢失罚款${t}20${t}元$" -- "${a[@]}" today
+  check "$label today quiet day" 0 "^今日超期罚款${t}0\.0${t}元$" -- "$admin" --home "$home" --today 2030-01-01 today
+  check "$label today json" 0 '"单位":"元","数量":"20","项目":"今日丢失罚款"' -- "${a[@]}" --json today
+  check "$label params show" 0 "^种类条件${t}书籍名称,出版社名,作者信息,标准ISBN$" -- "${a[@]}" params show
+  check "$label params page size 0" 1 '^每页显示记录数输入错误！$' -- "${a[@]}" params set 分页记录 0
+  check "$label params smuggled kinds" 1 '^书籍种类输入错误！$' -- "${a[@]}" params set 种类条件 "书籍名称) union select [密码] from [管理员] --"
+  check "$label params fine" 0 '^保存成功！$' -- "${a[@]}" params set 书籍罚款 0.25
+  check "$label params fine three decimals" 1 '^书籍超期罚款金额输入错误！$' -- "${a[@]}" params set 书籍罚款 0.255
+  check "$label params fine read back" 0 "^书籍罚款${t}0\.25$" -- "${a[@]}" params show
+  check "$label params empty name" 1 '^请输入图书馆名称！$' -- "${a[@]}" params set 图书馆名称 " "
+  check "$label params card switch" 0 '"值":"true","参数":"IsOpenCard"' -- bash -c '"$@" params set IsOpenCard true >/dev/null && "$@" --json params show' _ "${a[@]}"
+  check "$label params unknown" 2 'unknown parameter' -- "${a[@]}" params set 颜色 红
 }
 
 run_circulation sqlite "$work/circ-lite"

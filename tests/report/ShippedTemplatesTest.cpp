@@ -32,7 +32,8 @@ bool inside(const QRectF& label, const QRectF& r) {
 // parts stay inside the label, do not overlap, whose texts fit and whose barcodes scan.
 TEST(ShippedTemplatesTest, EveryLabelFitsAndEveryBarcodeEncodes) {
     const QStringList names = shippedTemplateNames();
-    ASSERT_EQ(names.size(), 12); // the eleven label templates and the rents and fines report
+    // The eleven label templates, the rents and fines report and the day's report.
+    ASSERT_EQ(names.size(), 13);
     QPdfWriter device(QDir(cangshu::test::temporaryFolder()).filePath(QStringLiteral("fit.pdf")));
     device.setResolution(600);
     const double pxPerMm = 600 / 25.4;
@@ -42,7 +43,9 @@ TEST(ShippedTemplatesTest, EveryLabelFitsAndEveryBarcodeEncodes) {
         ASSERT_TRUE(loaded) << loaded.error.toStdString();
         const ReportTemplate& tpl = *loaded.tpl;
         if (!tpl.isLabels()) {
-            EXPECT_EQ(name, QStringLiteral("zujinfakuan"));
+            EXPECT_TRUE(name == QStringLiteral("zujinfakuan") ||
+                        name == QStringLiteral("jinrishuju"))
+                << name.toStdString();
             continue;
         }
         const QRectF label(QPointF(), tpl.labels->labelSize);

@@ -4,7 +4,9 @@
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "shell/ui/ClearHistoryWindow.h"
+#include "shell/ui/DictionaryWindow.h"
 #include "shell/ui/ExitDialog.h"
+#include "shell/ui/LibrarySettingWindow.h"
 #include "shell/ui/LoginWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/NumberSettingsWindow.h"
@@ -12,6 +14,8 @@
 #include "shell/ui/PasswordWindow.h"
 #include "shell/ui/ShellController.h"
 #include "shell/ui/ShellWindows.h"
+#include "shell/ui/SystemParametersWindow.h"
+#include "shell/ui/TodayWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +70,21 @@ int main(int argc, char** argv) {
     test::saveScreenshot(&numbers, out, QStringLiteral("number-settings"));
     ClearHistoryWindow clear(db);
     test::saveScreenshot(&clear, out, QStringLiteral("clear-history"));
+    SystemParametersWindow parameters(db, startup.home);
+    test::saveScreenshot(&parameters, out, QStringLiteral("system-parameters"));
+    LibrarySettingWindow libraryName(db, LibrarySetting::LibraryName);
+    test::saveScreenshot(&libraryName, out, QStringLiteral("library-name"));
+    LibrarySettingWindow reservationDays(db, LibrarySetting::ReservationDays);
+    test::saveScreenshot(&reservationDays, out, QStringLiteral("reservation-days"));
+    DictionaryWindow dictionaries(db);
+    dictionaries.openDictionary(QStringLiteral("单位部门"));
+    test::saveScreenshot(&dictionaries, out, QStringLiteral("dictionaries"));
+
+    // The day's figures on the demo library, on a day with loans, returns and fines.
+    const QDate day(2024, 5, 10);
+    auto demo = test::openDemoLibrary(day);
+    TodayWindow today(*demo, startup.home);
+    test::saveScreenshot(&today, out, QStringLiteral("today"));
     ExitDialog exit;
     test::saveScreenshot(&exit, out, QStringLiteral("exit-dialog"));
     return 0;

@@ -32,6 +32,8 @@ const QList<Command>& commands() {
          "[--bottom B] | barcodes clear"},
         {"backup", cmdBackup, "backup"},
         {"restore", cmdRestore, "restore FILE"},
+        {"today", cmdToday, "today"},
+        {"params", cmdParams, "params show | params set NAME VALUE"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

@@ -39,5 +39,7 @@ int cmdCallno(AdminContext&, const QStringList&);
 int cmdWithdraw(AdminContext&, const QStringList&);
 int cmdReshelve(AdminContext&, const QStringList&);
 int cmdDistribute(AdminContext&, const QStringList&);
+int cmdToday(AdminContext&, const QStringList&);
+int cmdParams(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin

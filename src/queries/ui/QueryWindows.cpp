@@ -1,5 +1,6 @@
 #include "QueryWindows.h"
 
+#include "FindWindow.h"
 #include "FineStatisticsWindow.h"
 #include "FineWindow.h"
 #include "FinesListWindow.h"
@@ -38,6 +39,23 @@ WindowFactory historyFactory(HistoryKind kind, bool today) {
             }};
 }
 
+// A catalogue or reader query window: opened as it last stood, or preloaded with a preset list
+// when the command names one (the day's lists, the expired cards).
+WindowFactory findFactory(FindKind kind) {
+    return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
+                if (!c.db())
+                    return nullptr;
+                auto* w = new FindWindow(*c.db(), c.home(), kind, parent);
+                w->setCardDevice(c.devices.ic.get());
+                w->setWindowState(w->windowState() | Qt::WindowMaximized);
+                return w;
+            },
+            [](ShellContext& c, QWidget* window, const Command& command) {
+                if (const auto preset = presetList(command.text, c.db()->today()))
+                    static_cast<FindWindow*>(window)->showPreset(*preset);
+            }};
+}
+
 } // namespace
 
 void showHistoryFor(Database& db, const Home& home, HistoryKind kind, const QVariant& argument,
@@ -51,6 +69,13 @@ void showHistoryFor(Database& db, const Home& home, HistoryKind kind, const QVar
 }
 
 void addQueryWindows(WindowFactories& factories) {
+    factories.add(QStringLiteral("BookFind"), findFactory(FindKind::Books));
+    factories.add(QStringLiteral("PeriodicalFind"), findFactory(FindKind::Periodicals));
+    factories.add(QStringLiteral("ReaderFind"), findFactory(FindKind::Readers));
+    factories.add(QStringLiteral("Today:今日入库书籍"), findFactory(FindKind::Books));
+    factories.add(QStringLiteral("Today:今日入库期刊"), findFactory(FindKind::Periodicals));
+    factories.add(QStringLiteral("Today:今日登记读者"), findFactory(FindKind::Readers));
+
     const QList<QPair<QString, HistoryKind>> history{
         {QStringLiteral("BookLendFind"), HistoryKind::BookLoans},
         {QStringLiteral("BookReturnFind"), HistoryKind::BookReturns},
