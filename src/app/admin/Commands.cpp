@@ -28,6 +28,11 @@ const QList<Command>& commands() {
          "[--bottom B] | barcodes clear"},
         {"backup", cmdBackup, "backup"},
         {"restore", cmdRestore, "restore FILE"},
+        {"lookup", cmdLookup, "lookup isbn ISBN [--precat] | lookup title TEXT"},
+        {"z3950", cmdZ3950,
+         "z3950 (--isbn ISBN | --issn ISSN | --pqf QUERY) [--host H --port P --database D] "
+         "[--max N]"},
+        {"cover", cmdCover, "cover ISBN"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

@@ -36,5 +36,8 @@ int cmdRenew(AdminContext&, const QStringList&);
 int cmdDeposit(AdminContext&, const QStringList&);
 int cmdFine(AdminContext&, const QStringList&);
 int cmdCallno(AdminContext&, const QStringList&);
+int cmdLookup(AdminContext&, const QStringList&);
+int cmdZ3950(AdminContext&, const QStringList&);
+int cmdCover(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin
