@@ -68,6 +68,22 @@ const QStringList& bookinfoColumns() {
     return names;
 }
 
+void createMasterPeriodicals(const Database& db) {
+    const Dialect& d = db.dialect();
+    QStringList periodicals;
+    for (const QString& c : periodicalColumns())
+        periodicals << u'[' + c + QStringLiteral("] ") + d.textType(255);
+    periodicals << QStringLiteral("[id] ") + d.keyColumnType();
+    db.execute(
+        QStringLiteral("create table if not exists [masterdbqk] (%1)").arg(periodicals.join(u',')));
+    for (const QString& c : {QStringLiteral("ISSN"), QStringLiteral("拼音"),
+                             QStringLiteral("期刊名称"), QStringLiteral("统一刊号")})
+        db.execute(
+            QStringLiteral("create index if not exists [masterdbqk_%1] on [masterdbqk] ([%2])")
+                .arg(periodicalColumns().indexOf(c))
+                .arg(c));
+}
+
 void createRemoteCatalogue(const Database& remote) {
     const Dialect& d = remote.dialect();
     QStringList bookinfo;
@@ -79,23 +95,18 @@ void createRemoteCatalogue(const Database& remote) {
         else
             bookinfo << u'[' + c + QStringLiteral("] ") + d.textType(255);
     }
-    QStringList periodicals;
-    for (const QString& c : periodicalColumns())
-        periodicals << u'[' + c + QStringLiteral("] ") + d.textType(255);
-    periodicals << QStringLiteral("[id] ") + d.keyColumnType();
     const QStringList statements{
         QStringLiteral("create table if not exists [bookinfo] (%1)").arg(bookinfo.join(u',')),
         QStringLiteral("create index if not exists [bookinfo_isbnno] on [bookinfo] ([IsbnNo])"),
         QStringLiteral("create index if not exists [bookinfo_title] on [bookinfo] ([Title])"),
         QStringLiteral("create table if not exists [NotFind] ([ISBN] %1, [GetTime] %1, [id] %2)")
             .arg(d.textType(50), d.keyColumnType()),
-        QStringLiteral("create table if not exists [masterdbqk] (%1)").arg(periodicals.join(u',')),
-        QStringLiteral("create index if not exists [masterdbqk_issn] on [masterdbqk] ([ISSN])"),
         QStringLiteral("create table if not exists [z39] (ip1 %1, db1 %1, port1 %1, user1 %1, "
                        "pass1 %1, ip2 %1, db2 %1, port2 %1, user2 %1, pass2 %1)")
             .arg(d.textType(100))};
     for (const QString& s : statements)
         remote.execute(s);
+    createMasterPeriodicals(remote);
 }
 
 QList<QVariantMap> bookinfoByIsbn(const Database& remote, const QString& isbn, QString* error) {

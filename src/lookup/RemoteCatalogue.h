@@ -11,6 +11,8 @@ namespace cangshu {
 // The tables of the remote catalogue service (bookinfo, NotFind, masterdbqk, z39), for a
 // new service database and for tests. Existing tables are left alone.
 void createRemoteCatalogue(const Database& remote);
+// masterdbqk alone: the master catalogue holds it too.
+void createMasterPeriodicals(const Database& db);
 
 // The bookinfo columns the lookups read, in the order of the service's select list.
 const QStringList& bookinfoColumns();

@@ -1,13 +1,19 @@
 // The choosers of found records, and the editor's thread staying free during a search.
 #include "LookupTestSupport.h"
 #include "core/Database.h"
+#include "core/Schema.h"
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
+#include "lookup/ui/MasterSearchWindow.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ModalAnswers.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -119,6 +125,44 @@ TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     for (const WebBookItem& item : result.list.items)
         EXPECT_EQ(item.search, second);
     EXPECT_LT(longest, 50);
+}
+
+TEST(LookupWindowTest, TheMasterCatalogueWindowSearchesByTheCheckedCriterionAndFillsTheBook) {
+    const auto db = Database::openMemory();
+    createSchema(*db);
+    createMasterCatalogue(*db);
+    for (int i = 0; i < 3; ++i)
+        db->execute(
+            QStringLiteral("insert into [masterdb] ([BarCode],[Title],[TitleFirst],[Author],"
+                           "[ClassCode],[Keywords],[Publisher]) values (?,?,?,?,?,?,?)"),
+            {QStringLiteral("978702000220%1").arg(i), QStringLiteral("红楼梦（第%1卷）").arg(i + 1),
+             QStringLiteral("HLM"), QStringLiteral("曹雪芹"), QStringLiteral("I242.4"),
+             QStringLiteral("古典小说"), QStringLiteral("人民文学出版社")});
+    MasterSearchWindow w(*db, *db, MasterKind::Books);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("超强版查询图书数据库"));
+    EXPECT_EQ(w.checkedCriterion(), 0);
+    // Checking one criterion unchecks the others.
+    w.criterionBox(2)->click();
+    EXPECT_EQ(w.checkedCriterion(), 2);
+    EXPECT_FALSE(w.criterionBox(0)->isChecked());
+    w.criterionText(2)->setText(QStringLiteral("红楼"));
+    w.fuzzyBox()->setChecked(true);
+    ModalAnswers answers;
+    answers.button(QMessageBox::Ok);
+    QTest::keyClick(w.criterionText(2), Qt::Key_Return);
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("共找到 3 条图书！")});
+    EXPECT_EQ(w.grid()->model()->rowCount(), 3);
+    screenshot(w, QStringLiteral("master-books.png"));
+    w.grid()->view()->setCurrentIndex(w.grid()->model()->index(1, 0));
+    w.choose();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.chosen().value("书籍名称").toString(), QStringLiteral("红楼梦（第2卷）"));
+    EXPECT_EQ(w.chosen().value("索书号").toString(), QStringLiteral("I242.4/1"));
+
+    MasterSearchWindow periodicals(*db, *db, MasterKind::Periodicals);
+    EXPECT_EQ(periodicals.windowTitle(), QStringLiteral("超强版查询期刊数据库"));
+    EXPECT_EQ(periodicals.criterionBox(3)->text(), QStringLiteral("统一刊号："));
+    screenshot(periodicals, QStringLiteral("master-periodicals.png"));
 }
 
 } // namespace cangshu::test
