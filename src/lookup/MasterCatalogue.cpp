@@ -7,13 +7,6 @@ namespace cangshu {
 
 namespace {
 
-QString escapedFragment(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'%', QStringLiteral("\\%"));
-    text.replace(u'_', QStringLiteral("\\_"));
-    return u'%' + text + u'%';
-}
-
 const QStringList& masterBookFields() {
     static const QStringList fields{
         QStringLiteral("BarCode"),   QStringLiteral("Title"),    QStringLiteral("TitleFirst"),
@@ -105,7 +98,7 @@ SqlWithParams masterSearch(const Database& master, MasterKind kind, int criterio
     if (fuzzy)
         return {QStringLiteral("select * from [%1] where [%2] %3 ? escape '\\'")
                     .arg(table, field, master.dialect().likeOperator()),
-                {escapedFragment(text)}};
+                {u'%' + likeLiteral(text) + u'%'}};
     return {QStringLiteral("select * from [%1] where [%2]=?").arg(table, field), {text}};
 }
 

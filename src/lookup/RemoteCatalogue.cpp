@@ -39,13 +39,6 @@ QList<QVariantMap> select(const Database& db, const QString& sql, const QVariant
     }
 }
 
-QString likePrefix(QString text) {
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'%', QStringLiteral("\\%"));
-    text.replace(u'_', QStringLiteral("\\_"));
-    return text + u'%';
-}
-
 const QStringList& periodicalColumns() {
     static const QStringList names{
         QStringLiteral("ISSN"),     QStringLiteral("期刊名称"), QStringLiteral("拼音"),
@@ -58,6 +51,13 @@ const QStringList& periodicalColumns() {
 }
 
 } // namespace
+
+QString likeLiteral(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'%', QStringLiteral("\\%"));
+    text.replace(u'_', QStringLiteral("\\_"));
+    return text;
+}
 
 const QStringList& bookinfoColumns() {
     static const QStringList names =
@@ -124,7 +124,7 @@ QList<QVariantMap> bookinfoByTitle(const Database& remote, const QString& title,
                   QStringLiteral("select %1 from [bookinfo] where [Title] like ? escape '\\' "
                                  "order by [id] limit 30")
                       .arg(bracketedList(bookinfoColumns())),
-                  {likePrefix(title.trimmed())}, bookinfoColumns(), error);
+                  {likeLiteral(title.trimmed()) + u'%'}, bookinfoColumns(), error);
 }
 
 QString titleSearchRefusal(const QString& title) {

@@ -14,6 +14,9 @@ void createRemoteCatalogue(const Database& remote);
 // masterdbqk alone: the master catalogue holds it too.
 void createMasterPeriodicals(const Database& db);
 
+// A typed text as a LIKE pattern's literal part (with "escape '\\'"): % and _ match themselves.
+QString likeLiteral(QString text);
+
 // The bookinfo columns the lookups read, in the order of the service's select list.
 const QStringList& bookinfoColumns();
 

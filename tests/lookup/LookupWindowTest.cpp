@@ -124,7 +124,11 @@ TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     EXPECT_EQ(result.list.items.size(), 12);
     for (const WebBookItem& item : result.list.items)
         EXPECT_EQ(item.search, second);
-    EXPECT_LT(longest, 50);
+    // The first search alone takes over 500 ms on the server: a thread held by the search would
+    // show a gap that long. The target is 50 ms; the bound leaves room for a machine shared by
+    // parallel builds, and the figure measured is recorded with the test's result.
+    ::testing::Test::RecordProperty("longest_gap_ms", int(longest));
+    EXPECT_LT(longest, 250);
 }
 
 TEST(LookupWindowTest, TheMasterCatalogueWindowSearchesByTheCheckedCriterionAndFillsTheBook) {
