@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../src}"
 
-subsystems="shell readers catalogue labels marc circulation queries"
+subsystems="shell readers catalogue labels marc circulation queries lookup"
 is_subsystem() { [[ " $subsystems " == *" $1 "* ]]; }
 
 # allowed FROM TO: FROM and TO are "dir" or "dir/ui".

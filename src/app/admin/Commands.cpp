@@ -34,6 +34,11 @@ const QList<Command>& commands() {
         {"restore", cmdRestore, "restore FILE"},
         {"today", cmdToday, "today"},
         {"params", cmdParams, "params show | params set NAME VALUE"},
+        {"lookup", cmdLookup, "lookup isbn ISBN [--precat] | lookup title TEXT"},
+        {"z3950", cmdZ3950,
+         "z3950 (--isbn ISBN | --issn ISSN | --pqf QUERY) [--host H --port P --database D] "
+         "[--max N]"},
+        {"cover", cmdCover, "cover ISBN"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

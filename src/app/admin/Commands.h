@@ -41,5 +41,8 @@ int cmdReshelve(AdminContext&, const QStringList&);
 int cmdDistribute(AdminContext&, const QStringList&);
 int cmdToday(AdminContext&, const QStringList&);
 int cmdParams(AdminContext&, const QStringList&);
+int cmdLookup(AdminContext&, const QStringList&);
+int cmdZ3950(AdminContext&, const QStringList&);
+int cmdCover(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin

@@ -1,0 +1,172 @@
+// The choosers of found records, and the editor's thread staying free during a search.
+#include "LookupTestSupport.h"
+#include "core/Database.h"
+#include "core/Schema.h"
+#include "lookup/Z3950Search.h"
+#include "lookup/ui/LookupChoosers.h"
+#include "lookup/ui/MasterSearchWindow.h"
+#include "widgets/DataGrid.h"
+#include "widgets/ModalAnswers.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace cangshu::test {
+
+namespace {
+
+QList<WebBookItem> sampleItems(int n) {
+    QList<QByteArray> records;
+    for (int i = 0; i < n; ++i)
+        records << cnmarcBook(QStringLiteral("数据结构（第%1版）").arg(i + 1),
+                              QStringLiteral("978-7-302-0%1").arg(1000 + i),
+                              QStringLiteral("CNY%1.50").arg(30 + i));
+    return webBookItems(records).items;
+}
+
+// Pictures for docs/: CANGSHU_SCREENSHOT_DIR=docs lookup_window_tests
+void screenshot(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir + QStringLiteral("/lookup"));
+    w.show();
+    QTest::qWait(50);
+    w.grab().save(dir + QStringLiteral("/lookup/") + name);
+}
+
+} // namespace
+
+TEST(LookupWindowTest, TheResultListShowsTitleAnd22ColumnsWithItsCount) {
+    const auto chooser = webBookChooser(sampleItems(3));
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("选择搜索到的信息"));
+    QTableWidget* grid = chooser->grid();
+    ASSERT_EQ(grid->columnCount(), 23);
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("名称"));
+    EXPECT_EQ(grid->horizontalHeaderItem(22)->text(), QStringLiteral("附注"));
+    EXPECT_EQ(grid->item(1, 5)->text(), QStringLiteral("31.50"));
+    EXPECT_EQ(chooser->countLabel()->text(), QStringLiteral("共搜索到本数：3"));
+    screenshot(*chooser, QStringLiteral("web-book-chooser.png"));
+
+    // A double click on a line confirms it.
+    chooser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser.get()));
+    grid->selectRow(2);
+    const QRect cell = grid->visualRect(grid->model()->index(2, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(chooser->result(), QDialog::Accepted);
+    EXPECT_EQ(chooser->chosenRow(), 2);
+}
+
+TEST(LookupWindowTest, OneFoundLineIsTakenWithoutAsking) {
+    const auto chooser = webBookChooser(sampleItems(1));
+    EXPECT_EQ(chooseRow(*chooser), 0);
+    EXPECT_FALSE(chooser->isVisible());
+}
+
+TEST(LookupWindowTest, TheRemoteCatalogueChooserListsBookinfoColumns) {
+    QList<QVariantMap> rows;
+    for (int i = 0; i < 4; ++i)
+        rows << QVariantMap{{"IsbnNo", QStringLiteral("978711112345%1").arg(i)},
+                            {"Title", QStringLiteral("平凡的世界 第%1部").arg(i + 1)},
+                            {"Author", QStringLiteral("路遥")},
+                            {"Price", QStringLiteral("CNY%1.00").arg(28 + i)},
+                            {"BindingMode", QStringLiteral("平装")}};
+    const auto chooser = bookInfoChooser(rows);
+    EXPECT_EQ(chooser->windowTitle(), QStringLiteral("选择查询到的书籍"));
+    EXPECT_EQ(chooser->grid()->columnCount(), 15);
+    EXPECT_EQ(chooser->grid()->item(3, 1)->text(), QStringLiteral("平凡的世界 第4部"));
+    EXPECT_EQ(chooser->grid()->item(0, 14)->text(), QStringLiteral("平装"));
+    EXPECT_EQ(chooser->countLabel()->text(), QStringLiteral("共找到 4"));
+    screenshot(*chooser, QStringLiteral("bookinfo-chooser.png"));
+}
+
+TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
+    Ztest server;
+    if (!server.running())
+        GTEST_SKIP() << "yaz-ztest is not installed";
+    const auto library = Database::openMemory();
+    Z3950Search search(*library);
+    QSignalSpy finished(&search, &Z3950Search::finished);
+
+    // The first search is slow; the second takes its place and alone reports.
+    search.start(server.target(QStringLiteral("Default?search-delay=0.5")),
+                 isbnQuery(QStringLiteral("7")), 30, nullptr);
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    qint64 last = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    clock.start();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    const int second = search.start(server.target(QStringLiteral("Default?fetch-delay=0.02")),
+                                    isbnQuery(QStringLiteral("12")), 30, nullptr);
+    ASSERT_TRUE(finished.wait(10000));
+    QTest::qWait(800); // the first search's end, which must stay silent
+    tick.stop();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), second);
+    const auto result = finished[0][1].value<Z3950Lookup>();
+    EXPECT_EQ(result.list.items.size(), 12);
+    for (const WebBookItem& item : result.list.items)
+        EXPECT_EQ(item.search, second);
+    // The first search alone takes over 500 ms on the server: a thread held by the search would
+    // show a gap that long. The target is 50 ms; the bound leaves room for a machine shared by
+    // parallel builds, and the figure measured is recorded with the test's result.
+    ::testing::Test::RecordProperty("longest_gap_ms", int(longest));
+    EXPECT_LT(longest, 250);
+}
+
+TEST(LookupWindowTest, TheMasterCatalogueWindowSearchesByTheCheckedCriterionAndFillsTheBook) {
+    const auto db = Database::openMemory();
+    createSchema(*db);
+    createMasterCatalogue(*db);
+    for (int i = 0; i < 3; ++i)
+        db->execute(
+            QStringLiteral("insert into [masterdb] ([BarCode],[Title],[TitleFirst],[Author],"
+                           "[ClassCode],[Keywords],[Publisher]) values (?,?,?,?,?,?,?)"),
+            {QStringLiteral("978702000220%1").arg(i), QStringLiteral("红楼梦（第%1卷）").arg(i + 1),
+             QStringLiteral("HLM"), QStringLiteral("曹雪芹"), QStringLiteral("I242.4"),
+             QStringLiteral("古典小说"), QStringLiteral("人民文学出版社")});
+    MasterSearchWindow w(*db, *db, MasterKind::Books);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("超强版查询图书数据库"));
+    EXPECT_EQ(w.checkedCriterion(), 0);
+    // Checking one criterion unchecks the others.
+    w.criterionBox(2)->click();
+    EXPECT_EQ(w.checkedCriterion(), 2);
+    EXPECT_FALSE(w.criterionBox(0)->isChecked());
+    w.criterionText(2)->setText(QStringLiteral("红楼"));
+    w.fuzzyBox()->setChecked(true);
+    ModalAnswers answers;
+    answers.button(QMessageBox::Ok);
+    QTest::keyClick(w.criterionText(2), Qt::Key_Return);
+    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("共找到 3 条图书！")});
+    EXPECT_EQ(w.grid()->model()->rowCount(), 3);
+    screenshot(w, QStringLiteral("master-books.png"));
+    w.grid()->view()->setCurrentIndex(w.grid()->model()->index(1, 0));
+    w.choose();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.chosen().value("书籍名称").toString(), QStringLiteral("红楼梦（第2卷）"));
+    EXPECT_EQ(w.chosen().value("索书号").toString(), QStringLiteral("I242.4/1"));
+
+    MasterSearchWindow periodicals(*db, *db, MasterKind::Periodicals);
+    EXPECT_EQ(periodicals.windowTitle(), QStringLiteral("超强版查询期刊数据库"));
+    EXPECT_EQ(periodicals.criterionBox(3)->text(), QStringLiteral("统一刊号："));
+    screenshot(periodicals, QStringLiteral("master-periodicals.png"));
+}
+
+} // namespace cangshu::test
