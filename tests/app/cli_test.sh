@@ -82,9 +82,13 @@ fi
 chattr -i "$readonly_db" 2>/dev/null; chmod u+w "$readonly_db"
 
 run_suite sqlite "$work/lite"
-for f in set_ini/init_ini.ini excel/excel.cab database photo skin bookpic/x backup report; do
+for f in set_ini/init_ini.ini excel/excel.cab database photo skin bookpic/x backup report \
+  help/index.html; do
   [ -e "$work/lite/$f" ] || { failed=$((failed + 1)); echo "FAILED: home lacks $f"; }
 done
+# The manual's screenshots arrive as pictures, not as links into the source tree.
+pic="$work/lite/help/img/main-window.png"
+{ [ -f "$pic" ] && [ ! -L "$pic" ]; } || { failed=$((failed + 1)); echo "FAILED: $pic"; }
 
 if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   db="cli_test_$$"

@@ -87,8 +87,8 @@ int cmdInit(AdminContext& ctx, const QStringList& args) {
             throw CommandError{Failure,
                                QStringLiteral("cannot create the folder %1").arg(ctx.home.path(f))};
     }
-    for (const QString& f :
-         {QStringLiteral("report"), QStringLiteral("skin"), QStringLiteral("photo")})
+    for (const QString& f : {QStringLiteral("report"), QStringLiteral("skin"),
+                             QStringLiteral("photo"), QStringLiteral("help")})
         copyShipped(ctx, f, &lines);
 
     const QString ini = ctx.home.iniFile();

@@ -6,6 +6,7 @@
 #include "SkinEngine.h"
 #include "core/Config.h"
 #include "core/SchemaUpgrade.h"
+#include "shell/Manual.h"
 #include "widgets/Messages.h"
 
 #include <QActionGroup>
@@ -399,8 +400,11 @@ bool MainWindow::runAction(const Command& c) {
                                   QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")}))
             showNotice(this, QStringLiteral("没有找到计算器程序！"));
     } else if (id == QStringLiteral("软件使用手册")) {
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(m_context.home().path(QStringLiteral("help.doc"))));
+        const QString manual = manualIndexFile(m_context.home());
+        if (manual.isEmpty())
+            showNotice(this, QStringLiteral("没有找到软件使用手册！"));
+        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+            showNotice(this, QStringLiteral("无法打开软件使用手册：") + manual);
     } else if (id == QStringLiteral("升级程序")) {
         upgrade();
     } else {
