@@ -58,7 +58,7 @@ TEST(ManualTest, EveryNamedWindowIsABuiltCommandWindow) {
 
 // Every picture and page a page links to is there (the screenshots are links into docs/).
 TEST(ManualTest, LinksAndPicturesResolve) {
-    static const QRegularExpression link(QStringLiteral(R"((?:src|href)="([^"#:]+)")"));
+    static const QRegularExpression link(QStringLiteral(R"re((?:src|href)="([^"#:]+)")re"));
     const QDir folder(helpFolder());
     for (const QString& page : folder.entryList({QStringLiteral("*.html")})) {
         for (auto it = link.globalMatch(readPage(folder.filePath(page))); it.hasNext();) {
