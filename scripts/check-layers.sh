@@ -6,6 +6,7 @@
 #   <subsystem>/      core, listtools, the report engine, other subsystems' logic
 #   <subsystem>/ui/   the above, widgets, report/ui and its own windows; another
 #                     subsystem's window is opened through the shell by its key
+#                     (catalogue/ui may use lookup/ui's choosers)
 #   app               anything
 # Usage: check-layers.sh [SRC_DIR] (default: the src/ of this checkout)
 set -euo pipefail
@@ -27,6 +28,9 @@ allowed() {
     app) return 0 ;;
     */ui)
         is_subsystem "$base" || return 1
+        # The book editor picks among found records with the lookup's choosers (dialogs
+        # that return a row, not windows of their own).
+        [[ $from == catalogue/ui && $to == lookup/ui ]] && return 0
         [[ $to == listtools || $to == report || $to == report/ui || $to == widgets || $to == "$base" ]] && return 0
         is_subsystem "$to" ;;
     *)

@@ -1,36 +1,62 @@
 #include "WindowWiring.h"
+#include "catalogue/ui/RecordEditor.h"
 #include "core/Schema.h"
+#include "lookup/MasterCatalogue.h"
+#include "lookup/ui/MasterSearchWindow.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/SkinEngine.h"
 #include "support/TestDatabase.h"
+#include "widgets/ModalAnswers.h"
+#include "widgets/WindowOpener.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace cangshu;
+
+namespace {
+
+// A new library in memory under a fresh home.
+void openNewLibrary(StartupState& startup) {
+    startup.home = Home(test::temporaryFolder());
+    QDir(startup.home.root()).mkpath(QStringLiteral("database"));
+    startup.library = Database::openMemory();
+    startup.library->clock().setToday(QDate(2026, 5, 1));
+    createSchema(*startup.library);
+}
+
+// Every window wired, with an operator of all rights logged in.
+struct WiredShell {
+    explicit WiredShell(StartupState& startup) {
+        addShellWindows(factories);
+        wireWindows(factories);
+        context.startup = &startup;
+        context.session.loggedIn = true;
+        context.session.operatorName = QStringLiteral("admin");
+        context.session.rights = Rights::all();
+    }
+    WindowFactories factories;
+    ShellContext context;
+};
+
+} // namespace
 
 // Every window command of the main window's table, opened by its window key on a new library
 // with all rights: a window that is built opens; one that is not built yet is disabled and
 // opens nothing.
 TEST(WindowTableTest, EveryBuiltWindowOpensAndEveryOtherIsDisabled) {
     StartupState startup;
-    startup.home = Home(test::temporaryFolder());
-    QDir(startup.home.root()).mkpath(QStringLiteral("database"));
-    startup.library = Database::openMemory();
-    startup.library->clock().setToday(QDate(2026, 5, 1));
-    createSchema(*startup.library);
+    openNewLibrary(startup);
 
-    WindowFactories factories;
-    addShellWindows(factories);
-    wireWindows(factories);
-    ShellContext context;
-    context.startup = &startup;
-    context.session.loggedIn = true;
-    context.session.operatorName = QStringLiteral("admin");
-    context.session.rights = Rights::all();
+    WiredShell shell(startup);
+    WindowFactories& factories = shell.factories;
+    ShellContext& context = shell.context;
     SkinEngine skins(startup.home.skinFolder());
     MainWindow main(context, factories, skins);
     main.applySession();
@@ -68,4 +94,72 @@ TEST(WindowTableTest, EveryBuiltWindowOpensAndEveryOtherIsDisabled) {
     // The desks are built; the table still holds commands of windows to come.
     EXPECT_TRUE(built.contains(QStringLiteral("书籍借阅"))) << built.join(u',').toStdString();
     EXPECT_FALSE(unbuilt.isEmpty());
+}
+
+// The book editor's "超强版" opens the master catalogue through the shell by key; the row
+// chosen there fills the edited book. Without the shell's opener the button stays disabled.
+TEST(WindowTableTest, TheBookEditorsMasterButtonFillsTheBookFromTheMasterCatalogue) {
+    StartupState startup;
+    openNewLibrary(startup);
+    startup.config.cqb = 1;
+    startup.master = Database::openMemory();
+    createMasterCatalogue(*startup.master);
+    startup.master->execute(
+        QStringLiteral("insert into [masterdb] ([BarCode],[Title],[TitleFirst],[Author],"
+                       "[ClassCode],[Keywords],[Publisher]) values (?,?,?,?,?,?,?)"),
+        {QStringLiteral("9787020002207"), QStringLiteral("红楼梦"), QStringLiteral("HLM"),
+         QStringLiteral("曹雪芹"), QStringLiteral("I242.4"), QStringLiteral("古典小说"),
+         QStringLiteral("人民文学出版社")});
+
+    WiredShell shell(startup);
+    WindowFactories& factories = shell.factories;
+    ShellContext& context = shell.context;
+    const WindowFactory* factory = factories.find(QStringLiteral("BookEditor"));
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<QWidget> window(factory->create(context, nullptr));
+    auto* editor = static_cast<RecordEditor*>(window.get());
+    factory->prepare(context, editor, *CommandTable::instance().find(QStringLiteral("新增书籍")));
+
+    auto* master = editor->findChild<QPushButton*>(QStringLiteral("超强版"));
+    ASSERT_NE(master, nullptr);
+    editor->show();
+    EXPECT_TRUE(master->isVisible());
+    EXPECT_FALSE(master->isEnabled());
+    editor->hide();
+
+    installWindowOpener({[&](const QString& key) { return factories.canOpenFor(context, key); },
+                         [&](const QString& key, const QVariant& argument, QWidget* owner) {
+                             factories.find(key)->openFor(context, argument, owner);
+                         }});
+    editor->show();
+    ASSERT_TRUE(master->isEnabled());
+    test::ModalAnswers answers;
+    QString title;
+    answers
+        .then([&title](QWidget* w) {
+            auto* search = qobject_cast<MasterSearchWindow*>(w);
+            if (!search) {
+                w->close();
+                return;
+            }
+            title = search->windowTitle();
+            search->criterionBox(2)->click();
+            search->criterionText(2)->setText(QStringLiteral("红楼"));
+            search->fuzzyBox()->setChecked(true);
+            search->search();
+            search->choose();
+        })
+        .button(QMessageBox::Ok);
+    master->click();
+    installWindowOpener({});
+    EXPECT_EQ(title, QStringLiteral("超强版查询图书数据库"));
+    EXPECT_EQ(answers.unexpected, 0);
+    auto text = [editor](const char16_t* column) {
+        auto* box = qobject_cast<QLineEdit*>(editor->field(QString::fromUtf16(column)));
+        return box ? box->text() : QString();
+    };
+    EXPECT_EQ(text(u"书籍名称"), QStringLiteral("红楼梦"));
+    EXPECT_EQ(text(u"作者信息"), QStringLiteral("曹雪芹"));
+    EXPECT_EQ(text(u"标准ISBN"), QStringLiteral("9787020002207"));
+    editor->close();
 }

@@ -12,6 +12,7 @@
 #include "core/Home.h"
 #include "core/Numbering.h"
 #include "listtools/Marking.h"
+#include "lookup/RemoteCatalogue.h"
 #include "queries/ui/HistoryWindow.h"
 #include "queries/ui/QueryWindows.h"
 #include "widgets/DataGrid.h"
@@ -168,6 +169,54 @@ TEST_P(WindowsTest, EditorAddsAndChangesABookFromTheKeyboard) {
 }
 
 // Alt+Down opens a drop-down's list; Enter on the chosen item takes it and moves on.
+// "搜索" takes the ISBN to the remote catalogue (a real service database) when the library has
+// no such book, and fills the edited book from bookinfo; a short ISBN is refused.
+TEST_P(WindowsTest, IsbnSearchFillsTheBookFromTheRemoteCatalogue) {
+    QString error;
+    auto remote = Database::openSqlite(m_home.root() + QStringLiteral("/remote.db"), true, &error);
+    ASSERT_TRUE(remote) << error.toStdString();
+    createRemoteCatalogue(*remote);
+    remote->execute(QStringLiteral("insert into [bookinfo] ([IsbnNo],[ISBN],[Title],[Author],"
+                                   "[Price],[ClassCode],[Keywords]) values (?,?,?,?,?,?,?)"),
+                    {QStringLiteral("9787111123456"), QStringLiteral("978-7-111-12345-6"),
+                     QStringLiteral("平凡的世界"), QStringLiteral("路遥"), QStringLiteral("25.00"),
+                     QStringLiteral("I247"), QStringLiteral("小说")});
+    BookEditSession session(db(), true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+    BookEditorSettings settings;
+    settings.lookup.library = &db();
+    settings.lookup.remote = remote.get();
+    BookEditor editor(db(), m_home, session, settings);
+    session.beginInsert();
+    editor.setWindowTitle(BookEditor::addTitle());
+    editor.show();
+    auto* search = editor.findChild<QPushButton*>(QStringLiteral("搜索"));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->isEnabled());
+    auto text = [&editor](const char16_t* column) {
+        auto* box = qobject_cast<QLineEdit*>(editor.field(QString::fromUtf16(column)));
+        return box ? box->text() : QStringLiteral("<none>");
+    };
+
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        editor.isbnSearchBox()->setText(QStringLiteral("978711"));
+        search->click();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请输入13位ISBN号，不需要横线！")});
+        EXPECT_EQ(text(u"书籍名称"), QString());
+    }
+    ModalAnswers none;
+    editor.isbnSearchBox()->setText(QStringLiteral("9787111123456"));
+    search->click();
+    EXPECT_EQ(none.unexpected, 0);
+    EXPECT_EQ(text(u"书籍名称"), QStringLiteral("平凡的世界"));
+    EXPECT_EQ(text(u"作者信息"), QStringLiteral("路遥"));
+    EXPECT_EQ(text(u"标准ISBN"), QStringLiteral("9787111123456"));
+    EXPECT_EQ(text(u"索书号"), QStringLiteral("I247/1"));
+    EXPECT_TRUE(editor.isbnSearchBox()->text().isEmpty());
+    editor.close();
+}
+
 TEST_P(WindowsTest, EditorDropDownsOpenWithAltDown) {
     db().execute(QStringLiteral("insert into [书籍开本] ([书籍开本]) values ('16开'), ('32开')"));
     BookEditSession session(db(), true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));

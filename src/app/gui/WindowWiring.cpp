@@ -3,6 +3,7 @@
 #include "catalogue/ui/CatalogueWindows.h"
 #include "circulation/ui/CirculationWindows.h"
 #include "labels/ui/PrintWindows.h"
+#include "lookup/ui/LookupWindows.h"
 #include "marc/ui/MarcWindows.h"
 #include "queries/ui/QueryWindows.h"
 #include "readers/ui/ReaderWindows.h"
@@ -17,6 +18,7 @@ void wireWindows(WindowFactories& factories) {
     addMarcWindows(factories);
     report::addPrintWindows(factories);
     addQueryWindows(factories);
+    addLookupWindows(factories);
 }
 
 } // namespace cangshu

@@ -1,4 +1,10 @@
 #include "BookEditor.h"
+#include "BookIsbnSearch.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace cangshu {
 
@@ -89,6 +95,7 @@ RecordForm BookEditor::bookForm() {
     f.coverCaption = u"封面图片"_s;
     f.cameraCaption = u"视频拍照"_s;
     f.masterCaption = u"超强版"_s;
+    f.masterWindowKey = u"MasterBooks"_s;
     f.masterBesideCover = true;
     f.optionsPanel = true;
     f.copyExistingCaption = u"复制已有书籍"_s;
@@ -99,6 +106,31 @@ RecordForm BookEditor::bookForm() {
 BookEditor::BookEditor(Database& db, const Home& home, BookEditSession& session,
                        BookEditorSettings settings, QWidget* parent)
     : RecordEditor(db, home, session, bookForm(), std::move(settings), parent),
-      m_bookSession(session) {}
+      m_bookSession(session), m_isbnSearch(new BookIsbnSearch(db, this, this)) {
+    m_isbnSearch->setSources(this->settings().lookup);
+    m_isbnSearch->fill = [this](const QVariantMap& columns) {
+        if (m_bookSession.state() == RecordEditSession::State::Browse)
+            return;
+        fillFound(columns);
+        isbnSearchBox()->clear();
+        focusField(u"书籍编号"_s);
+    };
+    m_isbnSearch->status = [this](const QString& text) {
+        if (lookupStatus())
+            lookupStatus()->setText(text);
+    };
+    if (auto* search = qobject_cast<QPushButton*>(placedControl(u"搜索"_s))) {
+        search->setEnabled(true);
+        connect(search, &QPushButton::clicked, this, &BookEditor::searchIsbn);
+    }
+    if (QWidget* preCatalogue = placedControl(u"预编书库"_s))
+        preCatalogue->setEnabled(true);
+}
+
+void BookEditor::searchIsbn() {
+    const auto* preCatalogue = qobject_cast<QCheckBox*>(placedControl(u"预编书库"_s));
+    if (!m_isbnSearch->run(isbnSearchBox()->text(), preCatalogue && preCatalogue->isChecked()))
+        isbnSearchBox()->setFocus();
+}
 
 } // namespace cangshu

@@ -4,6 +4,8 @@
 
 namespace cangshu {
 
+class BookIsbnSearch;
+
 using BookEditorSettings = RecordEditorSettings;
 
 // The book editor: the record editor over 书籍资料 with the book's field table, opened as
@@ -19,10 +21,14 @@ public:
     static RecordForm bookForm();
 
     QLineEdit* isbnSearchBox() const { return lookupBox(); }
+    // "搜索": the ISBN of the box in the search order.
+    void searchIsbn();
+    BookIsbnSearch* isbnSearch() const { return m_isbnSearch; }
     BookEditSession& session() { return m_bookSession; }
 
 private:
     BookEditSession& m_bookSession;
+    BookIsbnSearch* m_isbnSearch;
 };
 
 } // namespace cangshu

@@ -23,6 +23,9 @@ BookEditorSettings editorSettings(const ShellContext& c) {
     s.masterLookup = c.startup->masterLookup() == 1;
     s.titleSearch = c.startup->titleSearch() == 1;
     s.kindCondition = c.session.kindColumns;
+    s.lookup.library = c.db();
+    s.lookup.remote = c.startup->remote.get();
+    s.lookup.z3950 = z3950Target(c.startup->z3950);
     return s;
 }
 

@@ -4,8 +4,10 @@
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
 #include "core/Dictionary.h"
+#include "lookup/MasterChoice.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
+#include "widgets/WindowOpener.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -109,6 +111,9 @@ void RecordEditor::showEvent(QShowEvent* event) {
         w->setVisible(shown == PlacedControl::Shown::Always ||
                       (shown == PlacedControl::Shown::MasterLookup && m_settings.masterLookup) ||
                       (shown == PlacedControl::Shown::TitleSearch && m_settings.titleSearch));
+    // The master catalogue opens through the shell; without it the buttons stay disabled.
+    for (QWidget* w : std::as_const(m_masterButtons))
+        w->setEnabled(canOpenWindow(m_form.masterWindowKey));
     fillDictionaries();
     m_options->setVisible(m_form.optionsPanel && windowTitle() == m_form.addTitle);
     const ItemKind& kind = m_session.kind();
@@ -378,6 +383,24 @@ void RecordEditor::pickPublisher() {
     m_session.setPublisher(chosen->name, chosen->place);
     loadFields();
     focusField(m_form.afterPublisherPick);
+}
+
+void RecordEditor::searchMasterCatalogue() {
+    const MasterChoice choice{[this](const QVariantMap& columns) { fillFound(columns); }};
+    openWindow(m_form.masterWindowKey, QVariant::fromValue(choice), this);
+}
+
+void RecordEditor::fillFound(const QVariantMap& columns) {
+    if (m_session.state() == RecordEditSession::State::Browse)
+        return;
+    const QString pinyinColumn = QStringLiteral("拼音");
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        if (it.key() != pinyinColumn)
+            m_session.setValue(it.key(), it.value());
+    // The catalogue's own pinyin when it has one, else the one the title gave.
+    if (const QString pinyin = columns.value(pinyinColumn).toString(); !pinyin.isEmpty())
+        m_session.setValue(pinyinColumn, pinyin);
+    loadFields();
 }
 
 void RecordEditor::copyExistingRecord() {

@@ -2,6 +2,7 @@
 #include "RecordForm.h"
 #include "catalogue/RecordEditSession.h"
 #include "core/Home.h"
+#include "lookup/IsbnLookup.h"
 
 #include <QDialog>
 #include <QHash>
@@ -22,6 +23,7 @@ struct RecordEditorSettings {
     bool masterLookup = false; // "超强版" buttons shown
     bool titleSearch = false;  // the cover search button shown
     QString kindCondition = QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN");
+    LookupSources lookup; // where the ISBN search looks
 };
 
 // A record editor: one row of a kind's item table through a session that the caller has put
@@ -51,12 +53,20 @@ public:
     void pickClass();
     void pickPublisher();
     void copyExistingRecord();
+    void searchMasterCatalogue();
     void chooseCover();
     void clearCover();
     void enlargeCover();
     SaveOptions saveOptions() const;
 
 protected:
+    // A lookup control placed by the form, by caption; null when the form has none.
+    QWidget* placedControl(const QString& caption) const;
+    QLabel* lookupStatus() const { return m_lookupStatus; }
+    const RecordEditorSettings& settings() const { return m_settings; }
+    // The columns of a record found by a lookup go into the edited one.
+    void fillFound(const QVariantMap& columns);
+    void focusField(const QString& column);
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -69,10 +79,10 @@ private:
     QWidget* buildOptions();
     QWidget* buildCover();
     QWidget* placeControl(const PlacedControl& placed, QWidget* parent);
+    QWidget* placeMasterButton(QWidget* parent);
     void fillDictionaries();
     void loadFields();
     void storeField(const QString& column);
-    void focusField(const QString& column);
     void enterPressed(const FormField& def);
     void optionToggled(QCheckBox* box, bool checked);
     void showCover();
@@ -100,6 +110,8 @@ private:
     QRadioButton* m_same = nullptr;
     QLabel* m_cover = nullptr;
     QList<std::pair<QWidget*, PlacedControl::Shown>> m_placed;
+    QList<QWidget*> m_masterButtons;
+    QLabel* m_lookupStatus = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;
 };

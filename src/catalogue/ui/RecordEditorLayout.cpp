@@ -78,8 +78,7 @@ RecordEditor::RecordEditor(Database& db, const Home& home, RecordEditSession& se
         bottom->addWidget(copy);
     }
     if (!m_form.masterCaption.isEmpty())
-        bottom->addWidget(
-            placeControl({m_form.masterCaption, false, PlacedControl::Shown::MasterLookup}, this));
+        bottom->addWidget(placeMasterButton(this));
     if (!m_form.copyNextCaption.isEmpty()) {
         m_copyNext = new QCheckBox(m_form.copyNextCaption, this);
         m_copyNext->setObjectName(m_form.copyNextCaption);
@@ -109,7 +108,25 @@ QWidget* RecordEditor::placeControl(const PlacedControl& placed, QWidget* parent
     else
         w = makeButton(placed.caption, parent);
     w->setEnabled(false);
+    w->setProperty("caption", placed.caption);
     m_placed.append({w, placed.shown});
+    return w;
+}
+
+QWidget* RecordEditor::placedControl(const QString& caption) const {
+    for (const auto& [w, shown] : m_placed)
+        if (w->property("caption").toString() == caption)
+            return w;
+    return nullptr;
+}
+
+QWidget* RecordEditor::placeMasterButton(QWidget* parent) {
+    QWidget* w =
+        placeControl({m_form.masterCaption, false, PlacedControl::Shown::MasterLookup}, parent);
+    if (auto* button = qobject_cast<QPushButton*>(w); button && !m_form.masterWindowKey.isEmpty()) {
+        connect(button, &QPushButton::clicked, this, &RecordEditor::searchMasterCatalogue);
+        m_masterButtons << button;
+    }
     return w;
 }
 
@@ -128,8 +145,10 @@ QWidget* RecordEditor::buildSearchGroup() {
     // The online searches come with the remote sources; their controls wait here disabled.
     for (const PlacedControl& placed : m_form.lookupControls)
         row->addWidget(placeControl(placed, group));
-    if (!m_form.lookupStatus.isEmpty())
-        row->addWidget(new QLabel(m_form.lookupStatus, group));
+    if (!m_form.lookupStatus.isEmpty()) {
+        m_lookupStatus = new QLabel(m_form.lookupStatus, group);
+        row->addWidget(m_lookupStatus);
+    }
     return group;
 }
 
@@ -309,8 +328,7 @@ QWidget* RecordEditor::buildCover() {
     v->addLayout(buttons);
     QList<QWidget*> all{choose, clear, enlarge, camera};
     if (m_form.masterBesideCover) {
-        QWidget* master =
-            placeControl({m_form.masterCaption, false, PlacedControl::Shown::MasterLookup}, panel);
+        QWidget* master = placeMasterButton(panel);
         v->addWidget(master);
         all << master;
     }

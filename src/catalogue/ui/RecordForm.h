@@ -119,7 +119,8 @@ struct RecordForm {
 
     QString coverCaption; // the picture panel
     QString cameraCaption;
-    QString masterCaption; // the master-catalogue search, shown with MasterLookup
+    QString masterCaption;   // the master-catalogue search, shown with MasterLookup
+    QString masterWindowKey; // the window it opens, by key through the shell
     bool masterBesideCover = false;
 
     // Save choices: the options panel (copies, volumes, 复制本书), or one check box that

@@ -1,0 +1,95 @@
+#include "BookIsbnSearch.h"
+
+#include "BookChooser.h"
+#include "lookup/RemoteCatalogue.h"
+#include "lookup/Z3950Search.h"
+#include "lookup/ui/LookupChoosers.h"
+#include "widgets/Messages.h"
+
+#include <QMessageBox>
+
+namespace cangshu {
+
+namespace {
+const QString kWaiting = QStringLiteral("等待搜索......");
+}
+
+BookIsbnSearch::BookIsbnSearch(Database& library, QWidget* window, QObject* parent)
+    : QObject(parent), m_library(library), m_window(window),
+      m_z3950(new Z3950Search(library, this)) {
+    connect(m_z3950, &Z3950Search::finished, this, &BookIsbnSearch::z3950Finished);
+}
+
+bool BookIsbnSearch::isSearching() const {
+    return m_z3950->isRunning();
+}
+
+bool BookIsbnSearch::takeOne(const QList<QVariantMap>& candidates) {
+    if (candidates.isEmpty())
+        return false;
+    // Several: the operator chooses; a cancel ends the search all the same.
+    if (const QVariantMap* chosen = BookChooser::pick(candidates, m_window))
+        fill(*chosen);
+    return true;
+}
+
+bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
+    const QString isbn = typed.trimmed();
+    if (const QString refusal = isbnSearchRefusal(isbn); !refusal.isEmpty()) {
+        showNotice(m_window, refusal);
+        return false;
+    }
+    m_typed = isbn;
+    try {
+        const QList<QVariantMap> own = ownBookCandidates(m_library, isbn);
+        if (!own.isEmpty()) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), kOwnIsbnQuestion,
+                            QMessageBox::Yes | QMessageBox::No, m_window);
+            if (box.exec() == QMessageBox::Yes && takeOne(own))
+                return true;
+        }
+        if (preCatalogue && takeOne(preCatalogueCandidates(m_library, isbn)))
+            return true;
+    } catch (const DatabaseError& e) {
+        showError(m_window, e.message());
+        return true;
+    }
+    // The remote catalogue: a failure or no row goes on to the Z39.50 server.
+    if (m_sources.remote) {
+        const QList<QVariantMap> rows = bookinfoByIsbn(*m_sources.remote, isbn);
+        if (!rows.isEmpty()) {
+            const int row = chooseRow(*bookInfoChooser(rows, m_window));
+            if (row >= 0)
+                fill(bookFromBookinfo(m_library, rows[row]));
+            return true;
+        }
+    }
+    if (m_sources.z3950) {
+        if (status)
+            status(kZ3950Caption);
+        // A search still running is cancelled; its late result is dropped.
+        m_z3950->start(*m_sources.z3950, isbnQuery(isbn), m_sources.maxRecords, nullptr);
+        return true;
+    }
+    z3950Finished(m_z3950->current(), {});
+    return true;
+}
+
+void BookIsbnSearch::z3950Finished(int search, const Z3950Lookup& result) {
+    if (search != m_z3950->current())
+        return;
+    const QList<WebBookItem>& items = result.list.items;
+    const Z3950Report report =
+        reportZ3950Result(m_sources.remote, items, m_typed, QDateTime::currentDateTime());
+    if (status)
+        status(report.uploadError.isEmpty() ? kWaiting : report.uploadError);
+    if (items.isEmpty()) {
+        showSuccess(m_window, report.notFoundMessage());
+        return;
+    }
+    const int row = chooseRow(*webBookChooser(items, m_window));
+    if (row >= 0)
+        fill(bookFromWebItem(m_library, items[row]));
+}
+
+} // namespace cangshu

@@ -1,0 +1,43 @@
+#pragma once
+#include "lookup/IsbnLookup.h"
+
+#include <QObject>
+#include <QVariantMap>
+#include <functional>
+
+class QWidget;
+
+namespace cangshu {
+
+class Z3950Search;
+
+// The book editor's ISBN search in its order: own books (after the question), pre-catalogued
+// books when asked for, the remote catalogue, then Z39.50 off the window's thread. The found
+// record's columns go to `fill`; texts for the status label to `status`.
+class BookIsbnSearch : public QObject {
+    Q_OBJECT
+public:
+    BookIsbnSearch(Database& library, QWidget* window, QObject* parent = nullptr);
+
+    void setSources(const LookupSources& sources) { m_sources = sources; }
+    std::function<void(const QVariantMap& columns)> fill;
+    std::function<void(const QString& text)> status;
+
+    // Runs the steps that answer at once; a Z39.50 search then goes on in the background.
+    // Returns false when the typed text was refused.
+    bool run(const QString& typed, bool preCatalogue);
+    bool isSearching() const;
+    Z3950Search* z3950() const { return m_z3950; }
+
+private:
+    bool takeOne(const QList<QVariantMap>& candidates);
+    void z3950Finished(int search, const Z3950Lookup& result);
+
+    Database& m_library;
+    QWidget* m_window;
+    LookupSources m_sources;
+    Z3950Search* m_z3950;
+    QString m_typed;
+};
+
+} // namespace cangshu
