@@ -1,10 +1,14 @@
 // The choosers of found records, and the editor's thread staying free during a search.
 #include "LookupTestSupport.h"
+#include "catalogue/BookEditSession.h"
+#include "catalogue/ui/BookEditor.h"
 #include "core/Database.h"
 #include "core/Schema.h"
+#include "lookup/CoverSearch.h"
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
 #include "lookup/ui/MasterSearchWindow.h"
+#include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ModalAnswers.h"
 
@@ -14,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -167,6 +173,48 @@ TEST(LookupWindowTest, TheMasterCatalogueWindowSearchesByTheCheckedCriterionAndF
     EXPECT_EQ(periodicals.windowTitle(), QStringLiteral("超强版查询期刊数据库"));
     EXPECT_EQ(periodicals.criterionBox(3)->text(), QStringLiteral("统一刊号："));
     screenshot(periodicals, QStringLiteral("master-periodicals.png"));
+}
+
+// "搜封面" takes the ISBN of the box to the configured site, and the cover stored from there
+// goes into the edited book as JPEG.
+TEST(LookupWindowTest, TheCoverButtonPutsTheFoundCoverIntoTheEditedBook) {
+    HttpResponder web;
+    web.serve(QStringLiteral("/isbn/9787111123456/"),
+              {200, "text/html",
+               "<html><body><h1>book</h1>\n<div id=\"info\">x</div>\n<div id=\"mainpic\" "
+               "class=\"\">\n<a class=\"nbg\" href=\"/view/lpic/s1.jpg\" title=\"t\"><img "
+               "src=\"/s.jpg\"></a></div>\n</body></html>",
+               0});
+    web.serve(QStringLiteral("/view/lpic/s1.jpg"), {200, "image/png", pictureBytes("PNG", 40), 0});
+    web.serve(QStringLiteral("/view/mpic/s1.jpg"), {200, "image/png", pictureBytes("PNG", 20), 0});
+    const Home home(temporaryFolder() + QStringLiteral("/editor-cover"));
+    QDir().mkpath(home.root());
+    {
+        QSettings ini(home.iniFile(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("cover/site"), web.base());
+        ini.setValue(QStringLiteral("cover/timeout"), 3);
+    }
+    const auto db = Database::openMemory();
+    createSchema(*db);
+    BookEditSession session(*db, true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+    BookEditorSettings settings;
+    settings.titleSearch = true;
+    BookEditor editor(*db, home, session, settings);
+    session.beginInsert();
+    editor.setWindowTitle(BookEditor::addTitle());
+    editor.show();
+    auto* cover = editor.findChild<QPushButton*>(QStringLiteral("搜封面"));
+    ASSERT_NE(cover, nullptr);
+    ASSERT_TRUE(cover->isVisible() && cover->isEnabled());
+    EXPECT_FALSE(session.hasCover());
+
+    QSignalSpy done(editor.coverSearch(), &CoverSearch::finished);
+    editor.isbnSearchBox()->setText(QStringLiteral("9787111123456"));
+    cover->click();
+    ASSERT_TRUE(done.wait(5000));
+    EXPECT_TRUE(session.hasCover());
+    EXPECT_TRUE(session.coverBytes().startsWith("\xFF\xD8"));
+    editor.close();
 }
 
 } // namespace cangshu::test

@@ -1,5 +1,7 @@
 #include "BookEditor.h"
 #include "BookIsbnSearch.h"
+#include "lookup/CoverSearch.h"
+#include "widgets/Messages.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -106,14 +108,20 @@ RecordForm BookEditor::bookForm() {
 BookEditor::BookEditor(Database& db, const Home& home, BookEditSession& session,
                        BookEditorSettings settings, QWidget* parent)
     : RecordEditor(db, home, session, bookForm(), std::move(settings), parent),
-      m_bookSession(session), m_isbnSearch(new BookIsbnSearch(db, this, this)) {
+      m_bookSession(session), m_isbnSearch(new BookIsbnSearch(db, this, this)),
+      m_coverSearch(new CoverSearch(home, loadCoverSettings(home), this)) {
     m_isbnSearch->setSources(this->settings().lookup);
-    m_isbnSearch->fill = [this](const QVariantMap& columns) {
+    m_isbnSearch->fill = [this](const QVariantMap& columns, LookupSource source) {
         if (m_bookSession.state() == RecordEditSession::State::Browse)
             return;
         fillFound(columns);
         isbnSearchBox()->clear();
         focusField(u"书籍编号"_s);
+        // A record from outside brings its cover along when covers are searched at all.
+        const bool online =
+            source == LookupSource::RemoteCatalogue || source == LookupSource::Z3950;
+        if (online && this->settings().titleSearch)
+            m_coverSearch->start(m_lastIsbn);
     };
     m_isbnSearch->status = [this](const QString& text) {
         if (lookupStatus())
@@ -125,12 +133,42 @@ BookEditor::BookEditor(Database& db, const Home& home, BookEditSession& session,
     }
     if (QWidget* preCatalogue = placedControl(u"预编书库"_s))
         preCatalogue->setEnabled(true);
+    if (auto* cover = qobject_cast<QPushButton*>(placedControl(u"搜封面"_s))) {
+        cover->setEnabled(true);
+        connect(cover, &QPushButton::clicked, this, &BookEditor::searchCover);
+    }
+    connect(m_coverSearch, &CoverSearch::finished, this, &BookEditor::coverFinished);
 }
 
 void BookEditor::searchIsbn() {
     const auto* preCatalogue = qobject_cast<QCheckBox*>(placedControl(u"预编书库"_s));
-    if (!m_isbnSearch->run(isbnSearchBox()->text(), preCatalogue && preCatalogue->isChecked()))
+    const QString typed = isbnSearchBox()->text().trimmed();
+    if (isbnSearchRefusal(typed).isEmpty())
+        m_lastIsbn = typed;
+    if (!m_isbnSearch->run(typed, preCatalogue && preCatalogue->isChecked()))
         isbnSearchBox()->setFocus();
+}
+
+void BookEditor::searchCover() {
+    if (const QString typed = isbnSearchBox()->text().trimmed(); !typed.isEmpty())
+        m_lastIsbn = typed;
+    if (m_lastIsbn.isEmpty())
+        return;
+    if (lookupStatus())
+        lookupStatus()->setText(u"系统正在搜索封面图片,请稍后......"_s);
+    m_coverSearch->start(m_lastIsbn);
+}
+
+void BookEditor::coverFinished(const CoverResult& result) {
+    if (lookupStatus())
+        lookupStatus()->setText(result.error.isEmpty() ? u"等待搜索......"_s : result.error);
+    if (!result.found || result.files.isEmpty() ||
+        m_bookSession.state() == RecordEditSession::State::Browse)
+        return;
+    const Outcome stored = m_bookSession.setCoverFromFile(result.files.first());
+    if (!stored.ok)
+        showNotice(this, stored.message);
+    fillFound({});
 }
 
 } // namespace cangshu

@@ -5,6 +5,8 @@
 namespace cangshu {
 
 class BookIsbnSearch;
+class CoverSearch;
+struct CoverResult;
 
 using BookEditorSettings = RecordEditorSettings;
 
@@ -24,11 +26,18 @@ public:
     // "搜索": the ISBN of the box in the search order.
     void searchIsbn();
     BookIsbnSearch* isbnSearch() const { return m_isbnSearch; }
+    // "搜封面": the cover of the last searched ISBN (the box's text when it has one).
+    void searchCover();
+    CoverSearch* coverSearch() const { return m_coverSearch; }
     BookEditSession& session() { return m_bookSession; }
 
 private:
     BookEditSession& m_bookSession;
+    void coverFinished(const CoverResult& result);
+
     BookIsbnSearch* m_isbnSearch;
+    CoverSearch* m_coverSearch;
+    QString m_lastIsbn;
 };
 
 } // namespace cangshu

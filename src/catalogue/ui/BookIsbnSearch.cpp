@@ -24,12 +24,12 @@ bool BookIsbnSearch::isSearching() const {
     return m_z3950->isRunning();
 }
 
-bool BookIsbnSearch::takeOne(const QList<QVariantMap>& candidates) {
+bool BookIsbnSearch::takeOne(const QList<QVariantMap>& candidates, LookupSource source) {
     if (candidates.isEmpty())
         return false;
     // Several: the operator chooses; a cancel ends the search all the same.
     if (const QVariantMap* chosen = BookChooser::pick(candidates, m_window))
-        fill(*chosen);
+        fill(*chosen, source);
     return true;
 }
 
@@ -45,10 +45,11 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
         if (!own.isEmpty()) {
             QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), kOwnIsbnQuestion,
                             QMessageBox::Yes | QMessageBox::No, m_window);
-            if (box.exec() == QMessageBox::Yes && takeOne(own))
+            if (box.exec() == QMessageBox::Yes && takeOne(own, LookupSource::OwnBooks))
                 return true;
         }
-        if (preCatalogue && takeOne(preCatalogueCandidates(m_library, isbn)))
+        if (preCatalogue &&
+            takeOne(preCatalogueCandidates(m_library, isbn), LookupSource::PreCatalogue))
             return true;
     } catch (const DatabaseError& e) {
         showError(m_window, e.message());
@@ -60,7 +61,7 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
         if (!rows.isEmpty()) {
             const int row = chooseRow(*bookInfoChooser(rows, m_window));
             if (row >= 0)
-                fill(bookFromBookinfo(m_library, rows[row]));
+                fill(bookFromBookinfo(m_library, rows[row]), LookupSource::RemoteCatalogue);
             return true;
         }
     }
@@ -89,7 +90,7 @@ void BookIsbnSearch::z3950Finished(int search, const Z3950Lookup& result) {
     }
     const int row = chooseRow(*webBookChooser(items, m_window));
     if (row >= 0)
-        fill(bookFromWebItem(m_library, items[row]));
+        fill(bookFromWebItem(m_library, items[row]), LookupSource::Z3950);
 }
 
 } // namespace cangshu

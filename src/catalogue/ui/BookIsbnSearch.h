@@ -20,7 +20,7 @@ public:
     BookIsbnSearch(Database& library, QWidget* window, QObject* parent = nullptr);
 
     void setSources(const LookupSources& sources) { m_sources = sources; }
-    std::function<void(const QVariantMap& columns)> fill;
+    std::function<void(const QVariantMap& columns, LookupSource source)> fill;
     std::function<void(const QString& text)> status;
 
     // Runs the steps that answer at once; a Z39.50 search then goes on in the background.
@@ -30,7 +30,7 @@ public:
     Z3950Search* z3950() const { return m_z3950; }
 
 private:
-    bool takeOne(const QList<QVariantMap>& candidates);
+    bool takeOne(const QList<QVariantMap>& candidates, LookupSource source);
     void z3950Finished(int search, const Z3950Lookup& result);
 
     Database& m_library;
