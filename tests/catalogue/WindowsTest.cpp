@@ -169,8 +169,8 @@ TEST_P(WindowsTest, EditorAddsAndChangesABookFromTheKeyboard) {
 }
 
 // Alt+Down opens a drop-down's list; Enter on the chosen item takes it and moves on.
-// "搜索" takes the ISBN to the remote catalogue (a real service database) when the library has
-// no such book, and fills the edited book from bookinfo; a short ISBN is refused.
+// "搜索" and Enter take the ISBN to the remote catalogue (a real service database) when the library
+// has no such book, and fills the edited book from bookinfo; a short ISBN is refused.
 TEST_P(WindowsTest, IsbnSearchFillsTheBookFromTheRemoteCatalogue) {
     QString error;
     auto remote = Database::openSqlite(m_home.root() + QStringLiteral("/remote.db"), true, &error);
@@ -205,9 +205,11 @@ TEST_P(WindowsTest, IsbnSearchFillsTheBookFromTheRemoteCatalogue) {
         EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请输入13位ISBN号，不需要横线！")});
         EXPECT_EQ(text(u"书籍名称"), QString());
     }
+    // Enter in the box runs the same search.
     ModalAnswers none;
     editor.isbnSearchBox()->setText(QStringLiteral("9787111123456"));
-    search->click();
+    editor.isbnSearchBox()->setFocus();
+    QTest::keyClick(editor.isbnSearchBox(), Qt::Key_Return);
     EXPECT_EQ(none.unexpected, 0);
     EXPECT_EQ(text(u"书籍名称"), QStringLiteral("平凡的世界"));
     EXPECT_EQ(text(u"作者信息"), QStringLiteral("路遥"));

@@ -31,10 +31,16 @@ public:
     CoverSearch* coverSearch() const { return m_coverSearch; }
     BookEditSession& session() { return m_bookSession; }
 
+protected:
+    bool searchTyped() override {
+        searchIsbn();
+        return true;
+    }
+
 private:
-    BookEditSession& m_bookSession;
     void coverFinished(const CoverResult& result);
 
+    BookEditSession& m_bookSession;
     BookIsbnSearch* m_isbnSearch;
     CoverSearch* m_coverSearch;
     QString m_lastIsbn;

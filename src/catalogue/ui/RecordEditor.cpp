@@ -279,9 +279,11 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = isEnter(key);
     if (searchBox) {
-        // The online search is not here yet: what is typed in the first box goes on to the
-        // record.
+        // Enter on a typed text in the first box searches it; else the first box goes on to
+        // the record.
         const bool first = watched == lookupBox();
+        if (first && enter && !lookupBox()->text().trimmed().isEmpty() && searchTyped())
+            return true;
         if (first && (enter || key->key() == Qt::Key_Down) && !m_form.fields.isEmpty()) {
             focusField(m_form.fields.first().column);
             return true;

@@ -67,6 +67,8 @@ protected:
     // The columns of a record found by a lookup go into the edited one.
     void fillFound(const QVariantMap& columns);
     void focusField(const QString& column);
+    // Enter on a text in the first search box: true when the editor searched it.
+    virtual bool searchTyped() { return false; }
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
