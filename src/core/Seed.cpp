@@ -1,4 +1,5 @@
 #include "Seed.h"
+#include "Money.h"
 #include "Password.h"
 
 namespace cangshu {
@@ -23,12 +24,18 @@ void seedSystemInfo(Database& db) {
          QString(), 1});
 }
 
+// The default fine of a day overdue, 0.10 yuan, bound as money like every other amount.
+static QVariant tenFen() {
+    return Money::fromMicros(100000).toVariant();
+}
+
 void seedParameters(Database& db) {
     if (!isEmpty(db, u"参数设置"_s))
         return;
-    db.execute(u"insert into [参数设置] ([有效期], [书籍罚款], [期刊罚款], [分页记录], [种类条件], "
-               "[显示超期], [一对一], [还书]) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               {3, 0.1, 0.1, 100, u"书籍名称,出版社名,作者信息,标准ISBN"_s, u"否"_s, 1, 1});
+    db.execute(
+        u"insert into [参数设置] ([有效期], [书籍罚款], [期刊罚款], [分页记录], [种类条件], "
+        "[显示超期], [一对一], [还书]) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+        {3, tenFen(), tenFen(), 100, u"书籍名称,出版社名,作者信息,标准ISBN"_s, u"否"_s, 1, 1});
 }
 
 // Hashing takes a good part of a second; every new database of a process shares one salt
@@ -69,8 +76,8 @@ void seedReaderTypes(Database& db) {
             "[期刊续借天数], [书籍每日租金], [书籍超期罚款], [期刊每日租金], [期刊超期罚款], "
             "[无限制]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
             {t.name, t.books, t.bookDays, t.bookRenewals, t.bookRenewDays, t.periodicals,
-             t.periodicalDays, t.periodicalRenewals, t.periodicalRenewDays, 0, 0.1, 0, 0.1,
-             t.unlimited});
+             t.periodicalDays, t.periodicalRenewals, t.periodicalRenewDays, Money().toVariant(),
+             tenFen(), Money().toVariant(), tenFen(), t.unlimited});
 }
 
 void seedDictionaries(Database& db) {
