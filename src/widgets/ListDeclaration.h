@@ -43,6 +43,17 @@ struct ListCommand {
     static ListCommand dropDown(const QString& caption, QList<ListMenuEntry> entries) {
         return {Kind::Own, caption, {}, std::move(entries)};
     }
+    // What the journals (deposits, withdrawals, distributions) show after their own commands:
+    // query, show all, output columns, export, print and, at the right, "退出操作".
+    static QList<ListCommand> journalTail() {
+        return {standard(Kind::AdvancedQuery),
+                standard(Kind::ShowAll),
+                standard(Kind::ChooseColumns, QStringLiteral("选择输出列")),
+                standard(Kind::Export),
+                standard(Kind::Print),
+                standard(Kind::Stretch),
+                standard(Kind::Quit, QStringLiteral("退出操作"))};
+    }
 };
 
 // How the list is searched above the grid.

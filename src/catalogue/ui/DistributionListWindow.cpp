@@ -21,11 +21,11 @@ bool refuseEmpty(QWidget* window, QLineEdit* box, const QString& notice) {
 } // namespace
 
 DistributionListWindow::DistributionListWindow(Database& db, const Home& home, QWidget* parent)
-    : RecordListWindow(db, home, spec(this),
+    : RecordListWindow(db, home, declaration(this),
                        {QStringLiteral("书籍发放"), QStringLiteral("删除记录")},
                        QStringLiteral("Distribute"), parent) {}
 
-ListWindowSpec DistributionListWindow::spec(DistributionListWindow* self) {
+ListWindowSpec DistributionListWindow::declaration(DistributionListWindow* self) {
     ListWindowSpec s;
     s.title = QStringLiteral("书籍发放管理");
     s.table = QStringLiteral("书籍发放");
@@ -42,16 +42,9 @@ ListWindowSpec DistributionListWindow::spec(DistributionListWindow* self) {
          QStringLiteral("出版社名"), QStringLiteral("出版地点"), QStringLiteral("出版日期")},
         {QStringLiteral("发放数量"), QStringLiteral("价值金额")},
         {QStringLiteral("发放日期")}};
-    using K = ListCommand::Kind;
     s.commands = {ListCommand::own(QStringLiteral("书籍发放"), [self] { self->openDialog(); }),
-                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); }),
-                  ListCommand::standard(K::AdvancedQuery),
-                  ListCommand::standard(K::ShowAll),
-                  ListCommand::standard(K::ChooseColumns, QStringLiteral("选择输出列")),
-                  ListCommand::standard(K::Export),
-                  ListCommand::standard(K::Print),
-                  ListCommand::standard(K::Stretch),
-                  ListCommand::standard(K::Quit, QStringLiteral("退出操作"))};
+                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); })};
+    s.commands << ListCommand::journalTail();
     return s;
 }
 

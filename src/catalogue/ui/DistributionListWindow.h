@@ -18,7 +18,7 @@ protected:
     void deleteRecord(qint64 id) override;
 
 private:
-    static ListWindowSpec spec(DistributionListWindow* self);
+    static ListWindowSpec declaration(DistributionListWindow* self);
 };
 
 } // namespace cangshu

@@ -26,7 +26,8 @@ protected:
                      const QVariant& secondValue);
     // What "删除记录" removes; the base asks first and lists again afterwards.
     virtual void deleteRecord(qint64 id) = 0;
-    // The spec's usual parts: per-field search, Excel export, a fresh search at each showing.
+    // The declaration's usual parts: per-field search, Excel export, a fresh search at each
+    // showing.
     static ListWindowSpec recordSpec(ListWindowSpec s);
 
 private:

@@ -27,7 +27,7 @@ QString withdrawalDialogKey(const ItemKind& kind) {
 
 WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,
                                            QWidget* parent)
-    : RecordListWindow(db, home, spec(kind, this), changingCommands(withdrawalTexts(kind)),
+    : RecordListWindow(db, home, declaration(kind, this), changingCommands(withdrawalTexts(kind)),
                        withdrawalDialogKey(kind), parent),
       m_kind(kind) {
     const WithdrawalTexts& t = withdrawalTexts(kind);
@@ -38,7 +38,7 @@ WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const
     grid()->model()->setReadOnlyFields(fixed);
 }
 
-ListWindowSpec WithdrawalListWindow::spec(const ItemKind& kind, WithdrawalListWindow* self) {
+ListWindowSpec WithdrawalListWindow::declaration(const ItemKind& kind, WithdrawalListWindow* self) {
     const WithdrawalTexts& t = withdrawalTexts(kind);
     ListWindowSpec s;
     s.title = t.managementTitle;
@@ -48,7 +48,6 @@ ListWindowSpec WithdrawalListWindow::spec(const ItemKind& kind, WithdrawalListWi
     s.reportTitle = t.reportTitle;
     s.searchBoxes = {{t.searchLabel, QStringLiteral("search")}};
     s.fieldConditions = FieldConditions{t.queryTitle, t.conditionText, {}, t.conditionDates};
-    using K = ListCommand::Kind;
     // The commands run on the window once it exists.
     s.commands = {ListCommand::own(t.dialogTitle, [self] { self->openDialog(); }),
                   ListCommand::own(t.reshelveCaption, [self] { self->reshelveCurrent(); })};
@@ -56,11 +55,7 @@ ListWindowSpec WithdrawalListWindow::spec(const ItemKind& kind, WithdrawalListWi
         s.commands << ListCommand::own(QStringLiteral("批量上架"),
                                        [self] { self->reshelveListed(); });
     s.commands << ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); })
-               << ListCommand::standard(K::AdvancedQuery) << ListCommand::standard(K::ShowAll)
-               << ListCommand::standard(K::ChooseColumns, QStringLiteral("选择输出列"))
-               << ListCommand::standard(K::Export) << ListCommand::standard(K::Print)
-               << ListCommand::standard(K::Stretch)
-               << ListCommand::standard(K::Quit, QStringLiteral("退出操作"));
+               << ListCommand::journalTail();
     return s;
 }
 

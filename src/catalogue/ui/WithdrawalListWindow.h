@@ -24,7 +24,7 @@ protected:
     void deleteRecord(qint64 id) override;
 
 private:
-    static ListWindowSpec spec(const ItemKind& kind, WithdrawalListWindow* self);
+    static ListWindowSpec declaration(const ItemKind& kind, WithdrawalListWindow* self);
 
     const ItemKind& m_kind;
 };

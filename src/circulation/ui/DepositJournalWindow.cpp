@@ -9,7 +9,6 @@
 namespace cangshu {
 
 ListWindowSpec DepositJournalWindow::declaration(DepositJournalWindow* self) {
-    using K = ListCommand::Kind;
     ListWindowSpec s;
     s.title = QStringLiteral("读者充押金");
     s.table = QStringLiteral("读者充押金");
@@ -37,14 +36,8 @@ ListWindowSpec DepositJournalWindow::declaration(DepositJournalWindow* self) {
                                         {QStringLiteral("充押金额")},
                                         {QStringLiteral("充值日期")}};
     s.commands = {ListCommand::own(QStringLiteral("充押金"), [self] { self->payIn(); }),
-                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); }),
-                  ListCommand::standard(K::AdvancedQuery),
-                  ListCommand::standard(K::ShowAll),
-                  ListCommand::standard(K::ChooseColumns, QStringLiteral("选择输出列")),
-                  ListCommand::standard(K::Export),
-                  ListCommand::standard(K::Print),
-                  ListCommand::standard(K::Stretch),
-                  ListCommand::standard(K::Quit, QStringLiteral("退出操作"))};
+                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); })};
+    s.commands << ListCommand::journalTail();
     return s;
 }
 
