@@ -38,6 +38,7 @@ ClassTreeWindow::ClassTreeWindow(Database& db, const Home& home, ClassScheme sch
             &ClassTreeWindow::askAndDelete);
     connect(button(this, buttons, QStringLiteral("退出当前操作(&Q)")), &QPushButton::clicked, this,
             &QDialog::accept);
+    m_buttons = buttons;
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(buttons);
@@ -55,7 +56,32 @@ void ClassTreeWindow::reload() {
 
 void ClassTreeWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    m_chosen = false;
     reload();
+}
+
+void ClassTreeWindow::enableChoosing() {
+    if (m_choosing)
+        return;
+    m_choosing = true;
+    // Below "退出当前操作(&Q)", above the stretch.
+    auto* b = new QPushButton(QStringLiteral("选中当前类型(&S)"), this);
+    b->setObjectName(QStringLiteral("选中当前类型(&S)"));
+    b->setAutoDefault(false);
+    m_buttons->insertWidget(m_buttons->count() - 1, b);
+    connect(b, &QPushButton::clicked, this, &ClassTreeWindow::choose);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassTreeWindow::choose);
+}
+
+void ClassTreeWindow::choose() {
+    m_chosen = true;
+    accept();
+}
+
+std::optional<ClassParts> ClassTreeWindow::chosen() const {
+    if (!m_chosen || !m_tree->currentItem())
+        return std::nullopt;
+    return splitNodeText(m_tree->currentItem()->text(0));
 }
 
 void ClassTreeWindow::done(int result) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QTreeWidgetItem;
+class QVBoxLayout;
 
 namespace cangshu {
 
@@ -27,6 +28,13 @@ public:
     bool changeCurrent(const QString& number, const QString& name);
     bool deleteCurrent();
 
+    // Adds "选中当前类型(&S)" (and the double-click on a node), which closes the window with
+    // the selected class chosen; the window then serves as a class picker.
+    void enableChoosing();
+    void choose();
+    // The class chosen at the last showing, when a node was selected.
+    std::optional<ClassParts> chosen() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -42,6 +50,9 @@ private:
     ClassScheme m_scheme;
     ClassTreeStore m_store;
     ClassTreeWidget* m_tree;
+    QVBoxLayout* m_buttons;
+    bool m_choosing = false;
+    bool m_chosen = false;
 };
 
 // "选择图书类型": the class picker over the cached tree.

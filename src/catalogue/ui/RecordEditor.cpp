@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -325,6 +326,7 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool RecordEditor::save() {
+    const bool adding = m_session.isAdding();
     Outcome out;
     try {
         out = m_session.post(saveOptions());
@@ -338,13 +340,26 @@ bool RecordEditor::save() {
         focusField(out.focus);
         return false;
     }
-    showSuccess(this, QStringLiteral("保存成功！"));
+    const bool asksToGoOn = adding && !m_form.continueQuestion.isEmpty();
     if (m_session.state() == RecordEditSession::State::Insert) {
-        // The next record starts from this one.
+        // The next record starts from this one; a form that asks to go on says nothing here.
+        if (!asksToGoOn)
+            showSuccess(this, QStringLiteral("保存成功！"));
         loadFields();
         focusField(m_session.kind().numberColumn);
         return true;
     }
+    if (asksToGoOn) {
+        if (askYesNo(this, m_form.continueQuestion, QStringLiteral("提示"))) {
+            m_session.beginInsert();
+            loadFields();
+            focusField(m_session.kind().numberColumn);
+        } else {
+            accept();
+        }
+        return true;
+    }
+    showSuccess(this, QStringLiteral("保存成功！"));
     accept();
     return true;
 }
@@ -360,9 +375,19 @@ void RecordEditor::issueNumber() {
 }
 
 void RecordEditor::pickClass() {
-    ClassPicker picker(m_db, m_home, m_session.kind().classScheme, m_form.classPickerTitle, this);
-    picker.exec();
-    const auto chosen = picker.chosen();
+    std::optional<ClassParts> chosen;
+    if (m_form.classWindowPicks) {
+        ClassTreeWindow window(m_db, m_home, m_session.kind().classScheme, m_form.classPickerTitle,
+                               this);
+        window.enableChoosing();
+        window.exec();
+        chosen = window.chosen();
+    } else {
+        ClassPicker picker(m_db, m_home, m_session.kind().classScheme, m_form.classPickerTitle,
+                           this);
+        picker.exec();
+        chosen = picker.chosen();
+    }
     if (!chosen)
         return;
     try {
@@ -383,6 +408,8 @@ void RecordEditor::pickPublisher() {
     if (!chosen)
         return;
     m_session.setPublisher(chosen->name, chosen->place);
+    if (m_form.publisherSetsIsbn)
+        m_session.setValue(m_session.kind().isbnColumn, chosen->isbnPrefix);
     loadFields();
     focusField(m_form.afterPublisherPick);
 }
@@ -460,10 +487,21 @@ void RecordEditor::showCover() {
     QPixmap pixmap;
     pixmap.loadFromData(m_session.coverBytes());
     if (pixmap.isNull())
-        m_cover->clear();
+        m_cover->setText(m_form.picturePlaceholder);
     else
         m_cover->setPixmap(
             pixmap.scaled(m_cover->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void RecordEditor::chooseFileName(const QString& column) {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择文件"));
+    if (!path.isEmpty())
+        setFileName(column, path);
+}
+
+void RecordEditor::setFileName(const QString& column, const QString& path) {
+    m_session.setValue(column, QFileInfo(path).fileName());
+    loadFields();
 }
 
 void RecordEditor::enlargeCover() {

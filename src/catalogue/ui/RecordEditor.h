@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTabWidget;
 class QWidget;
 
 namespace cangshu {
@@ -46,6 +47,9 @@ public:
     QRadioButton* sequenceSame() const { return m_same; }
     QSpinBox* copiesCount() const { return m_copies; }
     bool saved() const { return m_session.saved(); }
+    // The tab pages of a form that has them; null otherwise.
+    QTabWidget* pages() const { return m_pages; }
+    QLabel* picture() const { return m_cover; }
 
     // The commands, for the buttons, the keys and tests.
     bool save();
@@ -57,6 +61,9 @@ public:
     void chooseCover();
     void clearCover();
     void enlargeCover();
+    // The file dialog beside a file-name field: the chosen file's name without its folder.
+    void chooseFileName(const QString& column);
+    void setFileName(const QString& column, const QString& path);
     SaveOptions saveOptions() const;
 
 protected:
@@ -111,6 +118,7 @@ private:
     QRadioButton* m_rising = nullptr;
     QRadioButton* m_same = nullptr;
     QLabel* m_cover = nullptr;
+    QTabWidget* m_pages = nullptr;
     QList<std::pair<QWidget*, PlacedControl::Shown>> m_placed;
     QList<QWidget*> m_masterButtons;
     QLabel* m_lookupStatus = nullptr;

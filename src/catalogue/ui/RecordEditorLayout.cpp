@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 // The editor's widgets, built from its form; what they do is in RecordEditor.cpp.
@@ -47,9 +48,16 @@ RecordEditor::RecordEditor(Database& db, const Home& home, RecordEditSession& se
     auto* fieldsBox = new QWidget(record);
     buildFields(fieldsBox);
     recordLayout->addWidget(fieldsBox, 1);
-    if (!m_form.coverCaption.isEmpty())
-        recordLayout->addWidget(buildCover());
-    layout->addWidget(record, 1);
+    if (m_form.fieldsPage.isEmpty()) {
+        if (!m_form.coverCaption.isEmpty())
+            recordLayout->addWidget(buildCover());
+        layout->addWidget(record, 1);
+    } else {
+        m_pages = new QTabWidget(this);
+        m_pages->addTab(record, m_form.fieldsPage);
+        m_pages->addTab(buildCover(), m_form.picturePage);
+        layout->addWidget(m_pages, 1);
+    }
     layout->addWidget(buildOptions());
 
     // Bottom bar: 种次号 choice, tools, save and cancel.
@@ -149,6 +157,9 @@ QWidget* RecordEditor::buildSearchGroup() {
         m_lookupStatus = new QLabel(m_form.lookupStatus, group);
         row->addWidget(m_lookupStatus);
     }
+    // A form without lookups has no group to show.
+    group->setVisible(!m_form.searchBoxes.isEmpty() || !m_form.lookupControls.isEmpty() ||
+                      !m_form.lookupStatus.isEmpty());
     return group;
 }
 
@@ -222,6 +233,14 @@ QWidget* RecordEditor::buildAid(const FormField& def, QWidget* editor, QWidget* 
     case FieldAid::EnterHint:
         aid = new QLabel(QStringLiteral("回车修改"), box);
         break;
+    case FieldAid::FileName: {
+        QPushButton* b = makeButton(QStringLiteral("…"), box);
+        b->setObjectName(QStringLiteral("选择文件"));
+        const QString column = def.column;
+        connect(b, &QPushButton::clicked, this, [this, column] { chooseFileName(column); });
+        aid = b;
+        break;
+    }
     }
     auto* cell = new QWidget(box);
     auto* h = new QHBoxLayout(cell);
@@ -308,7 +327,9 @@ QWidget* RecordEditor::buildCover() {
     auto* panel = new QGroupBox(m_form.coverCaption, this);
     auto* v = new QVBoxLayout(panel);
     m_cover = new QLabel(panel);
-    m_cover->setFixedSize(150, 200);
+    m_cover->setObjectName(QStringLiteral("picture"));
+    // On a page of its own the picture has the room of the page.
+    m_cover->setFixedSize(m_pages ? QSize(360, 300) : QSize(150, 200));
     m_cover->setAlignment(Qt::AlignCenter);
     m_cover->setFrameShape(QFrame::StyledPanel);
     m_cover->installEventFilter(this);
@@ -316,17 +337,21 @@ QWidget* RecordEditor::buildCover() {
     auto* buttons = new QGridLayout;
     QPushButton* choose = makeButton(QStringLiteral("选择图片"), panel);
     QPushButton* clear = makeButton(QStringLiteral("取消图片"), panel);
-    QPushButton* enlarge = makeButton(QStringLiteral("放大图片"), panel);
-    QWidget* camera = placeControl({m_form.cameraCaption}, panel); // comes with the photo capture
     connect(choose, &QPushButton::clicked, this, &RecordEditor::chooseCover);
     connect(clear, &QPushButton::clicked, this, &RecordEditor::clearCover);
-    connect(enlarge, &QPushButton::clicked, this, &RecordEditor::enlargeCover);
     buttons->addWidget(choose, 0, 0);
     buttons->addWidget(clear, 0, 1);
-    buttons->addWidget(enlarge, 1, 0);
-    buttons->addWidget(camera, 1, 1);
+    QList<QWidget*> all{choose, clear};
+    // The enlarged view and the camera go with the covers of the catalogue proper.
+    if (!m_form.cameraCaption.isEmpty()) {
+        QPushButton* enlarge = makeButton(QStringLiteral("放大图片"), panel);
+        QWidget* camera = placeControl({m_form.cameraCaption}, panel); // with the photo capture
+        connect(enlarge, &QPushButton::clicked, this, &RecordEditor::enlargeCover);
+        buttons->addWidget(enlarge, 1, 0);
+        buttons->addWidget(camera, 1, 1);
+        all << enlarge << camera;
+    }
     v->addLayout(buttons);
-    QList<QWidget*> all{choose, clear, enlarge, camera};
     if (m_form.masterBesideCover) {
         QWidget* master = placeMasterButton(panel);
         v->addWidget(master);

@@ -26,7 +26,14 @@ enum class EnterAction {
 };
 
 // What stands beside a field.
-enum class FieldAid { None, IssueNumber, PublisherPicker, ClassPicker, EnterHint };
+enum class FieldAid {
+    None,
+    IssueNumber,
+    PublisherPicker,
+    ClassPicker,
+    EnterHint,
+    FileName, // a file dialog; the chosen file's name without its folder
+};
 
 // Bold text in a colour, for the fields the eye looks for first.
 enum class FieldInk { Plain, Blue, Red };
@@ -116,6 +123,10 @@ struct RecordForm {
     QString afterClassPick;
     QString afterPublisherPick;
     QString classPickerTitle;
+    // The class maintenance window of that title doubles as the picker ("选中当前类型(&S)").
+    bool classWindowPicks = false;
+    // The publisher's ISBN prefix goes into the standard number too.
+    bool publisherSetsIsbn = false;
 
     QString coverCaption; // the picture panel
     QString cameraCaption;
@@ -129,6 +140,14 @@ struct RecordForm {
     QString copyNextCaption;
     QString copyExistingCaption; // the button that copies an existing record
     QString chooserTitle;        // its question for the number
+    // Asked after a new record was stored ("保存成功！是否继续添加？（Y/N）"): Yes starts the
+    // next one afresh; empty: "保存成功！" and the editor closes.
+    QString continueQuestion;
+
+    // Tab pages: the fields on the first, the picture on the second; empty: one page.
+    QString fieldsPage;         // "【基础信息】"
+    QString picturePage;        // "【图片】"
+    QString picturePlaceholder; // shown while there is no picture ("此处为图片")
 };
 
 } // namespace cangshu
