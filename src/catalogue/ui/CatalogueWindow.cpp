@@ -46,6 +46,10 @@ QStringList deskFields(const ItemKind& t, bool oneToOne) {
 
 } // namespace
 
+RowPainter outOfShelfRows(const ItemKind& kind) {
+    return outRows(kind);
+}
+
 // The list window's part of a catalogue window's definition.
 ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self) {
     using K = ListCommand::Kind;

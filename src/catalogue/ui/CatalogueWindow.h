@@ -58,6 +58,9 @@ struct CatalogueWindowSpec {
     QList<GridColumn> returnColumns{};
 };
 
+// Rows of items that are out, or with no copy left on the shelf, painted pink.
+RowPainter outOfShelfRows(const ItemKind& kind);
+
 // The values a catalogue window reads when it is shown.
 struct CatalogueSettings {
     bool fullMode = true; // ViewMode "61730"; "0" is the reduced mode

@@ -80,6 +80,7 @@ void addCatalogueWindows(WindowFactories& factories) {
                        static_cast<PublisherWindow*>(window)->setPickerMode(false);
                    }});
     addWithdrawalWindows(factories);
+    addAudioVisualWindows(factories);
 }
 
 } // namespace cangshu

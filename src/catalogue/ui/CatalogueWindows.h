@@ -9,5 +9,7 @@ void addCatalogueWindows(WindowFactories& factories);
 // Withdrawal and distribution: the dialogs (F10, F11, 书籍发放) and their management and
 // query windows.
 void addWithdrawalWindows(WindowFactories& factories);
+// The audio-visual items: "Media" (管理 and 查询) and "MediaClasses" (分类).
+void addAudioVisualWindows(WindowFactories& factories);
 
 } // namespace cangshu
