@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,7 +199,8 @@ TEST_P(AudioVisualWindowTest, AFailedSaveShowsTheReasonAndKeepsTheInput) {
     answers.button(QMessageBox::Ok);
     EXPECT_FALSE(editor.save());
     ASSERT_EQ(answers.texts.size(), 1);
-    EXPECT_TRUE(answers.texts[0].contains(u"disk quota reached"_s)) << answers.texts[0].toStdString();
+    EXPECT_TRUE(answers.texts[0].contains(u"disk quota reached"_s))
+        << answers.texts[0].toStdString();
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(session.state(), RecordEditSession::State::Insert);
     EXPECT_EQ(text(editor, u"编号"_s), u"V1"_s);
@@ -241,6 +243,33 @@ TEST_P(AudioVisualWindowTest, ClassWindowPicksAndThePublisherFillsTheIsbn) {
     EXPECT_EQ(text(editor, u"出版地点"_s), u"北京"_s);
     EXPECT_EQ(text(editor, u"ISBN"_s), u"7-7799"_s);
     EXPECT_EQ(answers.unexpected, 0);
+}
+
+// The current item's picture, the placeholder when its file is gone, none without a name; the
+// deletion names the title.
+TEST_P(AudioVisualWindowTest, PictureOfTheCurrentItemAndDeletion) {
+    QDir(m_home.root()).mkpath(u"bookpic"_s);
+    QImage placeholder(20, 20, QImage::Format_RGB32);
+    placeholder.fill(Qt::gray);
+    ASSERT_TRUE(placeholder.save(m_home.path(u"bookpic/no.jpg"_s)));
+    const qint64 first = addItem(u"V1"_s, u"城南旧事"_s);
+    addItem(u"V2"_s, u"黄土地"_s);
+    db().execute(u"update [音像制品] set [图片]='gone.jpg' where [ID]=?"_s, {first});
+
+    AudioVisualWindow w(db(), m_home);
+    w.show();
+    // Before the operator picks a row the first one is current.
+    EXPECT_EQ(w.currentId(), first);
+    EXPECT_TRUE(w.picture()->isVisible());
+    EXPECT_FALSE(w.picture()->pixmap().isNull());
+    w.grid()->view()->setCurrentIndex(w.grid()->model()->index(1, 3));
+    EXPECT_FALSE(w.picture()->isVisible());
+
+    ModalAnswers answers;
+    answers.button(QMessageBox::Yes);
+    ASSERT_TRUE(w.deleteCurrent());
+    EXPECT_EQ(answers.texts, QStringList{u"是否确定删除：《黄土地》？"_s});
+    EXPECT_EQ(listed(w), QStringList{u"V1"_s});
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Draws the cataloguing windows on the demo library offscreen into PNG files:
 //   catalogue_screenshots OUTDIR
 #include "support/Screenshots.h"
+#include "catalogue/AudioVisualRecords.h"
+#include "catalogue/ui/AudioVisualForm.h"
+#include "catalogue/ui/AudioVisualWindow.h"
 #include "catalogue/ui/BookEditor.h"
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWindow.h"
@@ -10,7 +13,10 @@
 #include "catalogue/ui/WithdrawalDialog.h"
 #include "catalogue/ui/WithdrawalListWindow.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QDir>
@@ -98,5 +104,53 @@ int main(int argc, char** argv) {
     DistributionListWindow distributions(*db, home);
     distributions.resize(1280, 600);
     test::saveScreenshot(&distributions, out, QStringLiteral("book-distributions"));
+
+    // Audio-visual items: a few of them, one lent and one with its picture.
+    QDir(home.root()).mkpath(QStringLiteral("bookpic"));
+    QImage cover(240, 200, QImage::Format_RGB32);
+    cover.fill(QColor(40, 70, 120));
+    {
+        QPainter p(&cover);
+        p.setPen(Qt::white);
+        p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 22));
+        p.drawText(cover.rect(), Qt::AlignCenter, QStringLiteral("城南旧事"));
+    }
+    cover.save(home.path(QStringLiteral("bookpic/chengnan.png")));
+    const struct {
+        const char16_t *number, *title, *actor, *director, *price, *cls, *clsName, *type, *status;
+    } items[] = {
+        {u"YX0001", u"城南旧事", u"沈洁", u"吴贻弓", u"28.00", u"J9", u"电影、电视艺术", u"DVD",
+         u"在馆"},
+        {u"YX0002", u"梁祝小提琴协奏曲", u"俞丽拿", u"", u"35.00", u"J6", u"音乐", u"CD", u"借出"},
+        {u"YX0003", u"新概念英语（一）", u"", u"", u"42.50", u"H3", u"外语学习", u"MP3", u"在馆"},
+        {u"YX0004", u"黄土地", u"薛白", u"陈凯歌", u"30.00", u"J9", u"电影、电视艺术", u"DVD",
+         u"在馆"},
+        {u"YX0005", u"二泉映月", u"", u"", u"25.00", u"J6", u"音乐", u"CD", u"在馆"},
+    };
+    for (const auto& i : items)
+        db->execute(
+            QStringLiteral("insert into [音像制品] ([编号],[名称],[主演],[导演],[价格],"
+                           "[分类号],[分类名称],[商品类型],[在馆状态],[总数量],[剩余数量],"
+                           "[出版社名],[入库时间],[图片]) values (?,?,?,?,?,?,?,?,?,1,?,?,?,?)"),
+            {QString::fromUtf16(i.number), QString::fromUtf16(i.title), QString::fromUtf16(i.actor),
+             QString::fromUtf16(i.director), QString::fromUtf16(i.price), QString::fromUtf16(i.cls),
+             QString::fromUtf16(i.clsName), QString::fromUtf16(i.type),
+             QString::fromUtf16(i.status), QString::fromUtf16(i.status) == u"借出" ? 0 : 1,
+             QStringLiteral("中国唱片总公司"), today,
+             QString::fromUtf16(i.number) == u"YX0001" ? QStringLiteral("chengnan.png")
+                                                       : QString()});
+    AudioVisualWindow media(*db, home);
+    media.resize(1280, 600);
+    test::saveScreenshot(&media, out, QStringLiteral("audio-visual-window"));
+
+    RecordEditSession mediaSession(*db, ItemKind::audioVisual(), audioVisualRules(), true, {});
+    mediaSession.beginEdit(
+        db->scalar(QStringLiteral("select [ID] from [音像制品] where [编号]='YX0001'"))
+            .toLongLong());
+    RecordEditor mediaEditor(*db, home, mediaSession, audioVisualForm(), {});
+    mediaEditor.setWindowTitle(QStringLiteral("修改"));
+    test::saveScreenshot(&mediaEditor, out, QStringLiteral("audio-visual-editor"));
+    mediaEditor.pages()->setCurrentIndex(1);
+    test::saveScreenshot(&mediaEditor, out, QStringLiteral("audio-visual-editor-picture"));
     return 0;
 }

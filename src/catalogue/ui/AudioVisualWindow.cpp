@@ -200,21 +200,25 @@ bool AudioVisualWindow::classClicked(QTreeWidgetItem* item) {
     return listWhere(c.predicate, c.params);
 }
 
-qint64 AudioVisualWindow::currentId() const {
+// The row the operator is on; the first row before the operator picks one.
+int AudioVisualWindow::currentRow() const {
     const QModelIndex current = grid()->view()->currentIndex();
-    if (!current.isValid())
-        return 0;
-    return grid()->model()->fieldValue(current.row(), kind().keyColumn).toLongLong();
+    if (current.isValid())
+        return current.row();
+    return grid()->model()->rowCount() > 0 ? 0 : -1;
+}
+
+qint64 AudioVisualWindow::currentId() const {
+    const int row = currentRow();
+    return row < 0 ? 0 : grid()->model()->fieldValue(row, kind().keyColumn).toLongLong();
 }
 
 // The picture of the current item from the picture folder; the placeholder "no.jpg" when its
 // file cannot be read, nothing when it names none.
 void AudioVisualWindow::showCurrentPicture() {
-    const QModelIndex current = grid()->view()->currentIndex();
+    const int row = currentRow();
     const QString name =
-        current.isValid()
-            ? grid()->model()->fieldValue(current.row(), kind().pictureFileColumn).toString()
-            : QString();
+        row < 0 ? QString() : grid()->model()->fieldValue(row, kind().pictureFileColumn).toString();
     if (name.isEmpty()) {
         m_picture->clear();
         m_picture->hide();
@@ -262,11 +266,10 @@ void AudioVisualWindow::changeRecord() {
 }
 
 bool AudioVisualWindow::deleteCurrent() {
-    const QModelIndex current = grid()->view()->currentIndex();
     const qint64 id = currentId();
     if (!m_management || id == 0)
         return false;
-    const QString title = grid()->model()->fieldValue(current.row(), kind().titleColumn).toString();
+    const QString title = grid()->model()->fieldValue(currentRow(), kind().titleColumn).toString();
     if (!askYesNo(this, u"是否确定删除：《%1》？"_s.arg(title), u"确认"_s))
         return false;
     try {

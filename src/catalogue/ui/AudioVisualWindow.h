@@ -42,6 +42,7 @@ public:
     void printLabels();
     void designLabels();
     qint64 currentId() const;
+    int currentRow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
