@@ -56,6 +56,18 @@ protected:
         auto* edit = qobject_cast<QLineEdit*>(e.field(column));
         return edit ? edit->text() : QString();
     }
+    // The editor open on a new item, as "添加资料" opens it.
+    struct AddingEditor {
+        AddingEditor(Database& db, const Home& home)
+            : session(db, ItemKind::audioVisual(), audioVisualRules(), true, {}),
+              editor(db, home, session, audioVisualForm(), {}) {
+            session.beginInsert();
+            editor.setWindowTitle(u"添加"_s);
+            editor.show();
+        }
+        RecordEditSession session;
+        RecordEditor editor;
+    };
     Home m_home;
     static inline int s_homes = 0;
 };
@@ -188,11 +200,9 @@ TEST_P(AudioVisualWindowTest, AFailedSaveShowsTheReasonAndKeepsTheInput) {
         db().execute(u"create trigger refuse_av before insert on \"音像制品\" "
                      u"for each row execute function refuse_av()"_s);
     }
-    RecordEditSession session(db(), ItemKind::audioVisual(), audioVisualRules(), true, {});
-    RecordEditor editor(db(), m_home, session, audioVisualForm(), {});
-    session.beginInsert();
-    editor.setWindowTitle(u"添加"_s);
-    editor.show();
+    AddingEditor adding(db(), m_home);
+    RecordEditSession& session = adding.session;
+    RecordEditor& editor = adding.editor;
     setText(editor, u"编号"_s, u"V1"_s);
     setText(editor, u"名称"_s, u"城南旧事"_s);
     ModalAnswers answers;
@@ -213,11 +223,9 @@ TEST_P(AudioVisualWindowTest, ClassWindowPicksAndThePublisherFillsTheIsbn) {
     addClass(0, u"J"_s, u"影视"_s, u"音像制品类型"_s);
     db().execute(u"insert into [出版社] ([ISBN],[出版社名称],[出版地]) values (?,?,?)"_s,
                  {u"7-7799"_s, u"中国唱片总公司"_s, u"北京"_s});
-    RecordEditSession session(db(), ItemKind::audioVisual(), audioVisualRules(), true, {});
-    RecordEditor editor(db(), m_home, session, audioVisualForm(), {});
-    session.beginInsert();
-    editor.setWindowTitle(u"添加"_s);
-    editor.show();
+    AddingEditor adding(db(), m_home);
+    RecordEditSession& session = adding.session;
+    RecordEditor& editor = adding.editor;
     setText(editor, u"ISBN"_s, u"9787799000000"_s);
 
     ModalAnswers answers;
