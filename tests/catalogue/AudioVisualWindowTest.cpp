@@ -9,9 +9,11 @@
 #include "catalogue/ui/PublisherWindow.h"
 #include "core/Home.h"
 #include "widgets/DataGrid.h"
+#include "widgets/FieldConditionWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -103,6 +105,23 @@ TEST_P(AudioVisualWindowTest, ListsByClassBranchAndQuickSearchInBothModes) {
     title->setText(u"城"_s);
     ASSERT_TRUE(w.searchField(1));
     EXPECT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+
+    // "高级查询" by fields: the items with no copy left.
+    ModalAnswers query;
+    query.then([](QWidget* dialog) {
+        auto* find = qobject_cast<FieldConditionWindow*>(dialog);
+        ASSERT_NE(find, nullptr);
+        EXPECT_EQ(find->windowTitle(), u"音像制品、电子出版物、物品查询"_s);
+        const FieldConditionWindow::Line& numbers = find->line(ColumnKind::Number);
+        numbers.column->setCurrentText(u"剩余数量"_s);
+        numbers.value->setText(u"0"_s);
+        ASSERT_TRUE(find->addTerm(ColumnKind::Number));
+        find->confirm();
+    });
+    db().execute(u"update [音像制品] set [剩余数量]=0 where [编号]='V1'"_s);
+    w.advancedQuery();
+    EXPECT_EQ(listed(w), QStringList{u"V1"_s});
+    EXPECT_EQ(query.unexpected, 0);
 
     // Query mode: the editing commands are hidden and a double-click opens nothing.
     for (const QString& c : AudioVisualWindow::editingCommands())
