@@ -53,6 +53,9 @@ RecordEditor::RecordEditor(Database& db, const Home& home, RecordEditSession& se
             recordLayout->addWidget(buildCover());
         layout->addWidget(record, 1);
     } else {
+        // The fields keep their rows together at the top of their page.
+        auto* grid = static_cast<QGridLayout*>(fieldsBox->layout());
+        grid->setRowStretch(grid->rowCount(), 1);
         m_pages = new QTabWidget(this);
         m_pages->addTab(record, m_form.fieldsPage);
         m_pages->addTab(buildCover(), m_form.picturePage);
