@@ -36,50 +36,13 @@ GenerateOptions size() {
     return o;
 }
 
-std::unique_ptr<Database> postgresLibrary(const QString& server) {
-    const GenerateOptions o = size();
-    const QString name = QStringLiteral("cangshu_bench_b%1").arg(o.books);
-    QString error;
-    auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
-    if (!admin)
-        throw DatabaseError(error, {});
-    const bool exists = admin
-                            ->scalar(QStringLiteral("select count(*) from pg_database where "
-                                                    "datname=?"),
-                                     {name}, 0)
-                            .toInt() > 0;
-    if (!exists)
-        admin->execute(
-            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-    PostgresParams p = PostgresParams::fromConnectionString(server);
-    p.database = name;
-    auto db = Database::openPostgres(p, &error);
-    if (!db)
-        throw DatabaseError(error, {});
-    if (!db->hasTable(QStringLiteral("书籍资料"))) {
-        std::fprintf(stderr, "making a library of %lld books in PostgreSQL database %s ...\n",
-                     o.books, qPrintable(name));
-        try {
-            createSchema(*db);
-            seedNewDatabase(*db);
-            generateData(*db, o);
-            db->execute(QStringLiteral("ANALYZE"));
-        } catch (...) {
-            db.reset();
-            admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-            throw;
-        }
-    }
-    return db;
-}
-
 Database& db() {
     static std::unique_ptr<Database> pg;
     static StartupState s;
     static Database* library = [] {
         const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
         if (!server.isEmpty()) {
-            pg = postgresLibrary(server);
+            pg = bench::postgresLibrary(server, size());
             return pg.get();
         }
         const GenerateOptions o = size();

@@ -77,4 +77,44 @@ Home libraryHome(int books, int readers, int loans, int history) {
     return home;
 }
 
+std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& o) {
+    const QString name = QStringLiteral("cangshu_bench_b%1_r%2_l%3_h%4")
+                             .arg(o.books)
+                             .arg(o.readers)
+                             .arg(o.loans)
+                             .arg(o.history);
+    QString error;
+    auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
+    if (!admin)
+        throw DatabaseError(error, {});
+    const bool exists = admin
+                            ->scalar(QStringLiteral("select count(*) from pg_database where "
+                                                    "datname=?"),
+                                     {name}, 0)
+                            .toInt() > 0;
+    if (!exists)
+        admin->execute(
+            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+    PostgresParams p = PostgresParams::fromConnectionString(server);
+    p.database = name;
+    auto db = Database::openPostgres(p, &error);
+    if (!db)
+        throw DatabaseError(error, {});
+    if (!db->hasTable(QStringLiteral("书籍资料"))) {
+        std::fprintf(stderr, "making a library of %lld books in PostgreSQL database %s ...\n",
+                     o.books, qPrintable(name));
+        try {
+            createSchema(*db);
+            seedNewDatabase(*db);
+            generateData(*db, o);
+            db->execute(QStringLiteral("ANALYZE"));
+        } catch (...) {
+            db.reset();
+            admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            throw;
+        }
+    }
+    return db;
+}
+
 } // namespace cangshu::bench

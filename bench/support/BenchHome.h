@@ -1,10 +1,18 @@
 #pragma once
+#include "core/Database.h"
+#include "core/Generate.h"
 #include "core/Home.h"
+
+#include <memory>
 
 namespace cangshu::bench {
 
 // A home with a SQLite library of the given size, made once by the generator and kept in
 // $CANGSHU_BENCH_DIR (default /tmp/cangshu-bench) for later runs.
 Home libraryHome(int books, int readers, int loans, int history);
+
+// The same on the PostgreSQL server of a libpq connection string: a database named after
+// the sizes, made once by the generator and kept. Throws DatabaseError when it cannot.
+std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& size);
 
 } // namespace cangshu::bench

@@ -1,5 +1,7 @@
 #include "Startup.h"
 
+#include "ReservationRelease.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -93,23 +95,6 @@ std::unique_ptr<Database> openLibraryDatabase(const Home& home, const Config& co
     if (error)
         *error = QStringLiteral("setnet/net=%1 names no database").arg(config.net);
     return nullptr;
-}
-
-int expireReservations(Database& db) {
-    const QDate today = db.today();
-    Transaction tx(db);
-    // Only a copy held by nothing but expired reservations goes back on the shelf: a lent
-    // copy keeps its status, and so does one another reader still holds.
-    db.execute(
-        QStringLiteral("update [书籍资料] set [在馆状态]='在馆' where [在馆状态]='已被预定'"
-                       " and [ID] in (select [书籍索引] from [读者预定] where [终止日期]<?)"
-                       " and [ID] not in (select [书籍索引] from [读者预定] where [终止日期]>=?"
-                       " and [书籍索引] is not null)"),
-        {today, today});
-    const int removed =
-        db.execute(QStringLiteral("delete from [读者预定] where [终止日期]<?"), {today});
-    tx.commit();
-    return removed;
 }
 
 StartupState startUp(const Home& home, const QDate& today) {

@@ -38,10 +38,6 @@ struct StartupState {
 // fixes the library database's clock when valid.
 StartupState startUp(const Home& home, const QDate& today = {});
 
-// Expired reservations: books held only by them go back on the shelf, the rows are
-// deleted; both in one transaction. Returns how many reservations were removed.
-int expireReservations(Database& db);
-
 // Opens the database that the configuration names (net=0: the SQLite file of the home,
 // net=1: PostgreSQL); null with an error text otherwise.
 std::unique_ptr<Database> openLibraryDatabase(const Home& home, const Config& config,

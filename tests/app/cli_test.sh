@@ -277,5 +277,32 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
 fi
 
+# Reservations and overdue loans on a demo home: the lists as the windows show them.
+run_reservations() { # run_reservations LABEL HOME [init options]
+  local label=$1 home=$2
+  shift 2
+  local a=("$admin" --home "$home" --today 2024-05-10) t=$'\t'
+  "${a[@]}" init --demo "$@" >/dev/null
+  check "$label reservations" 0 "^00000003${t}.*${t}平凡的世界${t}" -- "${a[@]}" reservations
+  check "$label reservations header" 0 "^读者编号${t}读者姓名${t}联系电话${t}书籍编号${t}书籍名称" -- "${a[@]}" reservations
+  check "$label return requests" 0 '^申请归还记录$' -- "${a[@]}" reservations
+  check "$label reservations json" 0 '"列表":"读者预定记录"' -- "${a[@]}" --json reservations
+  check "$label reservations usage" 2 'usage' -- "${a[@]}" reservations now
+  # A month later the reservation has expired and its copy is back on the shelf.
+  check "$label reservations expired" 0 '^0$' -- bash -c '"$1" --home "$2" --today 2024-06-30 --json reservations --expire | grep -c 读者预定记录 || true' _ "$admin" "$home"
+  check "$label overdue books" 0 "^[0-9]+${t}.*${t}呐喊${t}" -- "${a[@]}" overdue --kind book
+  check_lines "$label overdue book rows" 0 3 -- "${a[@]}" overdue --kind book
+  check "$label overdue periodicals" 0 "^读者编号${t}读者姓名${t}读者类型${t}期刊编号${t}期刊名称${t}中图分类" -- "${a[@]}" overdue --kind periodical
+  check "$label overdue usage" 2 'usage' -- "${a[@]}" overdue --kind av
+}
+
+run_reservations sqlite "$work/resv-lite"
+if [ -n "${CANGSHU_TEST_PG:-}" ]; then
+  db="cli_resv_$$"
+  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
+  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_reservations postgresql "$work/resv-server" --server
+  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "core/ReservationRelease.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>

@@ -39,6 +39,8 @@ const QList<Command>& commands() {
          "z3950 (--isbn ISBN | --issn ISSN | --pqf QUERY) [--host H --port P --database D] "
          "[--max N]"},
         {"cover", cmdCover, "cover ISBN"},
+        {"reservations", cmdReservations, "reservations [--expire]"},
+        {"overdue", cmdOverdue, "overdue --kind book|periodical"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

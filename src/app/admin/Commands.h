@@ -44,5 +44,7 @@ int cmdParams(AdminContext&, const QStringList&);
 int cmdLookup(AdminContext&, const QStringList&);
 int cmdZ3950(AdminContext&, const QStringList&);
 int cmdCover(AdminContext&, const QStringList&);
+int cmdReservations(AdminContext&, const QStringList&);
+int cmdOverdue(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin

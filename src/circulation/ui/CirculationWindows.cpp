@@ -4,6 +4,7 @@
 #include "DepositWindow.h"
 #include "LendWindow.h"
 #include "RenewWindow.h"
+#include "ReservationWindows.h"
 #include "ReturnWindow.h"
 #include "readers/CardDevices.h"
 
@@ -76,6 +77,7 @@ void addCirculationWindows(WindowFactories& factories) {
                        w->setOperatorName(c.session.operatorName);
                        w->setWindowState(w->windowState() | Qt::WindowMaximized);
                    }});
+    addReservationWindows(factories);
 }
 
 } // namespace cangshu

@@ -1,0 +1,33 @@
+#include "OverdueWindow.h"
+
+namespace cangshu {
+
+ListWindowSpec OverdueWindow::declaration(const OverdueList& list) {
+    using K = ListCommand::Kind;
+    ListWindowSpec s;
+    s.title = list.title;
+    s.table = list.kind->loanTable;
+    s.columns = list.columns;
+    s.reportTitle = list.reportTitle;
+    s.allExportFormats = false;
+    s.searchShape = SearchShape::None;
+    s.commandsOnTop = true;
+    s.selectRows = true;
+    s.editCells = false;
+    s.relistOnShow = true;
+    s.commands = {ListCommand::standard(K::Print), ListCommand::standard(K::Export),
+                  ListCommand::standard(K::Quit, QStringLiteral("退出操作")),
+                  ListCommand::standard(K::Stretch)};
+    return s;
+}
+
+OverdueWindow::OverdueWindow(Database& db, const Home& home, ItemKindId kind, QWidget* parent)
+    : ListWindow(db, home, declaration(OverdueList::of(kind)), ListMode::Query, parent),
+      m_list(OverdueList::of(kind)) {}
+
+bool OverdueWindow::listRows(const QString&, const QVariantList&, const QString&) {
+    // The list has no search: every showing lists the same condition as of today.
+    return loadOrReport({m_list.select(), m_list.params(db()), OverdueList::orderBy()});
+}
+
+} // namespace cangshu

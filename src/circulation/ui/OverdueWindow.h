@@ -1,0 +1,23 @@
+#pragma once
+#include "circulation/OverdueList.h"
+#include "widgets/ListWindow.h"
+
+namespace cangshu {
+
+// "书籍未还超期查询" and "期刊未还超期查询": the overdue loans of one kind, listed afresh at
+// every showing, with print, export and "退出操作".
+class OverdueWindow : public ListWindow {
+    Q_OBJECT
+public:
+    OverdueWindow(Database& db, const Home& home, ItemKindId kind, QWidget* parent = nullptr);
+
+protected:
+    bool listRows(const QString& whereText, const QVariantList& params,
+                  const QString& orderBy) override;
+
+private:
+    static ListWindowSpec declaration(const OverdueList& list);
+    const OverdueList& m_list;
+};
+
+} // namespace cangshu
