@@ -1,19 +1,13 @@
 #include "OverdueWindow.h"
 
+#include "ReadOnlyList.h"
+
 namespace cangshu {
 
 ListWindowSpec OverdueWindow::declaration(const OverdueList& list) {
     using K = ListCommand::Kind;
-    ListWindowSpec s;
-    s.title = list.title;
-    s.table = list.kind->loanTable;
-    s.columns = list.columns;
-    s.reportTitle = list.reportTitle;
-    s.allExportFormats = false;
-    s.searchShape = SearchShape::None;
-    s.commandsOnTop = true;
-    s.selectRows = true;
-    s.editCells = false;
+    ListWindowSpec s =
+        readOnlyList(list.title, list.kind->loanTable, list.columns, list.reportTitle);
     s.relistOnShow = true;
     s.commands = {ListCommand::standard(K::Print), ListCommand::standard(K::Export),
                   ListCommand::standard(K::Quit, QStringLiteral("退出操作")),

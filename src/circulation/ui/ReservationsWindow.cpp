@@ -1,5 +1,7 @@
 #include "ReservationsWindow.h"
 
+#include "ReadOnlyList.h"
+
 #include "core/ReservationRelease.h"
 #include "widgets/Messages.h"
 
@@ -29,18 +31,9 @@ public:
 
 ListWindowSpec ReservationsWindow::declaration(const RequestList& list, QList<ListCommand> own) {
     using K = ListCommand::Kind;
-    ListWindowSpec s;
-    s.title = list.caption;
-    s.table = list.table;
+    ListWindowSpec s = readOnlyList(list.caption, list.table, list.columns, list.reportTitle);
     s.keyColumn = list.keyColumn;
     s.orderBy = list.orderBy;
-    s.columns = list.columns;
-    s.reportTitle = list.reportTitle;
-    s.allExportFormats = false;
-    s.searchShape = SearchShape::None;
-    s.commandsOnTop = true;
-    s.selectRows = true;
-    s.editCells = false;
     s.listOnShow = false; // the window lists both after the expiry
     s.commands = std::move(own);
     s.commands << ListCommand::standard(K::Export, QStringLiteral("导出EXCEL"))
@@ -124,48 +117,51 @@ QVariant ReservationsWindow::currentKey(const ListWindow* pane) {
     return key.isNull() ? QVariant() : key;
 }
 
-bool ReservationsWindow::deleteAllReservations() {
-    if (!askYesNo(this, QStringLiteral("是否确定删除全部预定？")))
+bool ReservationsWindow::deleteCurrent(ListWindow* pane, const QString& question,
+                                       const QString& title,
+                                       const std::function<bool(qint64)>& remove) {
+    const QVariant key = currentKey(pane);
+    if (!key.isValid() || !askYesNo(this, question, title))
         return false;
-    const bool done = run([this] { releaseAllReservations(m_db); });
-    m_reservations->showAll();
+    bool removed = false;
+    if (!run([&] { removed = remove(key.toLongLong()); }))
+        return false;
+    // A row another workstation removed meanwhile is gone all the same: the list shows it.
+    if (removed)
+        showSuccess(this, kDeleted);
+    pane->showAll();
+    return removed;
+}
+
+bool ReservationsWindow::deleteAll(ListWindow* pane, const QString& question,
+                                   const std::function<void()>& remove) {
+    if (!askYesNo(this, question))
+        return false;
+    const bool done = run(remove);
+    pane->showAll();
     return done;
+}
+
+bool ReservationsWindow::deleteAllReservations() {
+    return deleteAll(m_reservations, QStringLiteral("是否确定删除全部预定？"),
+                     [this] { releaseAllReservations(m_db); });
 }
 
 bool ReservationsWindow::deleteCurrentReservation() {
-    const QVariant key = currentKey(m_reservations);
-    if (!key.isValid() ||
-        !askYesNo(this, QStringLiteral("是否删除当前预定记录？"), QStringLiteral("提示")))
-        return false;
-    bool removed = false;
-    if (!run([&] { removed = releaseReservation(m_db, key.toLongLong()); }))
-        return false;
-    // One another workstation removed meanwhile is gone all the same: the list shows it.
-    if (removed)
-        showSuccess(this, kDeleted);
-    m_reservations->showAll();
-    return removed;
+    return deleteCurrent(m_reservations, QStringLiteral("是否删除当前预定记录？"),
+                         QStringLiteral("提示"),
+                         [this](qint64 key) { return releaseReservation(m_db, key); });
 }
 
 bool ReservationsWindow::deleteCurrentRequest() {
-    const QVariant key = currentKey(m_requests);
-    if (!key.isValid() || !askYesNo(this, QStringLiteral("是否删除当前申请归还记录？")))
-        return false;
-    bool removed = false;
-    if (!run([&] { removed = deleteReturnRequest(m_db, key.toLongLong()); }))
-        return false;
-    if (removed)
-        showSuccess(this, kDeleted);
-    m_requests->showAll();
-    return removed;
+    return deleteCurrent(m_requests, QStringLiteral("是否删除当前申请归还记录？"),
+                         QStringLiteral("确认"),
+                         [this](qint64 key) { return deleteReturnRequest(m_db, key); });
 }
 
 bool ReservationsWindow::deleteAllRequests() {
-    if (!askYesNo(this, QStringLiteral("是否确定删除全部申请记录？")))
-        return false;
-    const bool done = run([this] { deleteAllReturnRequests(m_db); });
-    m_requests->showAll();
-    return done;
+    return deleteAll(m_requests, QStringLiteral("是否确定删除全部申请记录？"),
+                     [this] { deleteAllReturnRequests(m_db); });
 }
 
 } // namespace cangshu

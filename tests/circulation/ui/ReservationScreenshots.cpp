@@ -1,9 +1,8 @@
+#include "support/Screenshots.h"
 #include "support/TestDatabase.h"
 
 #include "circulation/ui/OverdueWindow.h"
 #include "circulation/ui/ReservationsWindow.h"
-#include "core/DemoLibrary.h"
-#include "core/Schema.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,11 +16,8 @@ TEST(Screenshots, ReservationsAndOverdue) {
     if (dir.isEmpty())
         GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
-    auto db = Database::openMemory();
     const QDate today(2024, 5, 10);
-    db->clock().setToday(today);
-    createSchema(*db);
-    ASSERT_TRUE(addDemoLibrary(*db, today));
+    auto db = test::openDemoLibrary(today);
     // A few more reservations and return requests, as the web application leaves them.
     db->execute(
         QStringLiteral(
