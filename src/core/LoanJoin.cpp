@@ -35,8 +35,4 @@ QString loansOfReader(const ItemKind& kind, bool returned, const QStringList& fi
     return loanJoin(kind, returned, fields, QStringLiteral("[读者资料].[读者编号]=?"));
 }
 
-QString loansDueBefore(const ItemKind& kind, const QStringList& fields) {
-    return loanJoin(kind, false, fields, QStringLiteral("[%1].[应还日期]<?").arg(kind.loanTable));
-}
-
 } // namespace cangshu

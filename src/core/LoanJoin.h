@@ -11,7 +11,5 @@ namespace cangshu {
 // (ofItem) or the reader's number (ofReader).
 QString loansOfItem(const ItemKind& kind, bool returned, const QStringList& fields);
 QString loansOfReader(const ItemKind& kind, bool returned, const QStringList& fields);
-// The open loans due before the bound date.
-QString loansDueBefore(const ItemKind& kind, const QStringList& fields);
 
 } // namespace cangshu
