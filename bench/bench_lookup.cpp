@@ -3,7 +3,6 @@
 #include "lookup/IsbnLookup.h"
 #include "lookup/ui/LookupChoosers.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -71,12 +70,3 @@ void BM_Z3950SearchToFilledList(benchmark::State& state) {
 BENCHMARK(BM_Z3950SearchToFilledList)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
