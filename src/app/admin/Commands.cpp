@@ -39,6 +39,11 @@ const QList<Command>& commands() {
          "z3950 (--isbn ISBN | --issn ISSN | --pqf QUERY) [--host H --port P --database D] "
          "[--max N]"},
         {"cover", cmdCover, "cover ISBN"},
+        {"rank", cmdRank,
+         "rank books|periodicals|readers|types|departments [--from DATE --to DATE] [--top N]"},
+        {"classstats", cmdClassStats,
+         "classstats books|periodicals|readers|av --by COLUMN | classstats classes [--from DATE "
+         "--to DATE]"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

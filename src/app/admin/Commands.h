@@ -44,5 +44,7 @@ int cmdParams(AdminContext&, const QStringList&);
 int cmdLookup(AdminContext&, const QStringList&);
 int cmdZ3950(AdminContext&, const QStringList&);
 int cmdCover(AdminContext&, const QStringList&);
+int cmdRank(AdminContext&, const QStringList&);
+int cmdClassStats(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin
