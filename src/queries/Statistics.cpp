@@ -31,7 +31,7 @@ RankingView itemRanking(RankingKind kind, const QString& name, const QString& ti
     v.groupFields = {item.titleColumn, isbnField,           authorField,
                      item.classColumn, item.categoryColumn, item.publisherColumn};
     v.columns = {ListColumn::of(item.titleColumn, 200),
-                 ListColumn::of(v.countField, 70),
+                 ListColumn::of(v.countField, 70, FooterKind::Sum),
                  ListColumn::of(isbnField, 110, FooterKind::None,
                                 kind == RankingKind::Books ? QStringLiteral("ISBN") : QString()),
                  ListColumn::of(authorField, 120),
@@ -55,7 +55,8 @@ RankingView readerRanking(RankingKind kind, const QString& name, const QString& 
     v.historyKey = QStringLiteral("读者索引");
     v.tableKey = QStringLiteral("读者编号");
     v.groupFields = fields;
-    v.columns = {ListColumn::of(fields.first(), 140), ListColumn::of(v.countField, 70)};
+    v.columns = {ListColumn::of(fields.first(), 140),
+                 ListColumn::of(v.countField, 70, FooterKind::Sum)};
     for (qsizetype i = 1; i < fields.size(); ++i)
         v.columns << ListColumn::of(fields.at(i), 120);
     return v;

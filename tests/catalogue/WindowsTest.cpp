@@ -430,10 +430,8 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
         return nullptr;
     };
     ASSERT_TRUE(action("查看图片") && action("查询借阅者") && action("查询历史借阅记录"));
-    // The book statistics do not exist yet: the item is there, disabled, and says so.
     ASSERT_TRUE(action("统计汇总"));
-    EXPECT_FALSE(action("统计汇总")->isEnabled());
-    EXPECT_FALSE(action("统计汇总")->toolTip().isEmpty());
+    EXPECT_TRUE(action("统计汇总")->isEnabled());
 
     struct Case {
         bool oneToOne;
