@@ -252,9 +252,12 @@ StatisticsQuery rankingQuery(const RankingView& view, std::optional<int> top,
         for (const QString& f : view.groupFields)
             selected << QStringLiteral("[t].[%1] as [%1]").arg(f);
         const QString groups = bracketed(view.groupFields, QStringLiteral("[t]."));
-        inner = QStringLiteral("select count(*) as [%1],%2 from [%3] [h] join [%4] [t] on "
-                               "[h].[%5]=[t].[%6] where [h].[归还日期]>=? and [h].[归还日期]<=? "
-                               "group by %7 order by 1 desc,%7 limit ?")
+        // The returns are counted per item (or reader) first, so that each is looked up
+        // once rather than once per return.
+        inner = QStringLiteral("select sum([h].[n]) as [%1],%2 from (select [%5] as [k],count(*) "
+                               "as [n] from [%3] where [归还日期]>=? and [归还日期]<=? group by "
+                               "[%5]) [h] join [%4] [t] on [h].[k]=[t].[%6] group by %7 order by "
+                               "1 desc,%7 limit ?")
                     .arg(view.countField, selected.join(u','), view.historyTable, view.table,
                          view.historyKey, view.tableKey, groups);
         params << period->from << period->to;
