@@ -201,6 +201,13 @@ const QList<GroupingView>& groupingViews() {
     return views;
 }
 
+template <typename View> const View* named(const QList<View>& views, const QString& name) {
+    for (const View& v : views)
+        if (v.name == name)
+            return &v;
+    return nullptr;
+}
+
 // Half up: shares are never negative.
 qint64 shareHundredths(qint64 part, qint64 whole) {
     if (whole <= 0)
@@ -212,22 +219,12 @@ qint64 shareHundredths(qint64 part, qint64 whole) {
 
 // ---- Rankings ----------------------------------------------------------------------------
 
-const QList<RankingKind>& rankingKinds() {
-    static const QList<RankingKind> kinds{RankingKind::Books, RankingKind::Periodicals,
-                                          RankingKind::Readers, RankingKind::ReaderTypes,
-                                          RankingKind::Departments};
-    return kinds;
-}
-
 const RankingView& rankingView(RankingKind kind) {
     return rankingViews().at(int(kind));
 }
 
 const RankingView* rankingViewByName(const QString& name) {
-    for (const RankingView& v : rankingViews())
-        if (v.name == name)
-            return &v;
-    return nullptr;
+    return named(rankingViews(), name);
 }
 
 std::optional<int> rankingSize(const QString& text) {
@@ -274,21 +271,12 @@ QString groupLabel(const QVariant& value) {
     return text.isEmpty() ? kNoGroup : text;
 }
 
-const QList<GroupingKind>& groupingKinds() {
-    static const QList<GroupingKind> kinds{GroupingKind::Books, GroupingKind::Periodicals,
-                                           GroupingKind::Readers, GroupingKind::Media};
-    return kinds;
-}
-
 const GroupingView& groupingView(GroupingKind kind) {
     return groupingViews().at(int(kind));
 }
 
 const GroupingView* groupingViewByName(const QString& name) {
-    for (const GroupingView& v : groupingViews())
-        if (v.name == name)
-            return &v;
-    return nullptr;
+    return named(groupingViews(), name);
 }
 
 int groupingChoiceIndex(const GroupingView& view, const QString& fieldOrCaption) {

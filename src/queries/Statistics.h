@@ -42,7 +42,6 @@ struct RankingView {
     QList<ListColumn> columns; // the grid's columns
 };
 
-const QList<RankingKind>& rankingKinds();
 const RankingView& rankingView(RankingKind kind);
 const RankingView* rankingViewByName(const QString& name);
 
@@ -88,7 +87,6 @@ inline const QString kNoGroup = QStringLiteral("无");
 // The label of a group's bar: its value, "无" when there is none to read.
 QString groupLabel(const QVariant& value);
 
-const QList<GroupingKind>& groupingKinds();
 const GroupingView& groupingView(GroupingKind kind);
 const GroupingView* groupingViewByName(const QString& name);
 // The choice by its column or caption; -1 when the view has none such.

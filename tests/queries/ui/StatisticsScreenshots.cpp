@@ -1,8 +1,7 @@
-#include "core/DemoLibrary.h"
-#include "core/Schema.h"
 #include "queries/ui/ClassStatisticsWindow.h"
 #include "queries/ui/GroupingWindow.h"
 #include "queries/ui/RankingWindow.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,11 +16,7 @@ TEST(StatisticsScreenshots, RankingGroupingAndClasses) {
     if (dir.isEmpty())
         GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
     QDir().mkpath(dir);
-    const QDate today(2024, 5, 20);
-    auto db = Database::openMemory();
-    db->clock().setToday(today);
-    createSchema(*db);
-    ASSERT_TRUE(addDemoLibrary(*db, today));
+    const auto db = test::openDemoLibrary(QDate(2024, 5, 20));
     auto grab = [&](QWidget& w, const QString& name) {
         QTest::qWait(80);
         EXPECT_TRUE(w.grab().save(dir + u'/' + name));
