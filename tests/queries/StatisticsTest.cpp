@@ -3,6 +3,7 @@
 #include "support/TestDatabase.h"
 
 #include <QSqlRecord>
+#include <atomic>
 #include <thread>
 
 using namespace cangshu;
@@ -267,14 +268,20 @@ TEST_P(ClassStatisticsRace, TwoWorkstationsNeverSeeEachOthersRows) {
     EXPECT_EQ(q.value(QStringLiteral("总数量")).toInt(), 1);
     EXPECT_EQ(q.value(QStringLiteral("比例")).toString(), u"50.00"_s);
 
-    // Both replacing the scratch rows at once: one run's three rows remain.
+    // Both replacing the scratch rows at once: whatever either reads afterwards is one run's
+    // three rows, never both runs' six.
+    std::atomic<int> mixed = 0;
     auto run = [&](int rounds) {
         auto db = openWorkstation(GetParam(), file);
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < rounds; ++i) {
             storeClassStatistics(*db, classStatistics(*db, true, {}));
+            if (db->scalar(u"select count(*) from [书籍分类统计]"_s).toInt() != 3)
+                ++mixed;
+        }
     };
-    std::thread t1(run, 15), t2(run, 15);
+    std::thread t1(run, 20), t2(run, 20);
     t1.join();
     t2.join();
+    EXPECT_EQ(mixed, 0);
     EXPECT_EQ(a->scalar(u"select count(*) from [书籍分类统计]"_s).toInt(), 3);
 }
