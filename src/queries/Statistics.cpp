@@ -331,41 +331,90 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
                            .toLongLong();
     const QString kinds = bracketed(kindColumns(db, kindCondition));
 
-    ClassStatistics s;
-    QStringList codes;
+    // The classes are read in batches: on SQLite one class at a time, as an index range; on
+    // PostgreSQL, where only the leading characters compare, all classes whose numbers have one
+    // length in a single pass grouped by those characters.
+    struct Batch {
+        QString key; // the class number of a row
+        QVariantList keyParams;
+        ListCondition condition;
+        bool grouped;
+    };
     const QList<QSqlRecord> classes =
         db.rows(QStringLiteral("select [分类号],[分类名称] from [%1] where [父号]=0 order by [ID]")
                     .arg(books.classScheme.table));
+    QStringList codes;
+    for (const QSqlRecord& c : classes)
+        codes << c.value(0).toString();
+    QList<Batch> batches;
+    if (db.isPostgres()) {
+        QMap<qsizetype, QStringList> byLength;
+        for (const QString& code : std::as_const(codes))
+            if (!byLength[code.toUcs4().size()].contains(code))
+                byLength[code.toUcs4().size()] << code;
+        for (auto it = byLength.cbegin(); it != byLength.cend(); ++it) {
+            const QString key =
+                QStringLiteral("substr([%1],1,%2)").arg(books.classColumn).arg(it.key());
+            QVariantList params;
+            for (const QString& code : it.value())
+                params << code;
+            batches.append(
+                {key,
+                 {},
+                 {QStringLiteral("%1 in (%2)")
+                      .arg(key, QStringList(params.size(), QStringLiteral("?")).join(u',')),
+                  params},
+                 true});
+        }
+    } else {
+        for (const QString& code : std::as_const(codes))
+            batches.append({QStringLiteral("?"), {code}, classCondition(db, books, code), false});
+    }
+
+    struct Figures {
+        QSqlRecord sums;
+        qint64 kinds = 0;
+    };
+    QHash<QString, Figures> found;
+    for (const Batch& b : std::as_const(batches)) {
+        const QString where = u'(' + b.condition.predicate + u')' + periodFilter;
+        const QVariantList params = b.condition.params + periodParams;
+        const QString groupBy = b.grouped ? QStringLiteral(" group by ") + b.key : QString();
+        const QList<QSqlRecord> sums = db.rows(
+            QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
+                           "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
+                           "sum([%3]*[%4]) from [%1] where %6%8")
+                .arg(books.itemTable, books.statusColumn, books.priceColumn, books.totalColumn,
+                     books.stockColumn, where, b.key, groupBy),
+            b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params);
+        for (const QSqlRecord& r : sums)
+            found[r.value(0).toString()].sums = r;
+        const QList<QSqlRecord> kindCounts = db.rows(
+            QStringLiteral("select [p],count(*) from (select %4 as [p] from [%1] where %2 group "
+                           "by %5%3) [kinds] group by [p]")
+                .arg(books.itemTable, where, kinds, b.key, b.grouped ? b.key + u',' : QString()),
+            b.keyParams + params);
+        for (const QSqlRecord& r : kindCounts)
+            found[r.value(0).toString()].kinds = r.value(1).toLongLong();
+    }
+
+    ClassStatistics s;
     for (const QSqlRecord& c : classes) {
         const QString code = c.value(0).toString();
-        codes << code;
-        const ListCondition cls = classCondition(db, books, code);
-        const QString where = u'(' + cls.predicate + u')' + periodFilter;
-        const QVariantList params = cls.params + periodParams;
-
+        const Figures f = found.value(code);
         ClassStatisticsRow row;
         row.type = code + u'-' + c.value(1).toString();
-        const auto r = db.row(
-            QStringLiteral(
-                "select sum(case when [%2]=? then 1 else 0 end),sum(case when [%2]=? then 1 "
-                "else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),sum([%3]*[%4]) from [%1] where %6")
-                .arg(books.itemTable, books.statusColumn, books.priceColumn, books.totalColumn,
-                     books.stockColumn, where),
-            QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params);
+        const QSqlRecord& r = f.sums;
         if (oneToOne) {
-            row.onShelf = r->value(0).toLongLong();
-            row.lent = r->value(1).toLongLong();
-            row.value = Money::fromVariant(r->value(2));
+            row.onShelf = r.value(1).toLongLong();
+            row.lent = r.value(2).toLongLong();
+            row.value = Money::fromVariant(r.value(3));
         } else {
-            row.lent = r->value(3).toLongLong();
-            row.onShelf = r->value(4).toLongLong();
-            row.value = Money::fromVariant(r->value(5));
+            row.lent = r.value(4).toLongLong();
+            row.onShelf = r.value(5).toLongLong();
+            row.value = Money::fromVariant(r.value(6));
         }
-        row.kinds = db.scalar(QStringLiteral("select count(*) from (select 1 as [k] from [%1] "
-                                             "where %2 group by %3) [kinds]")
-                                  .arg(books.itemTable, where, kinds),
-                              params, 0)
-                        .toLongLong();
+        row.kinds = f.kinds;
         row.shareHundredths = shareHundredths(row.total(), all);
         s.rows << row;
     }
