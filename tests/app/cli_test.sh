@@ -304,5 +304,31 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
 fi
 
+# Rankings and classification statistics on a fresh demo home of each engine.
+run_statistics() { # run_statistics LABEL HOME [init options]
+  local label=$1 home=$2
+  shift 2
+  local a=("$admin" --home "$home" --today 2024-05-10)
+  "${a[@]}" init --demo "$@" >/dev/null
+  check "$label rank header" 0 $'^书籍名称\t借出次数\tISBN\t作者信息\t分类号' -- "${a[@]}" rank books
+  check_lines "$label rank top" 0 3 -- "${a[@]}" rank books --top 2
+  check "$label rank types" 0 $'^学生\t7$' -- "${a[@]}" rank types
+  check "$label rank period" 0 '"读者姓名":"张伟"' -- "${a[@]}" --json rank readers --from 2024-01-01 --to 2024-12-31
+  check "$label rank bad top" 2 'whole number' -- "${a[@]}" rank books --top abc
+  check "$label rank half period" 2 'go together' -- "${a[@]}" rank books --from 2024-01-01
+  check "$label classstats by column" 0 $'^出版社名\t总价格\t总数量\t借出次数$' -- "${a[@]}" classstats books --by 出版社名
+  check "$label classstats by caption" 0 '"读者类型":"学生"' -- "${a[@]}" --json classstats readers --by 按读者类型统计
+  check "$label classstats unknown column" 2 'one of' -- "${a[@]}" classstats books --by 密码
+  check "$label classstats classes" 0 $'^I-文学\t17\t18\t56.25\t614.1\t16\t2$' -- "${a[@]}" classstats classes
+}
+
+run_statistics sqlite "$work/stats-lite"
+if [ -n "${CANGSHU_TEST_PG:-}" ]; then
+  db="cli_stats_$$"
+  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
+  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_statistics postgresql "$work/stats-server" --server
+  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

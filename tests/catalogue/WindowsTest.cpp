@@ -416,7 +416,12 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
                  {today().addDays(-40), today().addDays(-10)});
 
     // The shell opens the loan and return queries the book window asks for.
+    QVariantMap summary; // the book statistics' argument
     test::InstalledOpener opener([&](const QString& key, const QVariant& argument, QWidget* owner) {
+        if (key == QStringLiteral("BookSummary")) {
+            summary = argument.toMap();
+            return;
+        }
         showHistoryFor(db(), m_home,
                        key == QStringLiteral("BookReturnFind") ? HistoryKind::BookReturns
                                                                : HistoryKind::BookLoans,
@@ -430,10 +435,15 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
         return nullptr;
     };
     ASSERT_TRUE(action("查看图片") && action("查询借阅者") && action("查询历史借阅记录"));
-    // The book statistics do not exist yet: the item is there, disabled, and says so.
+    // "统计汇总" hands the statistics the list's condition as it stands.
     ASSERT_TRUE(action("统计汇总"));
-    EXPECT_FALSE(action("统计汇总")->isEnabled());
-    EXPECT_FALSE(action("统计汇总")->toolTip().isEmpty());
+    ASSERT_TRUE(window.list({QStringLiteral("[书籍编号]=? or [书籍编号]=?"),
+                             {QStringLiteral("1"), QStringLiteral("2")}}));
+    action("统计汇总")->trigger();
+    EXPECT_EQ(summary.value(QStringLiteral("predicate")).toString(),
+              QStringLiteral("[书籍编号]=? or [书籍编号]=?"));
+    EXPECT_EQ(summary.value(QStringLiteral("params")).toList().size(), 2);
+    ASSERT_TRUE(window.list({}));
 
     struct Case {
         bool oneToOne;

@@ -32,8 +32,9 @@ bool inside(const QRectF& label, const QRectF& r) {
 // parts stay inside the label, do not overlap, whose texts fit and whose barcodes scan.
 TEST(ShippedTemplatesTest, EveryLabelFitsAndEveryBarcodeEncodes) {
     const QStringList names = shippedTemplateNames();
-    // The eleven label templates, the rents and fines report and the day's report.
-    ASSERT_EQ(names.size(), 13);
+    // The eleven label templates, the rents and fines report, the day's report and the
+    // ranking chart.
+    ASSERT_EQ(names.size(), 14);
     QPdfWriter device(QDir(cangshu::test::temporaryFolder()).filePath(QStringLiteral("fit.pdf")));
     device.setResolution(600);
     const double pxPerMm = 600 / 25.4;
@@ -44,7 +45,7 @@ TEST(ShippedTemplatesTest, EveryLabelFitsAndEveryBarcodeEncodes) {
         const ReportTemplate& tpl = *loaded.tpl;
         if (!tpl.isLabels()) {
             EXPECT_TRUE(name == QStringLiteral("zujinfakuan") ||
-                        name == QStringLiteral("jinrishuju"))
+                        name == QStringLiteral("jinrishuju") || name == QStringLiteral("paihang"))
                 << name.toStdString();
             continue;
         }

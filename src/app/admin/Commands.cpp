@@ -41,6 +41,11 @@ const QList<Command>& commands() {
         {"cover", cmdCover, "cover ISBN"},
         {"reservations", cmdReservations, "reservations [--expire]"},
         {"overdue", cmdOverdue, "overdue --kind book|periodical"},
+        {"rank", cmdRank,
+         "rank books|periodicals|readers|types|departments [--from DATE --to DATE] [--top N]"},
+        {"classstats", cmdClassStats,
+         "classstats books|periodicals|readers|av --by COLUMN | classstats classes [--from DATE "
+         "--to DATE]"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

@@ -46,5 +46,7 @@ int cmdZ3950(AdminContext&, const QStringList&);
 int cmdCover(AdminContext&, const QStringList&);
 int cmdReservations(AdminContext&, const QStringList&);
 int cmdOverdue(AdminContext&, const QStringList&);
+int cmdRank(AdminContext&, const QStringList&);
+int cmdClassStats(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin

@@ -6,6 +6,7 @@
 #include "lookup/ui/LookupWindows.h"
 #include "marc/ui/MarcWindows.h"
 #include "queries/ui/QueryWindows.h"
+#include "queries/ui/StatisticsWindows.h"
 #include "readers/ui/ReaderWindows.h"
 
 namespace cangshu {
@@ -18,6 +19,7 @@ void wireWindows(WindowFactories& factories) {
     addMarcWindows(factories);
     report::addPrintWindows(factories);
     addQueryWindows(factories);
+    addStatisticsWindows(factories);
     addLookupWindows(factories);
 }
 

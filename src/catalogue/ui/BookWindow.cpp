@@ -114,7 +114,7 @@ CatalogueWindowSpec BookWindow::declaration(BookWindow* self) {
     s.gridMenu = {{u"查看图片"_s, [self] { self->showCoverEnlarged(); }},
                   {u"查询借阅者"_s, [self] { self->showBorrowers(); }},
                   {u"查询历史借阅记录"_s, [self] { self->showReturns(); }},
-                  {u"统计汇总"_s, {}, false, false, u"书籍统计尚未提供"_s}};
+                  {u"统计汇总"_s, [self] { self->showSummary(); }}};
     s.footerLabel = u"本页合计"_s;
     const auto columns = [](std::initializer_list<const char16_t*> fields) {
         QList<GridColumn> c;
@@ -237,6 +237,14 @@ bool BookWindow::showReturns() {
     const auto book = currentBook(QStringLiteral("[书籍编号]"));
     return book && showHistoryOf(HistoryKind::BookReturns,
                                  book->value(QStringLiteral("书籍编号")).toString());
+}
+
+bool BookWindow::showSummary() {
+    // The statistics window wraps the condition before it adds its own tests.
+    return openWindow(QStringLiteral("BookSummary"),
+                      QVariantMap{{QStringLiteral("predicate"), condition().predicate},
+                                  {QStringLiteral("params"), condition().params}},
+                      this);
 }
 
 void BookWindow::showCoverEnlarged() {

@@ -38,6 +38,8 @@ public:
     bool showBorrowers();
     // "查询历史借阅记录": the return query on the current book.
     bool showReturns();
+    // "统计汇总": the book statistics over the list shown now.
+    bool showSummary();
 
 protected:
     void showEvent(QShowEvent* event) override;

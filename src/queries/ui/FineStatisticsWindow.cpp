@@ -1,5 +1,7 @@
 #include "FineStatisticsWindow.h"
 
+#include "StatisticsChart.h"
+
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/Messages.h"
@@ -40,32 +42,6 @@ QString caption(const QString& label) {
     return label.left(label.size() - 1); // without the colon
 }
 
-QChartView* chartView(const QString& title, QWidget* parent) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    auto* view = new QChartView(chart, parent);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(320, 240);
-    return view;
-}
-
-QImage chartImage(QChartView* view) {
-    // A fixed size, so that the report looks the same whatever the window's size.
-    const QSize size(640, 420);
-    const QSize old = view->size();
-    view->resize(size);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    view->render(&painter);
-    painter.end();
-    view->resize(old);
-    return image;
-}
-
 } // namespace
 
 report::ReportData fineStatisticsReportData(const FineStatistics& s, const QDate& from,
@@ -91,8 +67,8 @@ report::ReportData fineStatisticsReportData(const FineStatistics& s, const QDate
 
 FineStatisticsWindow::FineStatisticsWindow(Database& db, const Home& home, QWidget* parent)
     : QDialog(parent), m_db(db), m_home(home), m_from(new QDateEdit(this)),
-      m_to(new QDateEdit(this)), m_fineView(chartView(kFineTitle, this)),
-      m_rentView(chartView(kRentTitle, this)) {
+      m_to(new QDateEdit(this)), m_fineView(newChartView(kFineTitle, this)),
+      m_rentView(newChartView(kRentTitle, this)) {
     setWindowTitle(QStringLiteral("租金罚款统计"));
 
     auto* period = new QHBoxLayout;
@@ -170,11 +146,8 @@ void FineStatisticsWindow::showEvent(QShowEvent* event) {
 }
 
 void FineStatisticsWindow::clearCharts() {
-    for (QChart* chart : {fineChart(), rentChart()}) {
-        chart->removeAllSeries();
-        for (QAbstractAxis* axis : chart->axes())
-            chart->removeAxis(axis);
-    }
+    for (QChart* chart : {fineChart(), rentChart()})
+        clearChart(chart);
     fineChart()->setTitle(kFineTitle);
 }
 
@@ -254,11 +227,11 @@ void FineStatisticsWindow::showCharts(const FineStatistics& s) {
 }
 
 QImage FineStatisticsWindow::fineChartImage() const {
-    return chartImage(m_fineView);
+    return chartPicture(m_fineView);
 }
 
 QImage FineStatisticsWindow::rentChartImage() const {
-    return chartImage(m_rentView);
+    return chartPicture(m_rentView);
 }
 
 void FineStatisticsWindow::print() {

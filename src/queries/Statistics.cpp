@@ -1,0 +1,477 @@
+#include "Statistics.h"
+
+#include "catalogue/BookList.h"
+#include "catalogue/CatalogueLookups.h"
+#include "core/ItemKind.h"
+
+namespace cangshu {
+
+namespace {
+
+QString bracketed(const QStringList& fields, const QString& prefix = {}) {
+    QStringList out;
+    for (const QString& f : fields)
+        out << prefix + u'[' + f + u']';
+    return out.join(u',');
+}
+
+RankingView itemRanking(RankingKind kind, const QString& name, const QString& title,
+                        const ItemKind& item, const QString& isbnField, const QString& authorField,
+                        const QString& classCaption) {
+    RankingView v;
+    v.kind = kind;
+    v.name = name;
+    v.title = title;
+    v.table = item.itemTable;
+    v.countField = item.lendCountColumn;
+    v.labelField = item.titleColumn;
+    v.historyTable = item.historyTable;
+    v.historyKey = item.indexColumn;
+    v.tableKey = item.keyColumn;
+    v.groupFields = {item.titleColumn, isbnField,           authorField,
+                     item.classColumn, item.categoryColumn, item.publisherColumn};
+    v.columns = {ListColumn::of(item.titleColumn, 200),
+                 ListColumn::of(v.countField, 70, FooterKind::Sum),
+                 ListColumn::of(isbnField, 110, FooterKind::None,
+                                kind == RankingKind::Books ? QStringLiteral("ISBN") : QString()),
+                 ListColumn::of(authorField, 120),
+                 ListColumn::of(item.classColumn, 80, FooterKind::None, classCaption),
+                 ListColumn::of(item.categoryColumn, 120),
+                 ListColumn::of(item.publisherColumn, 140)};
+    return v;
+}
+
+RankingView readerRanking(RankingKind kind, const QString& name, const QString& title,
+                          const QStringList& fields) {
+    RankingView v;
+    v.kind = kind;
+    v.name = name;
+    v.title = title;
+    v.table = QStringLiteral("读者资料");
+    v.countField = QStringLiteral("借阅次数");
+    v.labelField = fields.first();
+    // The reader rankings count book returns only.
+    v.historyTable = ItemKind::books().historyTable;
+    v.historyKey = QStringLiteral("读者索引");
+    v.tableKey = QStringLiteral("读者编号");
+    v.groupFields = fields;
+    v.columns = {ListColumn::of(fields.first(), 140),
+                 ListColumn::of(v.countField, 70, FooterKind::Sum)};
+    for (qsizetype i = 1; i < fields.size(); ++i)
+        v.columns << ListColumn::of(fields.at(i), 120);
+    return v;
+}
+
+const QList<RankingView>& rankingViews() {
+    static const QList<RankingView> views{
+        itemRanking(RankingKind::Books, QStringLiteral("books"), QStringLiteral("书籍借阅排行榜"),
+                    ItemKind::books(), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
+                    QStringLiteral("分类号")),
+        itemRanking(RankingKind::Periodicals, QStringLiteral("periodicals"),
+                    QStringLiteral("期刊借阅排行榜"), ItemKind::periodicals(),
+                    QStringLiteral("标准ISSN"), QStringLiteral("主编信息"), QString()),
+        readerRanking(
+            RankingKind::Readers, QStringLiteral("readers"), QStringLiteral("读者借阅排行榜"),
+            {QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("单位部门")}),
+        readerRanking(RankingKind::ReaderTypes, QStringLiteral("types"),
+                      QStringLiteral("读者类型借阅排行榜"), {QStringLiteral("读者类型")}),
+        readerRanking(RankingKind::Departments, QStringLiteral("departments"),
+                      QStringLiteral("读者部门借阅排行榜"), {QStringLiteral("单位部门")})};
+    return views;
+}
+
+ListColumn moneyColumn(const QString& field) {
+    return ListColumn::of(field, 110, FooterKind::Sum).looking(ColumnLook::Money);
+}
+
+ListColumn countColumn(const QString& field) {
+    return ListColumn::of(field, 80, FooterKind::Sum);
+}
+
+QList<GroupingChoice>
+choices(std::initializer_list<std::pair<const char16_t*, const char16_t*>> l) {
+    QList<GroupingChoice> out;
+    for (const auto& [caption, field] : l)
+        out.append({QString::fromUtf16(caption), QString::fromUtf16(field)});
+    return out;
+}
+
+GroupingView stockGrouping(GroupingKind kind, const QString& name, const QString& title,
+                           const QString& reportTitle, const ItemKind& item,
+                           QList<GroupingChoice> radio) {
+    GroupingView v;
+    v.kind = kind;
+    v.name = name;
+    v.title = title;
+    v.reportTitle = reportTitle;
+    v.table = item.itemTable;
+    v.measures =
+        QStringLiteral("sum([%1]*[%2]) as [总价格],sum([%2]) as [总数量],sum([%3]) as [馆内数量],"
+                       "sum([%2]-[%3]) as [借出数量],sum([%4]) as [借出次数]")
+            .arg(item.priceColumn, item.totalColumn, item.stockColumn, item.lendCountColumn);
+    v.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count),
+                 moneyColumn(QStringLiteral("总价格")),
+                 countColumn(QStringLiteral("总数量")),
+                 countColumn(QStringLiteral("馆内数量")),
+                 countColumn(QStringLiteral("借出数量")),
+                 countColumn(QStringLiteral("借出次数"))};
+    v.redField = QStringLiteral("总价格");
+    v.redCaption = QStringLiteral("红色代表[合计价格]");
+    v.greenField = QStringLiteral("总数量");
+    v.greenCaption = QStringLiteral("绿色代表[合计数量]");
+    v.choices = std::move(radio);
+    return v;
+}
+
+const QList<GroupingView>& groupingViews() {
+    static const QList<GroupingView> views = [] {
+        QList<GroupingView> out;
+        GroupingView books = stockGrouping(GroupingKind::Books, QStringLiteral("books"),
+                                           QStringLiteral("书籍资料分类统计"),
+                                           QStringLiteral("书籍分类报表"), ItemKind::books(),
+                                           choices({{u"按书籍名称统计", u"书籍名称"},
+                                                    {u"按作者信息统计", u"作者信息"},
+                                                    {u"按图书分类统计", u"分类名称"},
+                                                    {u"按出版社名统计", u"出版社名"},
+                                                    {u"按存放位置统计", u"存放位置"},
+                                                    {u"按书籍开本统计", u"书籍开本"},
+                                                    {u"按所属语种统计", u"所属语种"},
+                                                    {u"按印刷版面统计", u"印刷版面"}}));
+        books.oneToOneHidden = {QStringLiteral("馆内数量"), QStringLiteral("借出数量")};
+        out << books;
+        out << stockGrouping(GroupingKind::Periodicals, QStringLiteral("periodicals"),
+                             QStringLiteral("期刊资料分类统计"), QStringLiteral("期刊分类报表"),
+                             ItemKind::periodicals(),
+                             choices({{u"按期刊名称统计", u"期刊名称"},
+                                      {u"按主编信息统计", u"主编信息"},
+                                      {u"按期刊分类统计", u"分类名称"},
+                                      {u"按出版社名统计", u"出版社名"},
+                                      {u"按存放位置统计", u"存放位置"},
+                                      {u"按期刊刊期统计", u"期刊刊期"},
+                                      {u"按期刊开本统计", u"期刊开本"},
+                                      {u"按所属语种统计", u"所属语种"}}));
+
+        GroupingView readers;
+        readers.kind = GroupingKind::Readers;
+        readers.name = QStringLiteral("readers");
+        readers.title = QStringLiteral("读者资料分类统计");
+        readers.reportTitle = QStringLiteral("读者分类报表");
+        readers.table = QStringLiteral("读者资料");
+        readers.measures = QStringLiteral(
+            "count(*) as [合计数量],sum([押金金额]) as [押金金额],sum([借阅次数]) as [借阅次数]");
+        readers.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count),
+                           countColumn(QStringLiteral("合计数量")),
+                           moneyColumn(QStringLiteral("押金金额")),
+                           countColumn(QStringLiteral("借阅次数"))};
+        readers.redField = QStringLiteral("合计数量");
+        readers.redCaption = QStringLiteral("红色代表[合计数量]");
+        readers.greenField = QStringLiteral("押金金额");
+        readers.greenCaption = QStringLiteral("绿色代表[押金金额]");
+        readers.choices = choices({{u"按读者性别统计", u"读者性别"},
+                                   {u"按读者类型统计", u"读者类型"},
+                                   {u"按单位部门统计", u"单位部门"}});
+        out << readers;
+
+        GroupingView media;
+        media.kind = GroupingKind::Media;
+        media.name = QStringLiteral("av");
+        media.title = QStringLiteral("音像制品分类统计");
+        media.reportTitle = QStringLiteral("音像分类报表");
+        media.table = ItemKind::audioVisual().itemTable;
+        media.measures =
+            QStringLiteral("sum([价格]*[总数量]) as [总价格],sum([总数量]) as [总数量]");
+        media.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count),
+                         moneyColumn(QStringLiteral("总价格")),
+                         countColumn(QStringLiteral("总数量"))};
+        media.redField = QStringLiteral("总价格");
+        media.redCaption = QStringLiteral("红色代表[合计价格]");
+        media.greenField = QStringLiteral("总数量");
+        media.greenCaption = QStringLiteral("绿色代表[合计数量]");
+        media.choices = choices({{u"按名称统计", u"名称"},
+                                 {u"按分类名称统计", u"分类名称"},
+                                 {u"按商品类型统计", u"商品类型"},
+                                 {u"按主演统计", u"主演"},
+                                 {u"按导演统计", u"导演"},
+                                 {u"按区域类型统计", u"区域类型"},
+                                 {u"按出版社名统计", u"出版社名"},
+                                 {u"按所属语种统计", u"所属语种"}});
+        out << media;
+        return out;
+    }();
+    return views;
+}
+
+template <typename View> const View* named(const QList<View>& views, const QString& name) {
+    for (const View& v : views)
+        if (v.name == name)
+            return &v;
+    return nullptr;
+}
+
+// Half up: shares are never negative.
+qint64 shareHundredths(qint64 part, qint64 whole) {
+    if (whole <= 0)
+        return 0;
+    return (part * 20000 + whole) / (2 * whole);
+}
+
+} // namespace
+
+// ---- Rankings ----------------------------------------------------------------------------
+
+const RankingView& rankingView(RankingKind kind) {
+    return rankingViews().at(int(kind));
+}
+
+const RankingView* rankingViewByName(const QString& name) {
+    return named(rankingViews(), name);
+}
+
+std::optional<int> rankingSize(const QString& text) {
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1)
+        return std::nullopt;
+    return n;
+}
+
+StatisticsQuery rankingQuery(const RankingView& view, std::optional<int> top,
+                             const std::optional<Period>& period) {
+    QString inner;
+    QVariantList params;
+    if (!period) {
+        const QString groups = bracketed(view.groupFields);
+        inner = QStringLiteral("select sum([%1]) as [%1],%2 from [%3] group by %2 "
+                               "order by 1 desc,%2 limit ?")
+                    .arg(view.countField, groups, view.table);
+    } else {
+        QStringList selected;
+        for (const QString& f : view.groupFields)
+            selected << QStringLiteral("[t].[%1] as [%1]").arg(f);
+        const QString groups = bracketed(view.groupFields, QStringLiteral("[t]."));
+        // The returns are counted per item (or reader) first, so that each is looked up
+        // once rather than once per return.
+        inner = QStringLiteral("select sum([h].[n]) as [%1],%2 from (select [%5] as [k],count(*) "
+                               "as [n] from [%3] where [归还日期]>=? and [归还日期]<=? group by "
+                               "[%5]) [h] join [%4] [t] on [h].[k]=[t].[%6] group by %7 order by "
+                               "1 desc,%7 limit ?")
+                    .arg(view.countField, selected.join(u','), view.historyTable, view.table,
+                         view.historyKey, view.tableKey, groups);
+        params << period->from << period->to;
+    }
+    params << top.value_or(0);
+    return {QStringLiteral("select * from (%1) [ranking]").arg(inner), params,
+            QStringLiteral("[%1] desc,%2").arg(view.countField, bracketed(view.groupFields))};
+}
+
+// ---- Classification statistics -----------------------------------------------------------
+
+QString groupLabel(const QVariant& value) {
+    const QString text = value.toString();
+    return text.isEmpty() ? kNoGroup : text;
+}
+
+const GroupingView& groupingView(GroupingKind kind) {
+    return groupingViews().at(int(kind));
+}
+
+const GroupingView* groupingViewByName(const QString& name) {
+    return named(groupingViews(), name);
+}
+
+int groupingChoiceIndex(const GroupingView& view, const QString& fieldOrCaption) {
+    for (int i = 0; i < view.choices.size(); ++i)
+        if (view.choices.at(i).field == fieldOrCaption ||
+            view.choices.at(i).caption == fieldOrCaption)
+            return i;
+    return -1;
+}
+
+StatisticsQuery groupingQuery(const GroupingView& view, int choice) {
+    // The column comes from the view's own list, never from what someone typed.
+    const QString field = view.choices.at(choice).field;
+    return {QStringLiteral("select [%1] as [%2],%3 from [%4] group by [%1]")
+                .arg(field, kGroupField, view.measures, view.table),
+            {},
+            u'[' + kGroupField + u']'};
+}
+
+// ---- Statistics of the book classes ------------------------------------------------------
+
+QString ClassStatisticsRow::share() const {
+    return QStringLiteral("%1.%2")
+        .arg(shareHundredths / 100)
+        .arg(shareHundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+const QList<ListColumn>& classStatisticsColumns() {
+    static const QList<ListColumn> columns{
+        ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Count),
+        countColumn(QStringLiteral("种类")),
+        countColumn(QStringLiteral("总数量")),
+        ListColumn::of(QStringLiteral("比例"), 70),
+        moneyColumn(QStringLiteral("总价格")),
+        countColumn(QStringLiteral("在馆数量")),
+        countColumn(QStringLiteral("借出数量"))};
+    return columns;
+}
+
+ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString& kindCondition,
+                                const std::optional<Period>& period) {
+    const ItemKind& books = ItemKind::books();
+    QString periodFilter;
+    QVariantList periodParams;
+    if (period) {
+        periodFilter = QStringLiteral(" and [入库时间]>=? and [入库时间]<=?");
+        periodParams = {period->from, period->to};
+    }
+    const qint64 all = db.scalar(QStringLiteral("select count(*) from [%1] where 1=1%2")
+                                     .arg(books.itemTable, periodFilter),
+                                 periodParams, 0)
+                           .toLongLong();
+    const QString kinds = bracketed(kindColumns(db, kindCondition));
+
+    // The classes are read in batches: on SQLite one class at a time, as an index range; on
+    // PostgreSQL, where only the leading characters compare, all classes whose numbers have one
+    // length in a single pass grouped by those characters.
+    struct Batch {
+        QString key; // the class number of a row
+        QVariantList keyParams;
+        ListCondition condition;
+        bool grouped;
+    };
+    const QList<QSqlRecord> classes =
+        db.rows(QStringLiteral("select [分类号],[分类名称] from [%1] where [父号]=0 order by [ID]")
+                    .arg(books.classScheme.table));
+    QStringList codes;
+    for (const QSqlRecord& c : classes)
+        codes << c.value(0).toString();
+    QList<Batch> batches;
+    if (db.isPostgres()) {
+        QMap<qsizetype, QStringList> byLength;
+        for (const QString& code : std::as_const(codes))
+            if (!byLength[code.toUcs4().size()].contains(code))
+                byLength[code.toUcs4().size()] << code;
+        for (auto it = byLength.cbegin(); it != byLength.cend(); ++it) {
+            const QString key =
+                QStringLiteral("substr([%1],1,%2)").arg(books.classColumn).arg(it.key());
+            QVariantList params;
+            for (const QString& code : it.value())
+                params << code;
+            batches.append(
+                {key,
+                 {},
+                 {QStringLiteral("%1 in (%2)")
+                      .arg(key, QStringList(params.size(), QStringLiteral("?")).join(u',')),
+                  params},
+                 true});
+        }
+    } else {
+        for (const QString& code : std::as_const(codes))
+            batches.append({QStringLiteral("?"), {code}, classCondition(db, books, code), false});
+    }
+
+    struct Figures {
+        QSqlRecord sums;
+        qint64 kinds = 0;
+    };
+    QHash<QString, Figures> found;
+    for (const Batch& b : std::as_const(batches)) {
+        const QString where = u'(' + b.condition.predicate + u')' + periodFilter;
+        const QVariantList params = b.condition.params + periodParams;
+        const QString groupBy = b.grouped ? QStringLiteral(" group by ") + b.key : QString();
+        const QList<QSqlRecord> sums = db.rows(
+            QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
+                           "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
+                           "sum([%3]*[%4]) from [%1] where %6%8")
+                .arg(books.itemTable, books.statusColumn, books.priceColumn, books.totalColumn,
+                     books.stockColumn, where, b.key, groupBy),
+            b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params);
+        for (const QSqlRecord& r : sums)
+            found[r.value(0).toString()].sums = r;
+        const QList<QSqlRecord> kindCounts = db.rows(
+            QStringLiteral("select [p],count(*) from (select %4 as [p] from [%1] where %2 group "
+                           "by %5%3) [kinds] group by [p]")
+                .arg(books.itemTable, where, kinds, b.key, b.grouped ? b.key + u',' : QString()),
+            b.keyParams + params);
+        for (const QSqlRecord& r : kindCounts)
+            found[r.value(0).toString()].kinds = r.value(1).toLongLong();
+    }
+
+    ClassStatistics s;
+    for (const QSqlRecord& c : classes) {
+        const QString code = c.value(0).toString();
+        const Figures f = found.value(code);
+        ClassStatisticsRow row;
+        row.type = code + u'-' + c.value(1).toString();
+        const QSqlRecord& r = f.sums;
+        if (oneToOne) {
+            row.onShelf = r.value(1).toLongLong();
+            row.lent = r.value(2).toLongLong();
+            row.value = Money::fromVariant(r.value(3));
+        } else {
+            row.lent = r.value(4).toLongLong();
+            row.onShelf = r.value(5).toLongLong();
+            row.value = Money::fromVariant(r.value(6));
+        }
+        row.kinds = f.kinds;
+        row.shareHundredths = shareHundredths(row.total(), all);
+        s.rows << row;
+    }
+    for (const QString& a : std::as_const(codes))
+        for (const QString& b : std::as_const(codes))
+            if (a != b && b.startsWith(a))
+                s.overlaps << a + u'/' + b;
+    return s;
+}
+
+void storeClassStatistics(Database& db, const ClassStatistics& s) {
+    Transaction t(db);
+    // Two workstations replacing the rows at once would leave both runs' rows behind.
+    if (db.isPostgres())
+        db.execute(QStringLiteral("lock table [%1] in exclusive mode").arg(kClassStatisticsTable));
+    db.execute(QStringLiteral("delete from [%1]").arg(kClassStatisticsTable));
+    for (const ClassStatisticsRow& r : s.rows)
+        db.execute(QStringLiteral("insert into [%1] ([书籍类型],[种类],[总数量],[在馆数量],"
+                                  "[借出数量],[总价格],[比例]) values (?,?,?,?,?,?,?)")
+                       .arg(kClassStatisticsTable),
+                   {r.type, r.kinds, r.total(), r.onShelf, r.lent, r.value.toVariant(), r.share()});
+    t.commit();
+}
+
+StatisticsQuery classStatisticsQuery(const ClassStatistics& s) {
+    const QString row = QStringLiteral(
+        "select cast(? as integer) as [行号],cast(? as text) as [书籍类型],cast(? as integer) "
+        "as [种类],cast(? as integer) as [总数量],cast(? as text) as [比例],cast(? as "
+        "numeric(14,2)) as [总价格],cast(? as integer) as [在馆数量],cast(? as integer) as "
+        "[借出数量]");
+    QStringList selects;
+    QVariantList params;
+    int n = 0;
+    for (const ClassStatisticsRow& r : s.rows) {
+        selects << row;
+        params << ++n << r.type << r.kinds << r.total() << r.share() << r.value.toFixed2()
+               << r.onShelf << r.lent;
+    }
+    if (selects.isEmpty()) {
+        selects << row + QStringLiteral(" where 1=0");
+        params = QVariantList(8, QVariant(0));
+    }
+    return {QStringLiteral("select * from (%1) [classes]")
+                .arg(selects.join(QStringLiteral(" union all "))),
+            params, QStringLiteral("[行号]")};
+}
+
+// ---- Shared --------------------------------------------------------------------------------
+
+QString statisticsCellText(const ListColumn& column, const QVariant& value) {
+    if (value.isNull())
+        return {};
+    if (column.look == ColumnLook::Money)
+        return Money::fromVariant(value).toString();
+    if (value.typeId() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'f', 0);
+    return value.toString();
+}
+
+} // namespace cangshu

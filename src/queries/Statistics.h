@@ -1,0 +1,138 @@
+#pragma once
+#include "core/Database.h"
+#include "core/ListColumn.h"
+#include "core/Money.h"
+
+#include <QDate>
+#include <optional>
+
+namespace cangshu {
+
+// A statement for a statistics grid: a SELECT without order, its values, and the order
+// the grid shows it in.
+struct StatisticsQuery {
+    QString select;
+    QVariantList params;
+    QString orderBy;
+};
+
+// Return dates (rankings) or entry dates (class statistics), both bounds included.
+struct Period {
+    QDate from;
+    QDate to;
+};
+
+// ---- Rankings ----------------------------------------------------------------------------
+
+enum class RankingKind { Books, Periodicals, Readers, ReaderTypes, Departments };
+
+// One ranking: all time from the counters on the records, over a period from the return
+// history. Equal group columns form one line (several copies of one title).
+struct RankingView {
+    RankingKind kind;
+    QString name;              // books, periodicals, readers, types, departments
+    QString title;             // "书籍借阅排行榜": the window's title and the grid report's
+    QString table;             // 书籍资料 / 读者资料: its counter column is countField
+    QString countField;        // 借出次数 / 借阅次数
+    QString labelField;        // the bar's label
+    QString historyTable;      // 书籍归还清单 / 期刊归还清单
+    QString historyKey;        // 书籍索引 / 读者索引
+    QString tableKey;          // ID / 读者编号
+    QStringList groupFields;   // the line's columns, in the order the statement selects
+    QList<ListColumn> columns; // the grid's columns
+};
+
+const RankingView& rankingView(RankingKind kind);
+const RankingView* rankingViewByName(const QString& name);
+
+inline constexpr int kDefaultRankingSize = 5;
+// The count typed in "统计前": a whole number of at least 1, else none (the empty ranking).
+std::optional<int> rankingSize(const QString& text);
+
+// The top `top` lines by count, ties in the order of their columns. No top: the empty list.
+StatisticsQuery rankingQuery(const RankingView& view, std::optional<int> top,
+                             const std::optional<Period>& period = std::nullopt);
+
+// ---- Classification statistics -----------------------------------------------------------
+
+enum class GroupingKind { Books, Periodicals, Readers, Media };
+
+struct GroupingChoice {
+    QString caption; // "按书籍名称统计": the radio button and the menu item
+    QString field;   // 书籍名称
+};
+
+struct GroupingView {
+    GroupingKind kind;
+    QString name;        // books, periodicals, readers, av
+    QString title;       // "书籍资料分类统计"
+    QString reportTitle; // "书籍分类报表"
+    QString table;
+    QString measures; // the select list after the group
+    QList<ListColumn> columns;
+    QString redField;
+    QString redCaption; // "红色代表[合计价格]"
+    QString greenField;
+    QString greenCaption;
+    QList<GroupingChoice> choices;
+    int initialChoice = 0;
+    // Columns hidden in one-to-one mode, where the shelf counts say nothing of availability.
+    QStringList oneToOneHidden;
+};
+
+inline const QString kGroupField = QStringLiteral("统计名");
+// The label of a group whose value cannot be read.
+inline const QString kNoGroup = QStringLiteral("无");
+
+// The label of a group's bar: its value, "无" when there is none to read.
+QString groupLabel(const QVariant& value);
+
+const GroupingView& groupingView(GroupingKind kind);
+const GroupingView* groupingViewByName(const QString& name);
+// The choice by its column or caption; -1 when the view has none such.
+int groupingChoiceIndex(const GroupingView& view, const QString& fieldOrCaption);
+
+StatisticsQuery groupingQuery(const GroupingView& view, int choice);
+
+// ---- Statistics of the book classes ------------------------------------------------------
+
+inline const QString kClassStatisticsTable = QStringLiteral("书籍分类统计");
+inline const QString kClassStatisticsReportTitle = QStringLiteral("书籍分类报表");
+
+struct ClassStatisticsRow {
+    QString type; // "<分类号>-<分类名称>"
+    qint64 kinds = 0;
+    qint64 onShelf = 0;
+    qint64 lent = 0;
+    Money value;
+    qint64 shareHundredths = 0; // of a percent
+    qint64 total() const { return onShelf + lent; }
+    QString share() const; // "12.35"
+};
+
+struct ClassStatistics {
+    QList<ClassStatisticsRow> rows;
+    // "A/AB": top-level classes whose number begins another's; their books count for both.
+    QStringList overlaps;
+};
+
+// The grid's columns, in the order of the scratch table.
+const QList<ListColumn>& classStatisticsColumns();
+
+// Per top-level class of 图书类型 (父号 0) in key order: its kinds, copies on the shelf and
+// lent, value and share of all books (entered within the period when given). oneToOne counts
+// copies by 在馆状态, otherwise by the shelf counts. Computed by this run alone.
+ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString& kindCondition,
+                                const std::optional<Period>& period = std::nullopt);
+// Replaces the rows of 书籍分类统计 with these, in one transaction that waits for another
+// workstation's replacement instead of mixing with it.
+void storeClassStatistics(Database& db, const ClassStatistics& s);
+// The rows as a statement of bound values, for a grid that shows this run's result only.
+StatisticsQuery classStatisticsQuery(const ClassStatistics& s);
+
+// ---- Shared --------------------------------------------------------------------------------
+
+// A cell as the command line prints it: money exactly, whole numbers without decimals.
+QString statisticsCellText(const ListColumn& column, const QVariant& value);
+
+} // namespace cangshu

@@ -1,0 +1,64 @@
+#include "ClassStatisticsWindow.h"
+
+#include "widgets/DataGrid.h"
+#include "widgets/Messages.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QTableView>
+
+namespace cangshu {
+
+ClassStatisticsWindow::ClassStatisticsWindow(Database& db, const Home& home, QWidget* parent)
+    : StatisticsWindow(db, home, QStringLiteral("书籍分类统计"), kClassStatisticsReportTitle,
+                       parent) {
+    QBoxLayout* top = periodRow(QStringLiteral("统计全部"), QStringLiteral("按入库时间段统计"));
+    QPushButton* run = button(QStringLiteral("开始统计"), "开始统计");
+    top->addWidget(run);
+    top->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* print = button(QStringLiteral("报表打印(&P)"), "报表打印");
+    QPushButton* excel = button(QStringLiteral("导出Excel"), "导出Excel");
+    QPushButton* close = button(QStringLiteral("关闭返回"));
+    for (QPushButton* b : {print, excel, close})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid(), 1);
+    layout->addLayout(buttons);
+
+    connect(run, &QPushButton::clicked, this, &ClassStatisticsWindow::compute);
+    connect(print, &QPushButton::clicked, this, &StatisticsWindow::printTable);
+    connect(excel, &QPushButton::clicked, this, &StatisticsWindow::exportExcel);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    grid()->setColumns(classStatisticsColumns());
+    resize(900, 560);
+}
+
+void ClassStatisticsWindow::setSettings(bool oneToOne, const QString& kindCondition) {
+    m_oneToOne = oneToOne;
+    m_kindCondition = kindCondition;
+}
+
+bool ClassStatisticsWindow::compute() {
+    try {
+        m_result = classStatistics(m_db, m_oneToOne, m_kindCondition, period());
+        storeClassStatistics(m_db, m_result);
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return false;
+    }
+    // The figures keep the rule that a book counts for every top class whose number begins
+    // its class number; the grid says so where two classes overlap.
+    grid()->view()->setToolTip(
+        m_result.overlaps.isEmpty()
+            ? QString()
+            : QStringLiteral("注意：大类 %1 的分类号互为前缀，其书籍在这些大类中各计一次。")
+                  .arg(m_result.overlaps.join(QStringLiteral("、"))));
+    return list(classStatisticsQuery(m_result), classStatisticsColumns());
+}
+
+} // namespace cangshu
