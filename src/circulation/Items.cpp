@@ -48,7 +48,11 @@ QList<ItemRow> findItems(const Database& db, const ItemKind& k, ItemSearch by,
         sql += QStringLiteral("[%1] %2 ?").arg(column, db.dialect().likeOperator());
         value = QStringLiteral("%") + text + QStringLiteral("%");
     }
-    sql += QStringLiteral(" order by [%1], [ID]").arg(k.numberColumn);
+    // A chooser lists them in number order; a kind without one takes the first row entered.
+    if (k.desks.chooser)
+        sql += QStringLiteral(" order by [%1], [ID]").arg(k.numberColumn);
+    else
+        sql += QStringLiteral(" order by [ID]");
     QList<ItemRow> out;
     for (const QSqlRecord& r : db.rows(sql, {value}))
         out << itemFromRecord(k, r);

@@ -25,8 +25,9 @@ ItemRow itemFromRecord(const ItemKind& kind, const QSqlRecord& record);
 // The select list of those columns, optionally qualified by a table alias ("b.[ID], ...").
 QString itemColumns(const ItemKind& kind, const QString& alias = {});
 
-// The rows a desk's item field finds, in number order: by the whole text or, where the kind's
-// field searches so, by any value containing it.
+// The rows a desk's item field finds, in number order (in ID order for a kind that takes the
+// first row found): by the whole text or, where the kind's field searches so, by any value
+// containing it.
 QList<ItemRow> findItems(const Database& db, const ItemKind& kind, ItemSearch by,
                          const QString& text);
 std::optional<ItemRow> findItemById(const Database& db, const ItemKind& kind, qint64 id);

@@ -98,6 +98,57 @@ TEST_P(RaceTest, TwoDesksPendingTheLastCopy) {
     EXPECT_EQ(count(QStringLiteral("select [借阅次数] from [读者资料] where [读者编号]='R2'")), 0);
 }
 
+// The periodical desks at two workstations: the last issue goes to one reader, and an
+// audio-visual loan taken back at two desks comes back once.
+TEST_P(RaceTest, PeriodicalAndAudioVisualDesksAtTwoWorkstations) {
+    m_db->execute(QStringLiteral("update [读者类型] set [杂志借出册数]=100, [杂志借出天数]=14"));
+    auto other = open();
+    const ItemKind& periodicals = ItemKind::periodicals();
+    auto periodicalDesk = [&](Database& db) {
+        return LendingDesk(db, periodicals, loadDeskSettings(db, QStringLiteral("admin")));
+    };
+    for (bool oneToOne : {true, false}) {
+        setOneToOne(oneToOne);
+        const QString number = oneToOne ? QStringLiteral("QCOPY") : QStringLiteral("QTITLE");
+        m_db->execute(QStringLiteral("insert into [期刊资料] ([期刊编号], [期刊名称], [在馆状态], "
+                                     "[馆内剩余], [借出次数]) values (?, '末期', '在馆', 1, 0)"),
+                      {number});
+        LendingDesk a = periodicalDesk(*m_db), b = periodicalDesk(*other);
+        ASSERT_TRUE(a.identifyReader(QStringLiteral("R1")).ok);
+        ASSERT_TRUE(b.identifyReader(QStringLiteral("R2")).ok);
+        ASSERT_TRUE(a.addItem(ItemSearch::ByNumber, number).outcome.ok);
+        ASSERT_TRUE(b.addItem(ItemSearch::ByNumber, number).outcome.ok);
+        ASSERT_TRUE(a.commit().ok);
+        EXPECT_EQ(b.commit().message,
+                  number + QStringLiteral("《末期》：") +
+                      (oneToOne ? periodicals.messages.notOnShelf : periodicals.messages.noStock));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊借阅清单] where [读者索引]='R1'")),
+              2);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊借阅清单] where [读者索引]='R2'")),
+              0);
+
+    const ItemKind& media = ItemKind::audioVisual();
+    m_db->execute(QStringLiteral("insert into [音像制品] ([编号], [名称], [在馆状态], [剩余数量]) "
+                                 "values ('V1', '光盘', '在馆', 1)"));
+    {
+        LendingDesk lend(*m_db, media, loadDeskSettings(*m_db, QStringLiteral("admin")));
+        ASSERT_TRUE(lend.identifyReader(QStringLiteral("R1")).ok);
+        ASSERT_TRUE(lend.addItem(ItemSearch::ByNumber, QStringLiteral("V1")).outcome.ok);
+        ASSERT_TRUE(lend.commit().ok);
+    }
+    ReturnDesk a(*m_db, media, loadDeskSettings(*m_db, QStringLiteral("admin")));
+    ReturnDesk b(*other, media, loadDeskSettings(*other, QStringLiteral("admin")));
+    ASSERT_TRUE(a.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(b.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(a.commit().ok);
+    const Outcome late = b.commit();
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.reason, Reason::Gone);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [音像归还清单]")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [音像借阅清单]")), 0);
+}
+
 TEST_P(RaceTest, ConcurrentDesksNeverLendACopyTwice) {
     constexpr int books = 15;
     for (int i = 0; i < books; ++i)
