@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libgl-dev libxkbcommon-dev
   libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-charts-dev libqt6opengl6-dev qt6-multimedia-dev
-  libsqlite3-dev libpq-dev libssl-dev
+  libsqlite3-dev libpq-dev libssl-dev sqlite3
   libzint-dev libxlsxwriter-dev libyaz-dev yaz libfreexl-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client

@@ -330,5 +330,36 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
 fi
 
+# A periodical and an audio-visual loan end to end; the items go straight into the library.
+run_kinds() { # run_kinds LABEL HOME [init options]
+  local label=$1 home=$2
+  shift 2
+  local a=("$admin" --home "$home" --today 2024-05-10)
+  "${a[@]}" init --demo "$@" >/dev/null
+  local items='insert into "期刊资料" ("期刊编号","期刊名称","在馆状态","馆内剩余","馆藏总量","借出次数") values ('"'Q0001','半月谈','在馆',1,1,0)"';
+    insert into "音像制品" ("编号","名称","在馆状态","剩余数量","总数量","借出次数") values ('"'YX01','民乐精选','在馆',1,1,0)"
+  if [ "$label" = postgresql ]; then psql "$CANGSHU_PG" -qc "$items" >/dev/null; else sqlite3 "$home/excel/excel.cab" "$items"; fi
+  check "$label lend periodical" 0 'Q0001.*应还日期：2024-' -- "${a[@]}" lend --kind periodical --reader 00000003 Q0001
+  check "$label lend periodical again" 1 '此期刊不在馆内！' -- "${a[@]}" lend --kind periodical --reader 00000004 Q0001
+  check "$label lend periodical as book" 1 '没有找到该书籍编号！' -- "${a[@]}" lend --reader 00000004 Q0001
+  check "$label renew periodical" 0 '期刊续借成功！' -- "${a[@]}" renew --kind periodical --reader 00000003 Q0001
+  check "$label renew av refused" 2 'usage' -- "${a[@]}" renew --kind av --reader 00000003 YX01
+  check "$label lend bad kind" 2 'usage' -- "${a[@]}" lend --kind magazine --reader 00000003 YX01
+  check "$label lend av" 0 'YX01.*应还日期：2027-02-04' -- "${a[@]}" lend --kind av --reader 00000003 YX01
+  check "$label lend av again" 1 '^不在馆内！$' -- "${a[@]}" lend --kind av --reader 00000004 YX01
+  check "$label return periodical" 0 '期刊归还成功！' -- "${a[@]}" return --kind periodical --reader 00000003
+  check "$label return av late" 0 '"overdue":"25".*"total":"0"' -- "$admin" --home "$home" --today 2027-03-01 --json return --kind av --reader 00000003 YX01
+  check "$label return av not held" 1 '该读者还未借阅音像资料物品！' -- "${a[@]}" return --kind av --reader 00000003
+  check "$label lend av after return" 0 '借阅成功！' -- "${a[@]}" lend --kind av --reader 00000004 YX01
+}
+
+run_kinds sqlite "$work/kinds-lite"
+if [ -n "${CANGSHU_TEST_PG:-}" ]; then
+  db="cli_kinds_$$"
+  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
+  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_kinds postgresql "$work/kinds-server" --server
+  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -20,14 +20,36 @@ QString requiredReader(ArgReader& reader, const char* usage) {
     return number;
 }
 
-// "--reader NUMBER BOOKNO...": the reader and at least one book, else the usage.
-std::pair<QString, QStringList> readerAndBooks(const QStringList& args, const char* usage) {
+// "--kind book|periodical|av", book when absent; a kind outside `allowed` is a usage error
+// (audio-visual items are never renewed).
+const ItemKind& kindOption(ArgReader& reader, const char* usage, bool withAudioVisual = true) {
+    const QString kind = reader.option(QStringLiteral("--kind"));
+    if (kind.isEmpty() || kind == QLatin1String("book"))
+        return ItemKind::books();
+    if (kind == QLatin1String("periodical"))
+        return ItemKind::periodicals();
+    if (kind == QLatin1String("av") && withAudioVisual)
+        return ItemKind::audioVisual();
+    throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
+}
+
+struct DeskRequest {
+    const ItemKind& kind;
+    QString reader;
+    QStringList items;
+};
+
+// "[--kind KIND] --reader NUMBER ITEMNO...": the kind, the reader and at least one item, else
+// the usage.
+DeskRequest kindReaderAndItems(const QStringList& args, const char* usage,
+                               bool withAudioVisual = true) {
     ArgReader reader(args);
+    const ItemKind& kind = kindOption(reader, usage, withAudioVisual);
     const QString number = requiredReader(reader, usage);
-    const QStringList books = reader.positional();
-    if (books.isEmpty())
+    const QStringList items = reader.positional();
+    if (items.isEmpty())
         throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
-    return {number, books};
+    return {kind, number, items};
 }
 
 void refuseUnless(const Outcome& outcome) {
@@ -73,10 +95,11 @@ QList<int> linesNamed(const QList<Line>& lines, const QStringList& numbers,
 } // namespace
 
 int cmdLend(AdminContext& ctx, const QStringList& args) {
-    const auto [number, books] = readerAndBooks(args, "lend --reader NUMBER BOOKNO...");
+    const auto [kind, number, books] =
+        kindReaderAndItems(args, "lend [--kind book|periodical|av] --reader NUMBER ITEMNO...");
 
     Database& db = ctx.library();
-    LendingDesk desk(db, ItemKind::books(), loadDeskSettings(db, ctx.operatorName()));
+    LendingDesk desk(db, kind, loadDeskSettings(db, ctx.operatorName()));
     refuseUnless(desk.identifyReader(number));
     for (const QString& book : books) {
         LendingDesk::AddResult added = desk.addItem(ItemSearch::ByNumber, book);
@@ -88,7 +111,7 @@ int cmdLend(AdminContext& ctx, const QStringList& args) {
         }
         if (!added.outcome.ok)
             throw CommandError{Refused, added.outcome.message.isEmpty()
-                                            ? ItemKind::books().messages.notFoundByNumber
+                                            ? kind.messages.notFoundByNumber
                                             : added.outcome.message};
     }
     const QString readerNumber = desk.reader()->number;
@@ -109,18 +132,19 @@ int cmdLend(AdminContext& ctx, const QStringList& args) {
 }
 
 int cmdReturn(AdminContext& ctx, const QStringList& args) {
+    const char* usage = "return [--kind book|periodical|av] --reader NUMBER [ITEMNO...]";
     ArgReader reader(args);
-    const QString number = requiredReader(reader, "return --reader NUMBER [BOOKNO...]");
+    const ItemKind& kind = kindOption(reader, usage);
+    const QString number = requiredReader(reader, usage);
     const QStringList books = reader.positional();
 
     Database& db = ctx.library();
     DeskSettings settings = loadDeskSettings(db, ctx.operatorName());
     settings.returnMode = 1; // list the reader's loans, then keep the named ones ticked
-    ReturnDesk desk(db, ItemKind::books(), settings);
+    ReturnDesk desk(db, kind, settings);
     refuseUnless(desk.identifyReader(number));
     if (!books.isEmpty()) {
-        const QList<int> chosen =
-            linesNamed(desk.lines(), books, ItemKind::books().messages.notOnLoan);
+        const QList<int> chosen = linesNamed(desk.lines(), books, kind.messages.notOnLoan);
         desk.tickAll(false);
         for (int i : chosen)
             desk.setTicked(i, true);
@@ -157,14 +181,15 @@ int cmdReturn(AdminContext& ctx, const QStringList& args) {
 }
 
 int cmdRenew(AdminContext& ctx, const QStringList& args) {
-    const auto [number, books] = readerAndBooks(args, "renew --reader NUMBER BOOKNO...");
+    const auto [kind, number, books] =
+        kindReaderAndItems(args, "renew [--kind book|periodical] --reader NUMBER ITEMNO...", false);
 
     Database& db = ctx.library();
-    RenewalDesk desk(db, ItemKind::books(), loadDeskSettings(db, ctx.operatorName()));
+    RenewalDesk desk(db, kind, loadDeskSettings(db, ctx.operatorName()));
     refuseUnless(desk.identifyReader(number));
     if (desk.lines().isEmpty())
-        throw CommandError{Refused, ItemKind::books().messages.renewEmptyList};
-    for (int i : linesNamed(desk.lines(), books, ItemKind::books().messages.notOnLoan))
+        throw CommandError{Refused, kind.messages.renewEmptyList};
+    for (int i : linesNamed(desk.lines(), books, kind.messages.notOnLoan))
         desk.setTicked(i, true);
     const QString readerNumber = desk.reader()->number;
     const Outcome done = desk.commit();
