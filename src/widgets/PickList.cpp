@@ -96,6 +96,45 @@ PickListSpec bookPickList() {
     return s;
 }
 
+PickListSpec periodicalPickList() {
+    PickListSpec s;
+    s.title = QStringLiteral("选择期刊");
+    s.table = QStringLiteral("期刊资料");
+    s.columns = {ListColumn::of(QStringLiteral("期刊编号"), 100, FooterKind::Count),
+                 ListColumn::of(QStringLiteral("期刊名称"), 200),
+                 ListColumn::of(QStringLiteral("标准ISSN"), 100),
+                 ListColumn::of(QStringLiteral("主编信息"), 120),
+                 ListColumn::of(QStringLiteral("期刊价格"), 70),
+                 ListColumn::of(QStringLiteral("中图分类")),
+                 ListColumn::of(QStringLiteral("分类名称")),
+                 ListColumn::of(QStringLiteral("馆藏总量"), 70),
+                 ListColumn::of(QStringLiteral("馆内剩余"), 70),
+                 ListColumn::of(QStringLiteral("期刊刊次"), 70),
+                 ListColumn::of(QStringLiteral("出版社名"), 140),
+                 ListColumn::of(QStringLiteral("出版地点")),
+                 ListColumn::of(QStringLiteral("所属语种"), 70),
+                 ListColumn::of(QStringLiteral("配送物品")),
+                 ListColumn::of(QStringLiteral("存放位置")),
+                 ListColumn::of(QStringLiteral("期刊开本"), 70),
+                 ListColumn::of(QStringLiteral("期刊刊期"), 70),
+                 ListColumn::of(QStringLiteral("总刊次数"), 70),
+                 ListColumn::of(QStringLiteral("期刊页数"), 70),
+                 ListColumn::of(QStringLiteral("借出次数"), 70),
+                 ListColumn::of(QStringLiteral("入库时间")),
+                 ListColumn::of(QStringLiteral("备注信息"), 160)};
+    s.searchFields = {
+        QStringLiteral("期刊编号"), QStringLiteral("期刊名称"), QStringLiteral("拼音"),
+        QStringLiteral("标准ISSN"), QStringLiteral("主编信息"), QStringLiteral("中图分类"),
+        QStringLiteral("分类名称"), QStringLiteral("出版社名"), QStringLiteral("出版地点"),
+        QStringLiteral("期刊刊次"), QStringLiteral("存放位置"), QStringLiteral("期刊开本"),
+        QStringLiteral("所属语种"), QStringLiteral("配送物品"), QStringLiteral("期刊刊期"),
+        QStringLiteral("总刊次数"), QStringLiteral("备注信息")};
+    s.orderBy = QStringLiteral("[期刊编号]");
+    s.firstRows = 1000;
+    s.resultField = QStringLiteral("期刊编号");
+    return s;
+}
+
 QList<GridColumn> bookChooserColumns() {
     QList<GridColumn> c = bookColumns();
     c.removeFirst();

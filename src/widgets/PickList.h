@@ -28,6 +28,9 @@ PickListSpec readerPickList();
 // The book pick list "选择书籍" over 书籍资料 (the first 1000 books until a search); a choice
 // returns the 书籍编号.
 PickListSpec bookPickList();
+// The periodical pick list "选择期刊" over 期刊资料, built like the book one; a choice returns
+// the 期刊编号.
+PickListSpec periodicalPickList();
 
 // A pick list: a search bar (field, operator "=", "<>" or "模糊匹配", text), the grid, and
 // 选择 / 取消. Enter in the text or "查询" searches; a double click or "选择" chooses.

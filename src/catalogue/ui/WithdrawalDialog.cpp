@@ -18,28 +18,6 @@ namespace cangshu {
 
 namespace {
 
-PickListSpec periodicalPickList() {
-    PickListSpec s;
-    s.title = QStringLiteral("选择期刊");
-    s.table = QStringLiteral("期刊资料");
-    s.columns = {ListColumn::of(QStringLiteral("期刊编号"), 100, FooterKind::Count),
-                 ListColumn::of(QStringLiteral("期刊名称"), 200),
-                 ListColumn::of(QStringLiteral("期刊刊次"), 70),
-                 ListColumn::of(QStringLiteral("标准ISSN"), 100),
-                 ListColumn::of(QStringLiteral("主编信息"), 120),
-                 ListColumn::of(QStringLiteral("期刊价格"), 80),
-                 ListColumn::of(QStringLiteral("出版社名"), 140),
-                 ListColumn::of(QStringLiteral("馆内剩余"), 70),
-                 ListColumn::of(QStringLiteral("在馆状态"), 70)};
-    s.searchFields = {QStringLiteral("期刊编号"), QStringLiteral("期刊名称"),
-                      QStringLiteral("标准ISSN"), QStringLiteral("主编信息"),
-                      QStringLiteral("出版社名"), QStringLiteral("期刊刊次")};
-    s.orderBy = QStringLiteral("[期刊编号]");
-    s.firstRows = 1000;
-    s.resultField = QStringLiteral("期刊编号");
-    return s;
-}
-
 QString shownText(const QVariant& v, const QString& column, const ItemKind& kind) {
     if (v.isNull())
         return {};

@@ -43,6 +43,13 @@ void addCirculationWindows(WindowFactories& factories) {
     factories.add(QStringLiteral("BookLend"), deskFactory<LendWindow>(books));
     factories.add(QStringLiteral("BookRenew"), deskFactory<RenewWindow>(books));
     factories.add(QStringLiteral("BookReturn"), deskFactory<ReturnWindow>(books));
+    const ItemKind& periodicals = ItemKind::periodicals();
+    factories.add(QStringLiteral("PeriodicalLend"), deskFactory<LendWindow>(periodicals));
+    factories.add(QStringLiteral("PeriodicalRenew"), deskFactory<RenewWindow>(periodicals));
+    factories.add(QStringLiteral("PeriodicalReturn"), deskFactory<ReturnWindow>(periodicals));
+    const ItemKind& media = ItemKind::audioVisual();
+    factories.add(QStringLiteral("MediaLend"), deskFactory<LendWindow>(media));
+    factories.add(QStringLiteral("MediaReturn"), deskFactory<ReturnWindow>(media));
     factories.add(QStringLiteral("Deposit"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        if (!c.db())

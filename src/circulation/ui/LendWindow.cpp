@@ -24,9 +24,14 @@ QString objectNameOf(ItemSearch by) {
 // The pick list beside the number field; a kind without one has the button add what the
 // field holds.
 std::optional<PickListSpec> pickListOf(const ItemKind& kind) {
-    if (&kind == &ItemKind::books())
+    switch (kind.id) {
+    case ItemKindId::Books:
         return bookPickList();
-    return std::nullopt;
+    case ItemKindId::Periodicals:
+        return periodicalPickList();
+    default:
+        return std::nullopt;
+    }
 }
 } // namespace
 
@@ -88,8 +93,10 @@ LendWindow::LendWindow(Database& db, const ItemKind& kind, DeskSettings settings
     addTool(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
 
     connect(m_reader, &ReaderPanel::lookupRequested, this, &LendWindow::lookupReader);
-    connect(m_reader->nameChoice()->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { m_reader->chooseName(m_reader->nameChoice()->currentText()); });
+    // The audio-visual desk takes a name by a click in the list only.
+    if (kind.id != ItemKindId::AudioVisual)
+        connect(m_reader->nameChoice()->lineEdit(), &QLineEdit::returnPressed, this,
+                [this] { m_reader->chooseName(m_reader->nameChoice()->currentText()); });
     setSettings(std::move(settings));
     resize(1000, 640);
 }

@@ -339,11 +339,11 @@ TEST_P(DeskWindowsTest, LendsAndReturnsAPeriodicalThroughTheSameWindows) {
     // Audio-visual items are returned without charges: none are shown.
     ReturnWindow media(db(), ItemKind::audioVisual(), settings());
     EXPECT_EQ(media.windowTitle(), QStringLiteral("音像、资料、物品归还"));
-    EXPECT_EQ(shownTitles(media.returnList()),
-              (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"),
-                           QStringLiteral("价格"), QStringLiteral("出版社"),
-                           QStringLiteral("借阅日期"), QStringLiteral("应还日期"),
-                           QStringLiteral("借出天数")}));
+    EXPECT_EQ(
+        shownTitles(media.returnList()),
+        (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"),
+                     QStringLiteral("价格"), QStringLiteral("出版社"), QStringLiteral("借阅日期"),
+                     QStringLiteral("应还日期"), QStringLiteral("借出天数")}));
     EXPECT_TRUE(media.findChild<QPushButton*>(QStringLiteral("从押金里扣"))->isHidden());
 }
 
@@ -630,6 +630,71 @@ TEST_P(DeskWindowsTest, HeldLoansListTheReadersOwnLoansAndTheDesksFitTheScreen) 
         EXPECT_LE(w->minimumSizeHint().width(), screen.width()) << w->windowTitle().toStdString();
         EXPECT_LE(w->minimumSizeHint().height(), screen.height()) << w->windowTitle().toStdString();
     }
+}
+
+// The periodical and audio-visual desks: their own titles and columns, the periodical pick
+// list, and the periodical grid of the held loans.
+TEST_P(DeskWindowsTest, PeriodicalAndAudioVisualDesksShowTheirOwnListsAndColumns) {
+    addReader(QStringLiteral("R1"));
+    const qint64 issue = db().insert(
+        QStringLiteral("insert into [期刊资料] ([期刊编号], [期刊名称], [期刊刊次], [期刊页数], "
+                       "[期刊价格], [在馆状态], [馆内剩余]) values ('Q1', '半月谈', "
+                       "'2024年第9期', '64', 8, '借出', 0)"),
+        {}, QStringLiteral("ID"));
+    db().insert(QStringLiteral("insert into [期刊资料] ([期刊编号], [期刊名称], [在馆状态]) "
+                               "values ('Q2', '读者', '在馆')"),
+                {}, QStringLiteral("ID"));
+    db().execute(QStringLiteral("insert into [期刊借阅清单] ([读者索引], [期刊索引], [借阅日期], "
+                                "[应还日期], [操作员]) values ('R1', ?, ?, ?, 'admin')"),
+                 {issue, today(), today().addDays(14)});
+
+    HeldLoansWindow held(db(), ItemKind::periodicals(), QStringLiteral("R1"));
+    ASSERT_EQ(held.grid()->model()->rowCount(), 1);
+    EXPECT_EQ(held.grid()->model()->fieldValue(0, QStringLiteral("期刊刊次")).toString(),
+              QStringLiteral("2024年第9期"));
+    EXPECT_EQ(held.grid()->model()->fieldValue(0, QStringLiteral("操作员")).toString(),
+              QStringLiteral("admin"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(held.grid()->footerText(0), QStringLiteral("1"));
+
+    struct Desk {
+        const ItemKind& kind;
+        QString title;
+        QStringList columns;
+        bool titleAndIssnFields;
+    };
+    const Desk desks[] = {
+        {ItemKind::periodicals(), QStringLiteral("期刊借阅"),
+         QStringList{QStringLiteral("期刊编号"), QStringLiteral("期刊名称"),
+                     QStringLiteral("期刊类型"), QStringLiteral("期刊价格"),
+                     QStringLiteral("出版社"), QStringLiteral("应还日期"), QStringLiteral("ID")},
+         true},
+        {ItemKind::audioVisual(), QStringLiteral("音像、资料、物品借阅"),
+         QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类型"),
+                     QStringLiteral("价格"), QStringLiteral("出版社"), QStringLiteral("应还日期"),
+                     QStringLiteral("ID")},
+         false}};
+    for (const Desk& d : desks) {
+        LendWindow w(db(), d.kind, settings());
+        EXPECT_EQ(w.windowTitle(), d.title);
+        QStringList headers;
+        for (int i = 0; i < w.pendingList()->columnCount(); ++i)
+            headers << w.pendingList()->headerItem()->text(i);
+        EXPECT_EQ(headers, d.columns);
+        EXPECT_EQ(w.isbnField() != nullptr, d.titleAndIssnFields);
+        EXPECT_EQ(w.titleField() != nullptr, d.titleAndIssnFields);
+    }
+
+    PickList pick(db(), periodicalPickList());
+    EXPECT_EQ(pick.windowTitle(), QStringLiteral("选择期刊"));
+    EXPECT_EQ(pick.fieldBox()->currentText(), QStringLiteral("期刊编号"));
+    EXPECT_EQ(pick.operatorBox()->currentText(), QStringLiteral("模糊匹配"));
+    EXPECT_EQ(pick.grid()->model()->rowCount(), 2);
+    pick.fieldBox()->setCurrentText(QStringLiteral("期刊名称"));
+    pick.textBox()->setText(QStringLiteral("读"));
+    ASSERT_TRUE(pick.search());
+    ASSERT_TRUE(pick.choose());
+    EXPECT_EQ(pick.chosen(), QStringLiteral("Q2"));
 }
 
 CANGSHU_ENGINES(DeskWindowsTest);

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 using namespace cangshu;
+using namespace Qt::StringLiterals;
 
 // Pictures of the desk windows for docs/: CANGSHU_SCREENSHOT_DIR=docs circulation_ui_tests
 // --gtest_filter=Screenshots.*
@@ -86,4 +87,85 @@ TEST(Screenshots, DeskWindows) {
     journal.setManagement(true);
     journal.resize(1000, 500);
     grab(journal, QStringLiteral("deposit-journal-window.png"));
+}
+
+// The periodical and audio-visual desks on the demo library with a few items of each kind.
+TEST(Screenshots, PeriodicalAndAudioVisualDesks) {
+    const QString dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    auto db = Database::openMemory();
+    const QDate today(2024, 5, 10);
+    db->clock().setToday(today);
+    createSchema(*db);
+    ASSERT_TRUE(addDemoLibrary(*db, today));
+    const std::tuple<const char16_t*, const char16_t*, const char16_t*, int> periodicals[] = {
+        {u"Q0001", u"半月谈", u"2024年第9期", 8},
+        {u"Q0002", u"读者", u"2024年第10期", 6},
+        {u"Q0003", u"科学美国人", u"2024年第5期", 30}};
+    for (const auto& [number, title, issue, price] : periodicals)
+        db->execute(QStringLiteral("insert into [期刊资料] ([期刊编号], [期刊名称], [期刊刊次], "
+                                   "[期刊价格], [分类名称], [出版社名], [在馆状态], [馆内剩余], "
+                                   "[馆藏总量], [借出次数]) values (?, ?, ?, ?, '综合性期刊', "
+                                   "'新华出版社', '在馆', 1, 1, 0)"),
+                    {QString::fromUtf16(number), QString::fromUtf16(title),
+                     QString::fromUtf16(issue), price});
+    const std::tuple<const char16_t*, const char16_t*, const char16_t*> media[] = {
+        {u"YX0001", u"民族器乐精选", u"音乐"}, {u"YX0002", u"英语听力训练", u"外语学习"}};
+    for (const auto& [number, title, category] : media)
+        db->execute(
+            QStringLiteral("insert into [音像制品] ([编号], [名称], [分类名称], [价格], "
+                           "[出版社名], [在馆状态], [剩余数量], [总数量], [借出次数]) "
+                           "values (?, ?, ?, 25, '中国唱片总公司', '在馆', 1, 1, 0)"),
+            {QString::fromUtf16(number), QString::fromUtf16(title), QString::fromUtf16(category)});
+    const DeskSettings settings = loadDeskSettings(*db, QStringLiteral("admin"));
+    const QString reader =
+        db->scalar(QStringLiteral("select [读者编号] from [读者资料] where [读者状态]='正常' "
+                                  "order by [读者编号] limit 1"))
+            .toString();
+    ASSERT_FALSE(reader.isEmpty());
+    auto grab = [&](QWidget& w, const QString& name) {
+        w.show();
+        QTest::qWait(50);
+        EXPECT_TRUE(w.grab().save(dir + u'/' + name));
+    };
+
+    for (const ItemKind* kind : {&ItemKind::periodicals(), &ItemKind::audioVisual()}) {
+        const bool isPeriodical = kind == &ItemKind::periodicals();
+        const QStringList numbers = isPeriodical ? QStringList{u"Q0001"_s, u"Q0003"_s}
+                                                 : QStringList{u"YX0001"_s, u"YX0002"_s};
+        LendWindow lend(*db, *kind, settings);
+        lend.show();
+        lend.readerPanel()->numberField()->setText(reader);
+        lend.lookupReader();
+        for (const QString& n : numbers) {
+            lend.numberField()->setText(n);
+            lend.addItem(ItemSearch::ByNumber);
+        }
+        ASSERT_EQ(lend.pendingList()->topLevelItemCount(), 2);
+        const QString prefix = isPeriodical ? u"periodical"_s : u"media"_s;
+        grab(lend, prefix + u"-lend-window.png"_s);
+        LendingDesk loans(*db, *kind, settings);
+        ASSERT_TRUE(loans.identifyReader(reader).ok);
+        for (const QString& n : numbers)
+            ASSERT_TRUE(loans.addItem(ItemSearch::ByNumber, n).outcome.ok);
+        ASSERT_TRUE(loans.commit().ok);
+
+        // A month later the loans come back.
+        db->clock().setToday(today.addDays(30));
+        ReturnWindow back(*db, *kind, settings);
+        back.show();
+        back.readerPanel()->numberField()->setText(reader);
+        back.lookupReader();
+        grab(back, prefix + u"-return-window.png"_s);
+        if (isPeriodical) {
+            RenewWindow renew(*db, *kind, settings);
+            renew.show();
+            renew.readerPanel()->numberField()->setText(reader);
+            renew.lookupReader();
+            grab(renew, u"periodical-renew-window.png"_s);
+        }
+        db->clock().setToday(today);
+    }
 }
