@@ -69,65 +69,49 @@ protected:
     std::unique_ptr<Database> m_db;
 };
 
+// Books and periodicals alike: the last copy goes to one of two workstations.
 TEST_P(RaceTest, TwoDesksPendingTheLastCopy) {
+    m_db->execute(QStringLiteral("update [读者类型] set [杂志借出册数]=100, [杂志借出天数]=14"));
     auto other = open();
-    for (bool oneToOne : {true, false}) {
-        m_db->execute(QStringLiteral("update [参数设置] set [一对一]=?"), {oneToOne ? 1 : 0});
-        const QString number = oneToOne ? QStringLiteral("COPY") : QStringLiteral("TITLE");
-        m_db->execute(
-            QStringLiteral("insert into [书籍资料] ([书籍编号], [书籍名称], [在馆状态], "
-                           "[馆内剩余], [借出次数]) values (?, '最后一本', '在馆', 1, 0)"),
-            {number});
-        LendingDesk a = desk(*m_db), b = desk(*other);
-        ASSERT_TRUE(a.identifyReader(QStringLiteral("R1")).ok);
-        ASSERT_TRUE(b.identifyReader(QStringLiteral("R2")).ok);
-        ASSERT_TRUE(a.addItem(ItemSearch::ByNumber, number).outcome.ok);
-        ASSERT_TRUE(b.addItem(ItemSearch::ByNumber, number).outcome.ok);
-        ASSERT_TRUE(a.commit().ok);
-        const Outcome late = b.commit();
-        EXPECT_FALSE(late.ok);
-        EXPECT_EQ(late.message, number + QStringLiteral("《最后一本》：") +
-                                    (oneToOne ? QStringLiteral("此书不在馆内或者不允许借出！")
-                                              : QStringLiteral("此书馆内剩余不足！")));
+    for (const ItemKind* kind : {&ItemKind::books(), &ItemKind::periodicals()}) {
+        SCOPED_TRACE(kind->itemTable.toStdString());
+        auto deskOf = [kind](Database& db) {
+            return LendingDesk(db, *kind, loadDeskSettings(db, QStringLiteral("admin")));
+        };
+        for (bool oneToOne : {true, false}) {
+            setOneToOne(oneToOne);
+            const QString number = oneToOne ? QStringLiteral("COPY") : QStringLiteral("TITLE");
+            m_db->execute(QStringLiteral("insert into [%1] ([%2], [%3], [%4], [%5], [%6]) "
+                                         "values (?, '最后一本', '在馆', 1, 0)")
+                              .arg(kind->itemTable, kind->numberColumn, kind->titleColumn,
+                                   kind->statusColumn, kind->stockColumn, kind->lendCountColumn),
+                          {number});
+            LendingDesk a = deskOf(*m_db), b = deskOf(*other);
+            ASSERT_TRUE(a.identifyReader(QStringLiteral("R1")).ok);
+            ASSERT_TRUE(b.identifyReader(QStringLiteral("R2")).ok);
+            ASSERT_TRUE(a.addItem(ItemSearch::ByNumber, number).outcome.ok);
+            ASSERT_TRUE(b.addItem(ItemSearch::ByNumber, number).outcome.ok);
+            ASSERT_TRUE(a.commit().ok);
+            const Outcome late = b.commit();
+            EXPECT_FALSE(late.ok);
+            EXPECT_EQ(late.message,
+                      number + QStringLiteral("《最后一本》：") +
+                          (oneToOne ? kind->messages.notOnShelf : kind->messages.noStock));
+        }
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [%1]").arg(kind->loanTable)), 2);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [%1] where [读者索引]='R2'")
+                            .arg(kind->loanTable)),
+                  0);
+        EXPECT_EQ(count(QStringLiteral("select [%1] from [%2] where [%3]='TITLE'")
+                            .arg(kind->stockColumn, kind->itemTable, kind->numberColumn)),
+                  0);
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R2'")),
-              0);
-    EXPECT_EQ(count(QStringLiteral("select [馆内剩余] from [书籍资料] where [书籍编号]='TITLE'")),
-              0);
     EXPECT_EQ(count(QStringLiteral("select [借阅次数] from [读者资料] where [读者编号]='R2'")), 0);
 }
 
-// The periodical desks at two workstations: the last issue goes to one reader, and an
-// audio-visual loan taken back at two desks comes back once.
-TEST_P(RaceTest, PeriodicalAndAudioVisualDesksAtTwoWorkstations) {
-    m_db->execute(QStringLiteral("update [读者类型] set [杂志借出册数]=100, [杂志借出天数]=14"));
+// An audio-visual loan taken back at two workstations comes back once.
+TEST_P(RaceTest, AnAudioVisualLoanReturnedAtTwoDesksComesBackOnce) {
     auto other = open();
-    const ItemKind& periodicals = ItemKind::periodicals();
-    auto periodicalDesk = [&](Database& db) {
-        return LendingDesk(db, periodicals, loadDeskSettings(db, QStringLiteral("admin")));
-    };
-    for (bool oneToOne : {true, false}) {
-        setOneToOne(oneToOne);
-        const QString number = oneToOne ? QStringLiteral("QCOPY") : QStringLiteral("QTITLE");
-        m_db->execute(QStringLiteral("insert into [期刊资料] ([期刊编号], [期刊名称], [在馆状态], "
-                                     "[馆内剩余], [借出次数]) values (?, '末期', '在馆', 1, 0)"),
-                      {number});
-        LendingDesk a = periodicalDesk(*m_db), b = periodicalDesk(*other);
-        ASSERT_TRUE(a.identifyReader(QStringLiteral("R1")).ok);
-        ASSERT_TRUE(b.identifyReader(QStringLiteral("R2")).ok);
-        ASSERT_TRUE(a.addItem(ItemSearch::ByNumber, number).outcome.ok);
-        ASSERT_TRUE(b.addItem(ItemSearch::ByNumber, number).outcome.ok);
-        ASSERT_TRUE(a.commit().ok);
-        EXPECT_EQ(b.commit().message,
-                  number + QStringLiteral("《末期》：") +
-                      (oneToOne ? periodicals.messages.notOnShelf : periodicals.messages.noStock));
-    }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊借阅清单] where [读者索引]='R1'")),
-              2);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [期刊借阅清单] where [读者索引]='R2'")),
-              0);
-
     const ItemKind& media = ItemKind::audioVisual();
     m_db->execute(QStringLiteral("insert into [音像制品] ([编号], [名称], [在馆状态], [剩余数量]) "
                                  "values ('V1', '光盘', '在馆', 1)"));

@@ -19,21 +19,38 @@ using namespace Qt::StringLiterals;
 
 // Pictures of the desk windows for docs/: CANGSHU_SCREENSHOT_DIR=docs circulation_ui_tests
 // --gtest_filter=Screenshots.*
-TEST(Screenshots, DeskWindows) {
-    const QString dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
+namespace {
+
+const QDate today(2024, 5, 10);
+
+// The demo library in memory, or null (the test is skipped) without a folder for the pictures.
+std::unique_ptr<Database> demoLibrary(QString* dir) {
+    *dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
+    if (dir->isEmpty())
+        return nullptr;
+    QDir().mkpath(*dir);
     auto db = Database::openMemory();
-    const QDate today(2024, 5, 10);
     db->clock().setToday(today);
     createSchema(*db);
-    ASSERT_TRUE(addDemoLibrary(*db, today));
-    auto grab = [&](QWidget& w, const QString& name) {
-        w.show();
-        QTest::qWait(50);
-        EXPECT_TRUE(w.grab().save(dir + u'/' + name));
-    };
+    if (!addDemoLibrary(*db, today))
+        ADD_FAILURE() << "the demo library was not made";
+    return db;
+}
+
+void grab(QWidget& w, const QString& dir, const QString& name) {
+    w.show();
+    QTest::qWait(50);
+    EXPECT_TRUE(w.grab().save(dir + u'/' + name));
+}
+
+} // namespace
+
+TEST(Screenshots, DeskWindows) {
+    QString dir;
+    const auto db = demoLibrary(&dir);
+    if (!db)
+        GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
+    auto grab = [&](QWidget& w, const QString& name) { ::grab(w, dir, name); };
     const DeskSettings settings = loadDeskSettings(*db, QStringLiteral("admin"));
 
     // A reader who may borrow, and two books on the shelf.
@@ -91,15 +108,10 @@ TEST(Screenshots, DeskWindows) {
 
 // The periodical and audio-visual desks on the demo library with a few items of each kind.
 TEST(Screenshots, PeriodicalAndAudioVisualDesks) {
-    const QString dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
-    if (dir.isEmpty())
+    QString dir;
+    const auto db = demoLibrary(&dir);
+    if (!db)
         GTEST_SKIP() << "CANGSHU_SCREENSHOT_DIR not set";
-    QDir().mkpath(dir);
-    auto db = Database::openMemory();
-    const QDate today(2024, 5, 10);
-    db->clock().setToday(today);
-    createSchema(*db);
-    ASSERT_TRUE(addDemoLibrary(*db, today));
     const std::tuple<const char16_t*, const char16_t*, const char16_t*, int> periodicals[] = {
         {u"Q0001", u"半月谈", u"2024年第9期", 8},
         {u"Q0002", u"读者", u"2024年第10期", 6},
@@ -125,11 +137,7 @@ TEST(Screenshots, PeriodicalAndAudioVisualDesks) {
                                   "order by [读者编号] limit 1"))
             .toString();
     ASSERT_FALSE(reader.isEmpty());
-    auto grab = [&](QWidget& w, const QString& name) {
-        w.show();
-        QTest::qWait(50);
-        EXPECT_TRUE(w.grab().save(dir + u'/' + name));
-    };
+    auto grab = [&](QWidget& w, const QString& name) { ::grab(w, dir, name); };
 
     for (const ItemKind* kind : {&ItemKind::periodicals(), &ItemKind::audioVisual()}) {
         const bool isPeriodical = kind == &ItemKind::periodicals();
