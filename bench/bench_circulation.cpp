@@ -1,7 +1,9 @@
 // The circulation desk through the logic layer: reader lookup, adding a book by number, a
-// five-book lending commit, and a list-all return of twenty loans with its commit.
+// five-item lending commit of each kind, and a list-all return with its commit (twenty books,
+// five periodicals, five audio-visual items).
 // Default library: 100,000 books, 20,000 readers, 15,000 open loans, 500,000 history rows;
-// CANGSHU_BENCH_FULL=1 uses 1,000,000 / 200,000 / 150,000 / 5,000,000. With CANGSHU_BENCH_PG
+// CANGSHU_BENCH_FULL=1 uses 1,000,000 / 200,000 / 150,000 / 5,000,000. Either has 1,000,000
+// periodical issues and 200,000 audio-visual items. With CANGSHU_BENCH_PG
 // (a libpq connection string) the library is a PostgreSQL database on that server, made
 // once by the generator and kept for later runs.
 #include "support/BenchHome.h"
@@ -33,6 +35,8 @@ GenerateOptions size() {
     o.readers = full() ? 200'000 : 20'000;
     o.loans = full() ? 150'000 : 15'000;
     o.history = full() ? 5'000'000 : 500'000;
+    o.periodicals = 1'000'000;
+    o.audioVisual = 200'000;
     return o;
 }
 
@@ -46,7 +50,7 @@ Database& db() {
             return pg.get();
         }
         const GenerateOptions o = size();
-        s = startUp(bench::libraryHome(int(o.books), int(o.readers), int(o.loans), int(o.history)));
+        s = startUp(bench::libraryHome(o));
         if (!s.library)
             throw DatabaseError(s.errors.join(u' '), {});
         return s.library.get();
@@ -77,10 +81,20 @@ QStringList readers(bool unlimitedType) {
     return column(sql + QStringLiteral(" order by r.[读者编号]"));
 }
 
-QStringList shelvedBooks(int limit) {
-    return column(QStringLiteral("select [书籍编号] from [书籍资料] where [在馆状态]='在馆' "
-                                 "order by [ID] desc limit %1")
+QStringList shelvedItems(const ItemKind& kind, int limit) {
+    return column(QStringLiteral("select [%1] from [%2] where [%3]='在馆' order by [ID] desc "
+                                 "limit %4")
+                      .arg(kind.numberColumn, kind.itemTable, kind.statusColumn)
                       .arg(limit));
+}
+
+QStringList shelvedBooks(int limit) {
+    return shelvedItems(ItemKind::books(), limit);
+}
+
+// The kind a benchmark's first argument names.
+const ItemKind& kindOf(const benchmark::State& state) {
+    return ItemKind::of(ItemKindId(state.range(0)));
 }
 
 // Per-operation times, reported as p50/p95 counters in milliseconds.
@@ -100,8 +114,8 @@ private:
     std::vector<qint64> m_ns;
 };
 
-void returnAll(const QString& reader) {
-    ReturnDesk back(db(), ItemKind::books(), settings());
+void returnAll(const QString& reader, const ItemKind& kind = ItemKind::books()) {
+    ReturnDesk back(db(), kind, settings());
     if (back.identifyReader(reader).ok)
         back.commit();
 }
@@ -144,18 +158,19 @@ void BM_AddBookByNumber(benchmark::State& state) {
 BENCHMARK(BM_AddBookByNumber)->Unit(benchmark::kMicrosecond);
 
 void BM_LendFiveCommit(benchmark::State& state) {
+    const ItemKind& kind = kindOf(state);
     const QStringList people = readers(true);
-    const QStringList books = shelvedBooks(500);
-    LendingDesk desk(db(), ItemKind::books(), settings());
+    const QStringList items = shelvedItems(kind, 500);
+    LendingDesk desk(db(), kind, settings());
     Latencies lat;
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString reader = people[next % people.size()];
-        returnAll(reader);
+        returnAll(reader, kind);
         desk.identifyReader(reader);
         for (int i = 0; i < 5; ++i)
-            desk.addItem(ItemSearch::ByNumber, books[(next * 5 + i) % books.size()]);
+            desk.addItem(ItemSearch::ByNumber, items[(next * 5 + i) % items.size()]);
         ++next;
         state.ResumeTiming();
         QElapsedTimer t;
@@ -165,41 +180,56 @@ void BM_LendFiveCommit(benchmark::State& state) {
         state.PauseTiming();
         if (!o.ok)
             state.SkipWithError(qPrintable(o.message));
-        returnAll(reader); // the copies go back for the next round
+        returnAll(reader, kind); // the copies go back for the next round
         state.ResumeTiming();
     }
     lat.report(state);
 }
-BENCHMARK(BM_LendFiveCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LendFiveCommit)
+    ->ArgName("kind")
+    ->Arg(int(ItemKindId::Books))
+    ->Arg(int(ItemKindId::Periodicals))
+    ->Arg(int(ItemKindId::AudioVisual))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_ReturnTwentyLoadAndCommit(benchmark::State& state) {
+// Arguments: the kind and how many loans the reader holds.
+void BM_ReturnLoadAndCommit(benchmark::State& state) {
+    const ItemKind& kind = kindOf(state);
+    const int count = int(state.range(1));
     const QStringList people = readers(true);
-    const QStringList books = shelvedBooks(400);
+    const QStringList items = shelvedItems(kind, 400);
     Latencies lat;
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString reader = people[next++ % people.size()];
-        returnAll(reader);
-        LendingDesk lend(db(), ItemKind::books(), settings());
+        returnAll(reader, kind);
+        LendingDesk lend(db(), kind, settings());
         lend.identifyReader(reader);
-        for (int i = 0; i < 20; ++i)
-            lend.addItem(ItemSearch::ByNumber, books[(next * 20 + i) % books.size()]);
+        for (int i = 0; i < count; ++i)
+            lend.addItem(ItemSearch::ByNumber, items[(next * count + i) % items.size()]);
         const Outcome lent = lend.commit();
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        ReturnDesk desk(db(), ItemKind::books(), settings());
+        ReturnDesk desk(db(), kind, settings());
         const Outcome listed = desk.identifyReader(reader);
         const int rows = int(desk.lines().size());
         const Outcome back = desk.commit();
         lat.add(t.nsecsElapsed());
-        if (!lent.ok || !listed.ok || !back.ok || rows != 20)
-            state.SkipWithError("the twenty loans were not listed and returned");
+        if (!lent.ok || !listed.ok || !back.ok || rows != count)
+            state.SkipWithError("the loans were not listed and returned");
     }
     lat.report(state);
 }
-BENCHMARK(BM_ReturnTwentyLoadAndCommit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReturnLoadAndCommit)
+    ->ArgNames({"kind", "loans"})
+    ->Args({int(ItemKindId::Books), 20})
+    ->Args({int(ItemKindId::Periodicals), 5})
+    ->Args({int(ItemKindId::AudioVisual), 5})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

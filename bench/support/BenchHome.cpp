@@ -34,15 +34,27 @@ void addMissingIndexes(const Home& home) {
 } // namespace
 
 Home libraryHome(int books, int readers, int loans, int history) {
+    GenerateOptions o;
+    o.books = books;
+    o.readers = readers;
+    o.loans = loans;
+    o.history = history;
+    return libraryHome(o);
+}
+
+Home libraryHome(const GenerateOptions& o) {
     QString base = qEnvironmentVariable("CANGSHU_BENCH_DIR");
     if (base.isEmpty())
         base = QStringLiteral("/tmp/cangshu-bench");
-    const Home home(QStringLiteral("%1/b%2-r%3-l%4-h%5")
-                        .arg(base)
-                        .arg(books)
-                        .arg(readers)
-                        .arg(loans)
-                        .arg(history));
+    QString name = QStringLiteral("%1/b%2-r%3-l%4-h%5")
+                       .arg(base)
+                       .arg(o.books)
+                       .arg(o.readers)
+                       .arg(o.loans)
+                       .arg(o.history);
+    if (o.periodicals > 0 || o.audioVisual > 0)
+        name += QStringLiteral("-p%1-a%2").arg(o.periodicals).arg(o.audioVisual);
+    const Home home(name);
     if (QFileInfo::exists(home.databaseFile())) {
         addMissingIndexes(home);
         return home;
@@ -52,7 +64,7 @@ Home libraryHome(int books, int readers, int loans, int history) {
     Config c = Config::defaults();
     c.remote.driver = QStringLiteral("none");
     c.save(home.iniFile());
-    std::fprintf(stderr, "making a library of %d books in %s ...\n", books,
+    std::fprintf(stderr, "making a library of %lld books in %s ...\n", o.books,
                  qPrintable(home.root()));
     const QString temp = home.databaseFile() + QStringLiteral(".part");
     QFile::remove(temp);
@@ -65,11 +77,6 @@ Home libraryHome(int books, int readers, int loans, int history) {
             seedNewDatabase(*db);
             tx.commit();
         }
-        GenerateOptions o;
-        o.books = books;
-        o.readers = readers;
-        o.loans = loans;
-        o.history = history;
         generateData(*db, o, {});
         db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
@@ -78,11 +85,13 @@ Home libraryHome(int books, int readers, int loans, int history) {
 }
 
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& o) {
-    const QString name = QStringLiteral("cangshu_bench_b%1_r%2_l%3_h%4")
-                             .arg(o.books)
-                             .arg(o.readers)
-                             .arg(o.loans)
-                             .arg(o.history);
+    QString name = QStringLiteral("cangshu_bench_b%1_r%2_l%3_h%4")
+                       .arg(o.books)
+                       .arg(o.readers)
+                       .arg(o.loans)
+                       .arg(o.history);
+    if (o.periodicals > 0 || o.audioVisual > 0)
+        name += QStringLiteral("_p%1_a%2").arg(o.periodicals).arg(o.audioVisual);
     QString error;
     auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
     if (!admin)

@@ -10,6 +10,8 @@ namespace cangshu::bench {
 // A home with a SQLite library of the given size, made once by the generator and kept in
 // $CANGSHU_BENCH_DIR (default /tmp/cangshu-bench) for later runs.
 Home libraryHome(int books, int readers, int loans, int history);
+// The same with periodical issues and audio-visual items as well.
+Home libraryHome(const GenerateOptions& size);
 
 // The same on the PostgreSQL server of a libpq connection string: a database named after
 // the sizes, made once by the generator and kept. Throws DatabaseError when it cannot.
