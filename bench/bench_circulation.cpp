@@ -101,13 +101,13 @@ const ItemKind& kindOf(const benchmark::State& state) {
 class Latencies {
 public:
     void add(qint64 nanos) { m_ns.push_back(nanos); }
-    void report(benchmark::State& state) {
+    void report(benchmark::State& state, const std::string& prefix = {}) {
         if (m_ns.empty())
             return;
         std::sort(m_ns.begin(), m_ns.end());
         auto at = [&](double q) { return m_ns[size_t(q * double(m_ns.size() - 1))] / 1e6; };
-        state.counters["p50_ms"] = at(0.50);
-        state.counters["p95_ms"] = at(0.95);
+        state.counters[prefix + "p50_ms"] = at(0.50);
+        state.counters[prefix + "p95_ms"] = at(0.95);
     }
 
 private:
@@ -199,7 +199,7 @@ void BM_ReturnLoadAndCommit(benchmark::State& state) {
     const int count = int(state.range(1));
     const QStringList people = readers(true);
     const QStringList items = shelvedItems(kind, 400);
-    Latencies lat;
+    Latencies lat, commits;
     int next = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -216,12 +216,15 @@ void BM_ReturnLoadAndCommit(benchmark::State& state) {
         ReturnDesk desk(db(), kind, settings());
         const Outcome listed = desk.identifyReader(reader);
         const int rows = int(desk.lines().size());
+        const qint64 loaded = t.nsecsElapsed();
         const Outcome back = desk.commit();
         lat.add(t.nsecsElapsed());
+        commits.add(t.nsecsElapsed() - loaded);
         if (!lent.ok || !listed.ok || !back.ok || rows != count)
             state.SkipWithError("the loans were not listed and returned");
     }
     lat.report(state);
+    commits.report(state, "commit_");
 }
 BENCHMARK(BM_ReturnLoadAndCommit)
     ->ArgNames({"kind", "loans"})
