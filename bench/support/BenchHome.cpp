@@ -12,6 +12,8 @@
 
 namespace cangshu::bench {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A library made before an index joined the schema gets it, so that runs measure the
@@ -31,6 +33,16 @@ void addMissingIndexes(const Home& home) {
     }
 }
 
+// The sizes in a name, "b100-r20-l15-h500", with "-p…-a…" where there are periodicals or
+// audio-visual items, so that a library made without them is not taken for one with them.
+QString sizeTag(const GenerateOptions& o, QChar separator) {
+    QStringList parts{u"b"_s + QString::number(o.books), u"r"_s + QString::number(o.readers),
+                      u"l"_s + QString::number(o.loans), u"h"_s + QString::number(o.history)};
+    if (o.periodicals > 0 || o.audioVisual > 0)
+        parts << u"p"_s + QString::number(o.periodicals) << u"a"_s + QString::number(o.audioVisual);
+    return parts.join(separator);
+}
+
 } // namespace
 
 Home libraryHome(int books, int readers, int loans, int history) {
@@ -46,15 +58,7 @@ Home libraryHome(const GenerateOptions& o) {
     QString base = qEnvironmentVariable("CANGSHU_BENCH_DIR");
     if (base.isEmpty())
         base = QStringLiteral("/tmp/cangshu-bench");
-    QString name = QStringLiteral("%1/b%2-r%3-l%4-h%5")
-                       .arg(base)
-                       .arg(o.books)
-                       .arg(o.readers)
-                       .arg(o.loans)
-                       .arg(o.history);
-    if (o.periodicals > 0 || o.audioVisual > 0)
-        name += QStringLiteral("-p%1-a%2").arg(o.periodicals).arg(o.audioVisual);
-    const Home home(name);
+    const Home home(base + u'/' + sizeTag(o, u'-'));
     if (QFileInfo::exists(home.databaseFile())) {
         addMissingIndexes(home);
         return home;
@@ -85,13 +89,7 @@ Home libraryHome(const GenerateOptions& o) {
 }
 
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& o) {
-    QString name = QStringLiteral("cangshu_bench_b%1_r%2_l%3_h%4")
-                       .arg(o.books)
-                       .arg(o.readers)
-                       .arg(o.loans)
-                       .arg(o.history);
-    if (o.periodicals > 0 || o.audioVisual > 0)
-        name += QStringLiteral("_p%1_a%2").arg(o.periodicals).arg(o.audioVisual);
+    const QString name = QStringLiteral("cangshu_bench_") + sizeTag(o, u'_');
     QString error;
     auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
     if (!admin)
