@@ -115,8 +115,8 @@ struct ReaderType {
     QString name;
     int loanDays = 30;
     int renewals = 1;
-    double dailyRent = 0;
-    double dailyFine = 0.1;
+    Money dailyRent;
+    Money dailyFine = Money::parse(QStringLiteral("0.1")).value_or(Money());
 };
 
 // Readers of these types join the seeded ones, so the readers spread over several rules.
@@ -142,8 +142,8 @@ std::vector<ReaderType> loadReaderTypes(const Database& db) {
         t.name = r.value(u"类型名称"_s).toString();
         t.loanDays = std::max(1, r.value(u"书籍借出天数"_s).toInt());
         t.renewals = r.value(u"书籍续借次数"_s).toInt();
-        t.dailyRent = r.value(u"书籍每日租金"_s).toDouble();
-        t.dailyFine = r.value(u"书籍超期罚款"_s).toDouble();
+        t.dailyRent = Money::fromVariant(r.value(u"书籍每日租金"_s));
+        t.dailyFine = Money::fromVariant(r.value(u"书籍超期罚款"_s));
         out.push_back(t);
     }
     return out;
@@ -372,7 +372,7 @@ private:
                         a.text + b.text,
                         isbn,
                         s.text + g.text,
-                        10 + m_random.below(9000) / 100.0,
+                        Money::fromMicros((1000 + m_random.below(9000)) * 10000).toVariant(),
                         classCode,
                         QString::fromUtf16(kClasses[c].name),
                         seq,
@@ -428,9 +428,9 @@ private:
             const int days = 1 + int(m_random.below(t.loanDays + 20));
             const int overdue = std::max(0, days - t.loanDays);
             insert.add({readerNumber(r.reader), m_bookIds[size_t(r.book)], lent, lent.addDays(days),
-                        days, days * t.dailyRent,
-                        overdue > 0 ? QString::number(overdue) : u"未超期"_s, overdue * t.dailyFine,
-                        u"admin"_s});
+                        days, (t.dailyRent * days).toVariant(),
+                        overdue > 0 ? QString::number(overdue) : u"未超期"_s,
+                        (t.dailyFine * overdue).toVariant(), u"admin"_s});
             report(u"书籍归还清单"_s, ++done, m_o.history);
         }
         insert.finish();
