@@ -199,4 +199,42 @@ QList<QVariantMap> masterPeriodicalsByIssn(const Database& remote, const QString
                   {issn.trimmed()}, periodicalColumns(), error);
 }
 
+QList<QVariantMap> masterPeriodicalsByTitle(const Database& remote, const QString& title,
+                                            QString* error) {
+    return select(remote,
+                  QStringLiteral("select %1 from [masterdbqk] where [期刊名称] like ? escape '\\' "
+                                 "order by [ISSN] limit 10")
+                      .arg(bracketedList(periodicalColumns())),
+                  {likeLiteral(title.trimmed()) + u'%'}, periodicalColumns(), error);
+}
+
+bool uploadToMasterPeriodicals(Database& remote, const QList<WebBookItem>& items, QString* error) {
+    using C = WebBookItem;
+    const QString sql = QStringLiteral(
+        "insert into [masterdbqk]([ISSN],[期刊名称],[主编信息],[出版社名],[出版地点],[期刊价格],"
+        "[中图分类],[分类名称],[期刊开本],[期刊刊期],[所属语种],[内容附注]) "
+        "values (?,?,?,?,?,?,?,?,?,?,?,?)");
+    // As for bookinfo: double quotes where the records had single ones.
+    auto unquoted = [](QString s) { return s.trimmed().replace(u'\'', u'"'); };
+    try {
+        Transaction tx(remote);
+        for (const WebBookItem& item : items) {
+            const auto price = Money::parse(item.column(C::PeriodicalPrice).trimmed());
+            remote.execute(
+                sql, {item.column(C::Issn).trimmed(), unquoted(item.title),
+                      unquoted(item.column(C::Author)), item.column(C::Publisher).trimmed(),
+                      item.column(C::Address).trimmed(), (price ? *price : Money()).toVariant(),
+                      item.column(C::ClassNumber).trimmed(), item.column(C::ClassName).trimmed(),
+                      item.column(C::Size).trimmed(), item.column(C::Frequency).trimmed(),
+                      item.column(C::Language).trimmed(), unquoted(item.column(C::Note))});
+        }
+        tx.commit();
+        return true;
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
 } // namespace cangshu

@@ -2,8 +2,6 @@
 
 #include "ItemDetailPanel.h"
 #include "SpineLabelRangeDialog.h"
-#include "report/TemplateFiles.h"
-#include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EnlargedPicture.h"
@@ -283,18 +281,6 @@ bool BookWindow::runRepair(const QString& question,
     return ok;
 }
 
-QList<QVariantMap> BookWindow::pageRows(const QStringList& columns) const {
-    (void)columns;
-    QList<QVariantMap> rows;
-    const auto& ids = const_cast<BookWindow*>(this)->pager().ids();
-    for (qint64 id : ids)
-        if (auto r = db().row(QStringLiteral("select * from [%1] where [ID]=?")
-                                  .arg(catalogueSpec().kind->itemTable),
-                              {id}))
-            rows.append(recordMap(*r));
-    return rows;
-}
-
 void BookWindow::printLabels(const QString& templateName) {
     report::SpineLabelRangeDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted || !dialog.isConfirmed())
@@ -313,21 +299,6 @@ void BookWindow::printLabels(const QString& templateName) {
         return;
     }
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
-}
-
-void BookWindow::designLabels(const QString& templateName) {
-    const QString path = report::findTemplateFile(home().reportFolder(), templateName);
-    report::ReportDesigner designer(this);
-    QString error;
-    if (path.isEmpty() || !designer.openTemplate(path, &error)) {
-        showNotice(this, error.isEmpty() ? QStringLiteral("模板文件不存在！") : error);
-        return;
-    }
-    try {
-        designer.setRows(pageRows());
-    } catch (const DatabaseError&) {
-    }
-    designer.exec();
 }
 
 } // namespace cangshu

@@ -32,7 +32,6 @@ public:
     bool repairPinyin(bool ask = true);
     bool repairIsbns(bool ask = true);
     void printLabels(const QString& templateName);
-    void designLabels(const QString& templateName);
     void showCoverEnlarged();
     // "查询借阅者": the loan query on the current book, unless it is on the shelf.
     bool showBorrowers();
@@ -47,7 +46,6 @@ protected:
 private:
     static CatalogueWindowSpec declaration(BookWindow* self);
     void openEditor(const QString& title);
-    QList<QVariantMap> pageRows(const QStringList& columns = {}) const;
     bool showHistoryOf(HistoryKind kind, const QString& bookNumber);
     // A batch repair of the whole table behind the progress window, after the question
     // (none: no question); the page is shown again afterwards.

@@ -2,8 +2,12 @@
 
 #include "ClassTreeWidget.h"
 #include "ItemDetailPanel.h"
+#include "catalogue/CatalogueLookups.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
+#include "report/TemplateFiles.h"
+#include "report/ui/ReportDesigner.h"
+#include "report/ui/ReportPreviewWindow.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -413,6 +417,39 @@ bool CatalogueWindow::deleteMarked() {
     progress.finish();
     showAll();
     return ok;
+}
+
+QList<QVariantMap> CatalogueWindow::pageRows() const {
+    QList<QVariantMap> rows;
+    for (qint64 id : m_pager->ids())
+        if (auto r = db().row(
+                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
+                {id}))
+            rows.append(recordMap(*r));
+    return rows;
+}
+
+void CatalogueWindow::previewLabels(const QString& templateName) {
+    QList<QVariantMap> rows;
+    if (!guarded([&] { rows = pageRows(); }))
+        return;
+    report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
+}
+
+void CatalogueWindow::designLabels(const QString& templateName) {
+    const QString path = report::findTemplateFile(home().reportFolder(), templateName);
+    report::ReportDesigner designer(this);
+    QString error;
+    if (path.isEmpty() || !designer.openTemplate(path, &error)) {
+        showNotice(this, error.isEmpty() ? QStringLiteral("模板文件不存在！") : error);
+        return;
+    }
+    try {
+        designer.setRows(pageRows());
+    } catch (const DatabaseError&) {
+        // The designer opens without sample rows.
+    }
+    designer.exec();
 }
 
 } // namespace cangshu

@@ -105,6 +105,9 @@ public:
     qint64 currentId() const;
     // Reloads the page shown (after an edit).
     void refreshPage();
+    // The label template over the page shown: its print preview, or the designer.
+    void previewLabels(const QString& templateName);
+    void designLabels(const QString& templateName);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +117,8 @@ protected:
     virtual void changeRecord() = 0;
     // Called when the current row changes: full mode shows it in the detail panel.
     virtual void currentRowChanged(qint64 id);
+    // The whole rows of the page shown, in its order.
+    QList<QVariantMap> pageRows() const;
 
 private:
     static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);
