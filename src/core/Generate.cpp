@@ -1,4 +1,5 @@
 #include "Generate.h"
+#include "Money.h"
 #include "Numbering.h"
 #include "Seed.h"
 #include "TextRoutines.h"
@@ -232,20 +233,26 @@ public:
         const Numbering numbering(m_db);
         m_readerShape = numbering.shape(NumberKind::Reader);
         m_bookShape = numbering.shape(NumberKind::Book);
+        m_periodicalShape = numbering.shape(NumberKind::Periodical);
 
         plan();
         insertReaders();
         insertBooks();
         insertLoans();
         insertHistory();
+        insertPeriodicals();
+        insertAudioVisual();
 
-        m_db.execute(u"update [系统信息] set [编号值]=?, [读者编号值]=?"_s,
-                     {m_bookShape.counter + m_o.books, m_readerShape.counter + m_o.readers});
+        m_db.execute(u"update [系统信息] set [编号值]=?, [读者编号值]=?, [期刊编号值]=?"_s,
+                     {m_bookShape.counter + m_o.books, m_readerShape.counter + m_o.readers,
+                      m_periodicalShape.counter + m_o.periodicals});
         m_summary.books = m_o.books;
         m_summary.readers = m_o.readers;
         m_summary.readerTypes = int(m_types.size());
         m_summary.loans = m_o.loans;
         m_summary.history = m_o.history;
+        m_summary.periodicals = m_o.periodicals;
+        m_summary.audioVisual = m_o.audioVisual;
         return m_summary;
     }
 
@@ -429,13 +436,97 @@ private:
         insert.finish();
     }
 
+    // Issues of a few thousand titles, each title a run of consecutive issues.
+    void insertPeriodicals() {
+        BatchInserter insert(m_db, u"期刊资料"_s,
+                             {u"期刊编号"_s, u"期刊名称"_s, u"标准ISSN"_s, u"主编信息"_s,
+                              u"期刊价格"_s, u"中图分类"_s, u"分类名称"_s, u"出版社名"_s,
+                              u"出版地点"_s, u"期刊刊次"_s, u"总刊次数"_s, u"馆藏总量"_s,
+                              u"馆内剩余"_s, u"期刊刊期"_s, u"所属语种"_s, u"存放位置"_s,
+                              u"入库时间"_s, u"在馆状态"_s, u"借出次数"_s, u"拼音"_s,
+                              u"选中"_s});
+        const auto& tw = titleWords();
+        const auto& sn = surnames();
+        const auto& gn = givenNames();
+        NumberShape number = m_periodicalShape;
+        const qint64 issuesPerTitle = 24;
+        for (qint64 i = 0; i < m_o.periodicals; ++i, ++number.counter) {
+            const qint64 title = i / issuesPerTitle;
+            const Word& a = tw[size_t(title % qint64(tw.size()))];
+            const Word& b = tw[size_t((title / qint64(tw.size())) % qint64(tw.size()))];
+            const Word& s = sn[size_t(m_random.below(qint64(sn.size())))];
+            const Word& g = gn[size_t(m_random.below(qint64(gn.size())))];
+            const qint64 c = title % qint64(std::size(kClasses));
+            const Publisher& p = kPublishers[title % qint64(std::size(kPublishers))];
+            const qint64 issue = i % issuesPerTitle;
+            insert.add({Numbering::format(number),
+                        a.text + b.text + u"杂志"_s,
+                        u"%1-%2"_s.arg(1000 + title % 9000, 4, 10, QChar(u'0'))
+                            .arg(title % 10000, 4, 10, QChar(u'0')),
+                        s.text + g.text,
+                        Money::fromMicros((500 + m_random.below(4500)) * 10000).toVariant(),
+                        QString::fromUtf16(kClasses[c].code),
+                        QString::fromUtf16(kClasses[c].name),
+                        QString::fromUtf16(p.name),
+                        QString::fromUtf16(p.place),
+                        u"%1年第%2期"_s.arg(2000 + issue / 12).arg(issue % 12 + 1),
+                        QString::number(title * issuesPerTitle + issue + 1),
+                        1,
+                        1,
+                        u"月刊"_s,
+                        u"中文"_s,
+                        u"二楼期刊室"_s,
+                        m_today.addDays(-m_random.below(3650)),
+                        u"在馆"_s,
+                        0,
+                        a.pinyin + b.pinyin + u"zz"_s,
+                        false});
+            report(u"期刊资料"_s, i + 1, m_o.periodicals);
+        }
+        insert.finish();
+    }
+
+    // Numbered after the items already there, since audio-visual items have no counter.
+    void insertAudioVisual() {
+        if (m_o.audioVisual == 0)
+            return;
+        static const char16_t* const media[][2] = {{u"YX1", u"CD"},       {u"YX2", u"DVD"},
+                                                   {u"YX3", u"VCD"},      {u"YX4", u"磁带"},
+                                                   {u"YX5", u"电子资料"}, {u"YX6", u"物品"}};
+        BatchInserter insert(m_db, u"音像制品"_s,
+                             {u"编号"_s, u"名称"_s, u"主演"_s, u"导演"_s, u"价格"_s, u"分类号"_s,
+                              u"分类名称"_s, u"出版社名"_s, u"总数量"_s, u"剩余数量"_s,
+                              u"存放位置"_s, u"入库时间"_s, u"在馆状态"_s, u"借出次数"_s,
+                              u"选中"_s});
+        const qint64 first = m_db.scalar(u"select count(*) from [音像制品]"_s, {}, 0).toLongLong();
+        const auto& tw = titleWords();
+        const auto& sn = surnames();
+        const auto& gn = givenNames();
+        for (qint64 i = 0; i < m_o.audioVisual; ++i) {
+            const Word& a = tw[size_t(m_random.below(qint64(tw.size())))];
+            const Word& b = tw[size_t(m_random.below(qint64(tw.size())))];
+            const Word& s = sn[size_t(m_random.below(qint64(sn.size())))];
+            const Word& g = gn[size_t(m_random.below(qint64(gn.size())))];
+            const auto* m = media[m_random.below(std::size(media))];
+            const Publisher& p = kPublishers[m_random.below(std::size(kPublishers))];
+            insert.add(
+                {u"YX%1"_s.arg(first + i + 1, 7, 10, QChar(u'0')), a.text + b.text, s.text + g.text,
+                 sn[size_t(m_random.below(qint64(sn.size())))].text + g.text,
+                 Money::fromMicros((10 + m_random.below(90)) * 1000000).toVariant(),
+                 QString::fromUtf16(m[0]), QString::fromUtf16(m[1]), QString::fromUtf16(p.name), 1,
+                 1, u"音像室"_s, m_today.addDays(-m_random.below(3650)), u"在馆"_s, 0, false});
+            report(u"音像制品"_s, i + 1, m_o.audioVisual);
+        }
+        insert.finish();
+    }
+
     Database& m_db;
     const GenerateOptions& m_o;
     const GenerateProgress& m_progress;
     Random m_random;
     QDate m_today;
     std::vector<ReaderType> m_types;
-    NumberShape m_readerShape, m_bookShape;
+    NumberShape m_readerShape, m_bookShape, m_periodicalShape;
     std::vector<int> m_readerType;
     std::vector<int> m_readerLendings, m_bookLendings;
     std::vector<bool> m_lent;
@@ -448,7 +539,8 @@ private:
 } // namespace
 
 QString checkGenerateOptions(const GenerateOptions& o) {
-    if (o.books < 0 || o.readers < 0 || o.loans < 0 || o.history < 0)
+    if (o.books < 0 || o.readers < 0 || o.loans < 0 || o.history < 0 || o.periodicals < 0 ||
+        o.audioVisual < 0)
         return u"数量不能为负数"_s;
     if (o.loans > o.books)
         return u"借阅数量不能多于书籍数量"_s;

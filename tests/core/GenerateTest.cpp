@@ -188,6 +188,25 @@ TEST_P(GenerateTest, MakesConsistentLoansAndHistoryAndAdvancesTheCounters) {
     expectConsistentCirculation(db());
 }
 
+TEST_P(GenerateTest, PeriodicalsAndAudioVisualItemsAreShelvedAndNumberedOnward) {
+    GenerateOptions o;
+    o.periodicals = 60;
+    o.audioVisual = 25;
+    const GenerateSummary s = generateData(db(), o);
+    EXPECT_EQ(s.periodicals, 60);
+    EXPECT_EQ(s.audioVisual, 25);
+    EXPECT_EQ(countOf(db(), u"select count(*) from [期刊资料] where [在馆状态]='在馆' and "
+                            "[馆内剩余]=1 and [期刊价格]>0"_s),
+              60);
+    EXPECT_EQ(countOf(db(), u"select count(distinct [期刊编号]) from [期刊资料]"_s), 60);
+    EXPECT_EQ(Numbering(db()).nextNumber(NumberKind::Periodical), u"00000061"_s);
+    generateData(db(), o);
+    EXPECT_EQ(countOf(db(), u"select count(distinct [编号]) from [音像制品] where "
+                            "[在馆状态]='在馆' and [剩余数量]=1"_s),
+              50);
+    EXPECT_EQ(countOf(db(), u"select count(distinct [期刊编号]) from [期刊资料]"_s), 120);
+}
+
 TEST_P(GenerateTest, EveryBookCanBeLent) {
     generateData(db(), {20, 3, 20, 5, 1});
     EXPECT_EQ(countOf(db(), u"select count(*) from [书籍资料] where [在馆状态]='借出'"_s), 20);
