@@ -1,14 +1,13 @@
 #include "ArticleEditor.h"
 
 #include "widgets/Messages.h"
+#include "widgets/SaveCancelRow.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace cangshu {
@@ -34,21 +33,9 @@ ArticleEditor::ArticleEditor(Database& db, QWidget* parent) : QDialog(parent), m
         m_fields.insert(column, editor);
         form->addRow(column + u'：', editor);
     }
-    auto* save = new QPushButton(u"保存(&S)"_s, this);
-    auto* cancel = new QPushButton(u"取消(&C)"_s, this);
-    save->setObjectName(u"保存"_s);
-    cancel->setObjectName(u"取消"_s);
-    save->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &ArticleEditor::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(saveCancelRow(this, [this] { save(); }));
     setMinimumWidth(460);
 }
 

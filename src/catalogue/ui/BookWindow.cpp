@@ -164,35 +164,14 @@ BookEditor* BookWindow::editor() {
     return m_editor;
 }
 
-void BookWindow::openEditor(const QString& title) {
-    BookEditor* e = editor();
-    e->setWindowTitle(title);
-    e->exec();
-}
-
 void BookWindow::addRecord() {
-    editor();
-    m_session->beginInsert();
-    openEditor(BookEditor::addTitle());
-    if (m_session->saved())
-        list(condition());
+    BookEditor* e = editor();
+    addThrough(*e, *m_session);
 }
 
 void BookWindow::changeRecord() {
-    const qint64 id = currentId();
-    if (id == 0)
-        return;
-    editor();
-    try {
-        if (!m_session->beginEdit(id))
-            return;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    openEditor(BookEditor::changeTitle());
-    if (m_session->saved())
-        refreshPage();
+    BookEditor* e = editor();
+    changeThrough(*e, *m_session);
 }
 
 bool BookWindow::showHistoryOf(HistoryKind kind, const QString& bookNumber) {

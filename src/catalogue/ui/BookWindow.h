@@ -45,7 +45,6 @@ protected:
 
 private:
     static CatalogueWindowSpec declaration(BookWindow* self);
-    void openEditor(const QString& title);
     bool showHistoryOf(HistoryKind kind, const QString& bookNumber);
     // A batch repair of the whole table behind the progress window, after the question
     // (none: no question); the page is shown again afterwards.

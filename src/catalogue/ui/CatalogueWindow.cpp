@@ -2,6 +2,7 @@
 
 #include "ClassTreeWidget.h"
 #include "ItemDetailPanel.h"
+#include "RecordEditor.h"
 #include "catalogue/CatalogueLookups.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
@@ -450,6 +451,25 @@ void CatalogueWindow::designLabels(const QString& templateName) {
         // The designer opens without sample rows.
     }
     designer.exec();
+}
+
+void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& session) {
+    session.beginInsert();
+    editor.setWindowTitle(editor.form().addTitle);
+    editor.exec();
+    if (session.saved())
+        list(m_condition);
+}
+
+void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {
+    const qint64 id = currentId();
+    bool opened = false;
+    if (id == 0 || !guarded([&] { opened = session.beginEdit(id); }) || !opened)
+        return;
+    editor.setWindowTitle(editor.form().changeTitle);
+    editor.exec();
+    if (session.saved())
+        refreshPage();
 }
 
 } // namespace cangshu

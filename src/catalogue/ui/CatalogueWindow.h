@@ -12,6 +12,8 @@ class QTreeWidgetItem;
 namespace cangshu {
 
 class ClassTreeWidget;
+class RecordEditor;
+class RecordEditSession;
 class ItemDetailPanel;
 
 // The captions of the counters under a catalogue list; an empty caption is not shown.
@@ -119,6 +121,10 @@ protected:
     virtual void currentRowChanged(qint64 id);
     // The whole rows of the page shown, in its order.
     QList<QVariantMap> pageRows() const;
+    // The editor on a new record (the list is redone when one was stored) or on the current
+    // one (its page shown again).
+    void addThrough(RecordEditor& editor, RecordEditSession& session);
+    void changeThrough(RecordEditor& editor, RecordEditSession& session);
 
 private:
     static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);

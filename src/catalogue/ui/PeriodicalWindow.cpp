@@ -102,35 +102,14 @@ PeriodicalEditor* PeriodicalWindow::editor() {
     return m_editor;
 }
 
-void PeriodicalWindow::openEditor(const QString& title) {
-    PeriodicalEditor* e = editor();
-    e->setWindowTitle(title);
-    e->exec();
-}
-
 void PeriodicalWindow::addRecord() {
-    editor();
-    m_session->beginInsert();
-    openEditor(PeriodicalEditor::addTitle());
-    if (m_session->saved())
-        list(condition());
+    PeriodicalEditor* e = editor();
+    addThrough(*e, *m_session);
 }
 
 void PeriodicalWindow::changeRecord() {
-    const qint64 id = currentId();
-    if (id == 0)
-        return;
-    editor();
-    try {
-        if (!m_session->beginEdit(id))
-            return;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    openEditor(PeriodicalEditor::changeTitle());
-    if (m_session->saved())
-        refreshPage();
+    PeriodicalEditor* e = editor();
+    changeThrough(*e, *m_session);
 }
 
 bool PeriodicalWindow::repairPinyin(bool ask) {

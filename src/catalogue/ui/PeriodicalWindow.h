@@ -36,7 +36,6 @@ protected:
 
 private:
     static CatalogueWindowSpec declaration(PeriodicalWindow* self);
-    void openEditor(const QString& title);
     // The current issue's title and designation; none for an empty list.
     std::optional<std::pair<QString, QString>> currentIssue();
     void openContents(const std::function<void(PeriodicalContentsWindow&)>& prepare);
