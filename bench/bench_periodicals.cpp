@@ -57,6 +57,7 @@ std::unique_ptr<Database> sqliteLibrary() {
     auto db = Database::openSqlite(file, false, &error);
     if (!db)
         throw DatabaseError(error, {});
+    bench::addMissingIndexes(*db);
     return db;
 }
 

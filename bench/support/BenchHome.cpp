@@ -12,6 +12,17 @@
 
 namespace cangshu::bench {
 
+void addMissingIndexes(const Database& db) {
+    for (const TableDef& t : schemaTables()) {
+        if (!db.hasTable(t.name))
+            continue;
+        for (const IndexDef& i : t.indexes)
+            if (std::all_of(i.columns.cbegin(), i.columns.cend(),
+                            [&](const QString& c) { return db.hasColumn(t.name, c); }))
+                db.execute(createIndexSql(t, i));
+    }
+}
+
 namespace {
 
 // A library made before an index joined the schema gets it, so that runs measure the
@@ -19,16 +30,8 @@ namespace {
 void addMissingIndexes(const Home& home) {
     QString error;
     auto db = Database::openSqlite(home.databaseFile(), false, &error);
-    if (!db)
-        return;
-    for (const TableDef& t : schemaTables()) {
-        if (!db->hasTable(t.name))
-            continue;
-        for (const IndexDef& i : t.indexes)
-            if (std::all_of(i.columns.cbegin(), i.columns.cend(),
-                            [&](const QString& c) { return db->hasColumn(t.name, c); }))
-                db->execute(createIndexSql(t, i));
-    }
+    if (db)
+        bench::addMissingIndexes(*db);
 }
 
 } // namespace
@@ -78,11 +81,14 @@ Home libraryHome(int books, int readers, int loans, int history) {
 }
 
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& o) {
-    const QString name = QStringLiteral("cangshu_bench_b%1_r%2_l%3_h%4")
-                             .arg(o.books)
-                             .arg(o.readers)
-                             .arg(o.loans)
-                             .arg(o.history);
+    QString name = QStringLiteral("cangshu_bench_b%1_r%2_l%3_h%4")
+                       .arg(o.books)
+                       .arg(o.readers)
+                       .arg(o.loans)
+                       .arg(o.history);
+    // Libraries of periodicals or audio-visual items are databases of their own.
+    if (o.periodicals > 0 || o.audioVisual > 0)
+        name += QStringLiteral("_p%1_a%2").arg(o.periodicals).arg(o.audioVisual);
     QString error;
     auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
     if (!admin)
