@@ -241,25 +241,6 @@ bool BookWindow::repairIsbns(bool ask) {
                      cangshu::repairIsbns);
 }
 
-bool BookWindow::runRepair(const QString& question,
-                           const std::function<int(Database&, ProgressSink&)>& repair) {
-    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
-        return false;
-    ProgressWindow progress(this);
-    progress.start(QStringLiteral("系统正在执行操作... 0"));
-    bool ok = true;
-    try {
-        repair(db(), progress);
-    } catch (const DatabaseError& e) {
-        ok = false;
-        progress.finish();
-        showError(this, e.message());
-    }
-    progress.finish();
-    refreshPage();
-    return ok;
-}
-
 void BookWindow::printLabels(const QString& templateName) {
     report::SpineLabelRangeDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted || !dialog.isConfirmed())

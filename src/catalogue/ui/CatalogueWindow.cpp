@@ -472,4 +472,23 @@ void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& ses
         refreshPage();
 }
 
+bool CatalogueWindow::runRepair(const QString& question,
+                                const std::function<int(Database&, ProgressSink&)>& repair) {
+    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
+        return false;
+    ProgressWindow progress(this);
+    progress.start(QStringLiteral("系统正在执行操作... 0"));
+    bool ok = true;
+    try {
+        repair(db(), progress);
+    } catch (const DatabaseError& e) {
+        ok = false;
+        progress.finish();
+        showError(this, e.message());
+    }
+    progress.finish();
+    refreshPage();
+    return ok;
+}
+
 } // namespace cangshu

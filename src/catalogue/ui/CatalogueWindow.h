@@ -124,6 +124,10 @@ protected:
     // The editor on a new record (the list is redone when one was stored) or on the current
     // one (its page shown again).
     void addThrough(RecordEditor& editor, RecordEditSession& session);
+    // A batch repair of the whole table behind the progress window, after the question
+    // (none: no question); the page is shown again afterwards.
+    bool runRepair(const QString& question,
+                   const std::function<int(Database&, ProgressSink&)>& repair);
     void changeThrough(RecordEditor& editor, RecordEditSession& session);
 
 private:

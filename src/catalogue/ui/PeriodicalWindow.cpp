@@ -2,7 +2,6 @@
 
 #include "PeriodicalContentsWindow.h"
 #include "widgets/Messages.h"
-#include "widgets/ProgressWindow.h"
 
 namespace cangshu {
 
@@ -113,21 +112,10 @@ void PeriodicalWindow::changeRecord() {
 }
 
 bool PeriodicalWindow::repairPinyin(bool ask) {
-    if (ask && !askYesNo(this, u"是否确定执行【批量获取期刊名称拼音简码】？"_s, u"提示"_s))
-        return false;
-    ProgressWindow progress(this);
-    progress.start(u"系统正在执行操作... 0"_s);
-    bool ok = true;
-    try {
-        repairTitlePinyin(db(), progress, ItemKind::periodicals());
-    } catch (const DatabaseError& e) {
-        ok = false;
-        progress.finish();
-        showError(this, e.message());
-    }
-    progress.finish();
-    refreshPage();
-    return ok;
+    return runRepair(ask ? u"是否确定执行【批量获取期刊名称拼音简码】？"_s : QString(),
+                     [](Database& db, ProgressSink& progress) {
+                         return repairTitlePinyin(db, progress, ItemKind::periodicals());
+                     });
 }
 
 std::optional<std::pair<QString, QString>> PeriodicalWindow::currentIssue() {
