@@ -13,6 +13,16 @@
 namespace cangshu::bench {
 
 using namespace Qt::StringLiterals;
+void addMissingIndexes(const Database& db) {
+    for (const TableDef& t : schemaTables()) {
+        if (!db.hasTable(t.name))
+            continue;
+        for (const IndexDef& i : t.indexes)
+            if (std::all_of(i.columns.cbegin(), i.columns.cend(),
+                            [&](const QString& c) { return db.hasColumn(t.name, c); }))
+                db.execute(createIndexSql(t, i));
+    }
+}
 
 namespace {
 
@@ -21,16 +31,8 @@ namespace {
 void addMissingIndexes(const Home& home) {
     QString error;
     auto db = Database::openSqlite(home.databaseFile(), false, &error);
-    if (!db)
-        return;
-    for (const TableDef& t : schemaTables()) {
-        if (!db->hasTable(t.name))
-            continue;
-        for (const IndexDef& i : t.indexes)
-            if (std::all_of(i.columns.cbegin(), i.columns.cend(),
-                            [&](const QString& c) { return db->hasColumn(t.name, c); }))
-                db->execute(createIndexSql(t, i));
-    }
+    if (db)
+        bench::addMissingIndexes(*db);
 }
 
 // The sizes in a name, "b100-r20-l15-h500", with "-p…-a…" where there are periodicals or

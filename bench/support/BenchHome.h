@@ -17,4 +17,7 @@ Home libraryHome(const GenerateOptions& size);
 // the sizes, made once by the generator and kept. Throws DatabaseError when it cannot.
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& size);
 
+// The indexes of the current schema that a library made earlier lacks.
+void addMissingIndexes(const Database& db);
+
 } // namespace cangshu::bench

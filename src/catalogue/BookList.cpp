@@ -289,20 +289,20 @@ QList<qint64> markedIds(const Database& db, const ItemKind& t) {
 
 namespace {
 
-// Rewrites one column of every book whose value the function changes, in one transaction.
-int repairColumn(Database& db, const QString& column, const QString& order,
+// Rewrites one column of every row whose value the function computes anew from the source
+// column, in one transaction.
+int repairColumn(Database& db, const QString& table, const QString& source, const QString& column,
+                 const QString& order,
                  const std::function<std::optional<QString>(const QString&)>& repaired,
                  ProgressSink& progress) {
     const qint64 total =
-        db.scalar(QStringLiteral("select count([ID]) from [书籍资料]"), {}, 0).toLongLong();
+        db.scalar(QStringLiteral("select count([ID]) from [%1]").arg(table), {}, 0).toLongLong();
     progress.setRange(int(total));
     Transaction tx(db);
     QList<std::pair<qint64, QString>> changes;
     {
-        QSqlQuery q = db.run(QStringLiteral("select [ID],[%1],[%2] from [书籍资料] order by %3")
-                                 .arg(column == QStringLiteral("拼音") ? QStringLiteral("书籍名称")
-                                                                       : QStringLiteral("标准ISBN"),
-                                      column, order));
+        QSqlQuery q = db.run(QStringLiteral("select [ID],[%1],[%2] from [%3] order by %4")
+                                 .arg(source, column, table, order));
         q.setForwardOnly(true);
         int n = 0;
         while (q.next()) {
@@ -318,7 +318,7 @@ int repairColumn(Database& db, const QString& column, const QString& order,
                 changes.append({q.value(0).toLongLong(), *value});
         }
     }
-    const QString update = QStringLiteral("update [书籍资料] set [%1]=? where [ID]=?").arg(column);
+    const QString update = QStringLiteral("update [%1] set [%2]=? where [ID]=?").arg(table, column);
     for (const auto& [id, value] : changes)
         db.execute(update, {value, id});
     tx.commit();
@@ -327,9 +327,10 @@ int repairColumn(Database& db, const QString& column, const QString& order,
 
 } // namespace
 
-int repairPinyin(Database& db, ProgressSink& progress) {
+int repairTitlePinyin(Database& db, ProgressSink& progress, const ItemKind& kind) {
     return repairColumn(
-        db, QStringLiteral("拼音"), QStringLiteral("[书籍编号],[ID]"),
+        db, kind.itemTable, kind.titleColumn, QStringLiteral("拼音"),
+        QStringLiteral("[%1],[ID]").arg(kind.numberColumn),
         [](const QString& title) -> std::optional<QString> {
             if (title.isEmpty())
                 return std::nullopt;
@@ -338,9 +339,14 @@ int repairPinyin(Database& db, ProgressSink& progress) {
         progress);
 }
 
+int repairPinyin(Database& db, ProgressSink& progress) {
+    return repairTitlePinyin(db, progress, ItemKind::books());
+}
+
 int repairIsbns(Database& db, ProgressSink& progress) {
     return repairColumn(
-        db, QStringLiteral("标准ISBN"), QStringLiteral("[ID]"),
+        db, QStringLiteral("书籍资料"), QStringLiteral("标准ISBN"), QStringLiteral("标准ISBN"),
+        QStringLiteral("[ID]"),
         [](const QString& isbn) -> std::optional<QString> {
             if (isbn.isEmpty() || !isbn.contains(u'-'))
                 return std::nullopt;

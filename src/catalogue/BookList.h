@@ -104,6 +104,8 @@ QList<qint64> markedIds(const Database& db, const ItemKind& t);
 
 // 拼音 of every titled book recomputed; one transaction. Returns the rows changed.
 int repairPinyin(Database& db, ProgressSink& progress);
+// The same for the titles of any kind's table.
+int repairTitlePinyin(Database& db, ProgressSink& progress, const ItemKind& kind);
 // Hyphenated ISBNs rewritten as 13 digits; others untouched. One transaction.
 int repairIsbns(Database& db, ProgressSink& progress);
 

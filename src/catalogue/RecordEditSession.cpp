@@ -170,11 +170,41 @@ void RecordEditSession::copyFrom(const QVariantMap& record) {
         m_values.insert(m_kind.stockColumn, m_values.value(m_kind.totalColumn));
 }
 
+QString RecordEditSession::pictureTarget(const QString& path) const {
+    if (!m_kind.pictureColumn.isEmpty() || m_pictureFolder.isEmpty())
+        return {};
+    return QDir(m_pictureFolder).filePath(QFileInfo(path).fileName());
+}
+
+bool RecordEditSession::coverNameTaken(const QString& path) const {
+    const QString target = pictureTarget(path);
+    if (target.isEmpty() || !QFileInfo::exists(target) ||
+        QFileInfo(path).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return false;
+    QFile mine(path);
+    QFile theirs(target);
+    if (!mine.open(QIODevice::ReadOnly) || !theirs.open(QIODevice::ReadOnly))
+        return true;
+    return mine.readAll() != theirs.readAll();
+}
+
 Outcome RecordEditSession::setCoverFromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Outcome::refused(kNotAPicture);
-    return setCoverImage(file.readAll(), QFileInfo(path).fileName());
+    const QByteArray bytes = file.readAll();
+    // A picture chosen from the folder itself is only named, never written onto itself.
+    const QString target = pictureTarget(path);
+    if (!target.isEmpty() && QFileInfo::exists(target) &&
+        QFileInfo(path).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) {
+        if (QImage image; !image.loadFromData(bytes) || image.isNull())
+            return Outcome::refused(kNotAPicture);
+        if (m_state == State::Browse)
+            m_state = State::Edit;
+        m_values.insert(m_kind.pictureFileColumn, QFileInfo(path).fileName());
+        return Outcome::done();
+    }
+    return setCoverImage(bytes, QFileInfo(path).fileName());
 }
 
 Outcome RecordEditSession::setCoverImage(const QByteArray& imageBytes, const QString& fileName) {

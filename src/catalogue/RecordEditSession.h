@@ -95,6 +95,9 @@ public:
     // written under its own name into the picture folder. "照片格式不对！" when the file is
     // no picture.
     Outcome setCoverFromFile(const QString& path);
+    // Where pictures are kept as files: the folder already holds another picture under the
+    // file's name (another record's cover, perhaps), which storing it would overwrite.
+    bool coverNameTaken(const QString& path) const;
     Outcome setCoverImage(const QByteArray& imageBytes, const QString& fileName = {});
     void clearCover();
     bool hasCover() const;
@@ -111,6 +114,8 @@ public:
     Outcome post(const SaveOptions& options = {});
     bool saved() const { return m_saved; }
     void resetSaved() { m_saved = false; }
+    // A record was stored since the editor opened, though another one is being begun now.
+    void markSaved() { m_saved = true; }
     // IDs of the rows the last post stored.
     const QList<qint64>& storedIds() const { return m_storedIds; }
 
@@ -124,6 +129,8 @@ private:
     bool isCount(const QString& column) const;
     bool keptByDesks(const QString& column) const;
     Outcome postChanges();
+    // The file a picture of this name is kept in; empty where pictures are kept in the row.
+    QString pictureTarget(const QString& path) const;
 
     Database& m_db;
     const ItemKind& m_kind;

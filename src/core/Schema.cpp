@@ -237,7 +237,10 @@ QList<TableDef> buildTables() {
     t << table(
         u"期刊资料"_s, concat(concat({key(u"ID"_s)}, periodicalColumns()), {yesNo(u"选中"_s)}),
         {index({u"期刊编号"_s}), index({u"期刊名称"_s, u"期刊刊次"_s}), index({u"标准ISSN"_s}),
-         index({u"中图分类"_s}), index({u"拼音"_s}), index({u"入库时间"_s})});
+         index({u"中图分类"_s}), index({u"拼音"_s}), index({u"入库时间"_s}),
+         // The window's counters read this alone, as the books' do.
+         namedIndex(u"ix_期刊资料_册数"_s,
+                    {u"馆藏总量"_s, u"馆内剩余"_s, u"在馆状态"_s, u"期刊价格"_s})});
     t << table(u"期刊注销"_s,
                concat(concat({key(u"ID"_s)}, periodicalColumns()), withdrawalColumns()),
                {index({u"期刊编号"_s}), index({u"注销日期"_s})});

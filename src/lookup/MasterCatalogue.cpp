@@ -2,6 +2,7 @@
 
 #include "RemoteCatalogue.h"
 #include "WebBookItems.h"
+#include "core/Money.h"
 
 namespace cangshu {
 
@@ -123,15 +124,24 @@ QVariantMap bookFromMaster(const Database& library, const QVariantMap& row) {
 
 QVariantMap periodicalFromMaster(const QVariantMap& row) {
     static const QStringList same{
-        QStringLiteral("ISSN"),     QStringLiteral("期刊名称"), QStringLiteral("拼音"),
-        QStringLiteral("统一刊号"), QStringLiteral("主编信息"), QStringLiteral("期刊价格"),
-        QStringLiteral("中图分类"), QStringLiteral("分类名称"), QStringLiteral("出版社名"),
-        QStringLiteral("出版地点"), QStringLiteral("所属语种"), QStringLiteral("期刊开本"),
-        QStringLiteral("期刊刊期"), QStringLiteral("订购号"),   QStringLiteral("地址")};
+        QStringLiteral("期刊名称"), QStringLiteral("拼音"),     QStringLiteral("统一刊号"),
+        QStringLiteral("主编信息"), QStringLiteral("中图分类"), QStringLiteral("分类名称"),
+        QStringLiteral("出版社名"), QStringLiteral("出版地点"), QStringLiteral("所属语种"),
+        QStringLiteral("期刊开本"), QStringLiteral("期刊刊期"), QStringLiteral("订购号"),
+        QStringLiteral("地址")};
     QVariantMap out;
     for (const QString& c : same)
         if (row.contains(c))
             out[c] = row.value(c);
+    // The names of the periodical table where the catalogue names differ.
+    if (row.contains(QStringLiteral("ISSN")))
+        out[QStringLiteral("标准ISSN")] = row.value(QStringLiteral("ISSN"));
+    if (row.contains(QStringLiteral("内容附注")))
+        out[QStringLiteral("备注信息")] = row.value(QStringLiteral("内容附注"));
+    if (row.contains(QStringLiteral("期刊价格"))) {
+        const auto price = Money::parse(row.value(QStringLiteral("期刊价格")).toString().trimmed());
+        out[QStringLiteral("期刊价格")] = (price ? *price : Money()).toVariant();
+    }
     return out;
 }
 

@@ -50,6 +50,27 @@ const QStringList& periodicalColumns() {
     return names;
 }
 
+// Every row in one transaction: all of them or, with the engine's message, none.
+bool insertAll(Database& remote, const QString& sql, const QList<QVariantList>& rows,
+               QString* error) {
+    try {
+        Transaction tx(remote);
+        for (const QVariantList& row : rows)
+            remote.execute(sql, row);
+        tx.commit();
+        return true;
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+}
+
+// The service's other readers expect double quotes where the records had single ones.
+QString unquoted(QString s) {
+    return s.trimmed().replace(u'\'', u'"');
+}
+
 } // namespace
 
 QString likeLiteral(QString text) {
@@ -159,29 +180,19 @@ bool uploadToBookinfo(Database& remote, const QList<WebBookItem>& items, QString
         "insert into [bookinfo]([IsbnNo],[ISBN],[Title],[Fjtitle],[Fctitle],[Author],[PubPlace],"
         "[Publisher],[Pubdate],[Price],[Page],[BindingMode],[ClassCode],[Size],[SeriesName],"
         "[Abstract],[Keywords],[Language]) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    // The service's other readers expect double quotes where the records had single ones.
-    auto unquoted = [](QString s) { return s.trimmed().replace(u'\'', u'"'); };
-    try {
-        Transaction tx(remote);
-        for (const WebBookItem& item : items) {
-            const QString isbn = item.column(C::Isbn).trimmed();
-            remote.execute(
-                sql, {isbn.contains(u'-') ? normalizeIsbn(isbn) : isbn, isbn, unquoted(item.title),
-                      QString(), item.column(C::Volume).trimmed(), unquoted(item.column(C::Author)),
-                      item.column(C::PubPlace).trimmed(), item.column(C::Publisher).trimmed(),
-                      item.column(C::PubDate).trimmed(), item.column(C::Price).trimmed(),
-                      item.column(C::Pages).trimmed(), QString(),
-                      item.column(C::ClassNumber).trimmed(), item.column(C::Size).trimmed(),
-                      item.column(C::Series).trimmed(), unquoted(item.column(C::Abstract)),
-                      item.column(C::ClassName).trimmed(), item.column(C::Language).trimmed()});
-        }
-        tx.commit();
-        return true;
-    } catch (const DatabaseError& e) {
-        if (error)
-            *error = e.message();
-        return false;
+    QList<QVariantList> rows;
+    for (const WebBookItem& item : items) {
+        const QString isbn = item.column(C::Isbn).trimmed();
+        rows.append({isbn.contains(u'-') ? normalizeIsbn(isbn) : isbn, isbn, unquoted(item.title),
+                     QString(), item.column(C::Volume).trimmed(), unquoted(item.column(C::Author)),
+                     item.column(C::PubPlace).trimmed(), item.column(C::Publisher).trimmed(),
+                     item.column(C::PubDate).trimmed(), item.column(C::Price).trimmed(),
+                     item.column(C::Pages).trimmed(), QString(),
+                     item.column(C::ClassNumber).trimmed(), item.column(C::Size).trimmed(),
+                     item.column(C::Series).trimmed(), unquoted(item.column(C::Abstract)),
+                     item.column(C::ClassName).trimmed(), item.column(C::Language).trimmed()});
     }
+    return insertAll(remote, sql, rows, error);
 }
 
 bool reportNotFound(const Database& remote, const QString& isbn, const QDateTime& when,
@@ -197,6 +208,34 @@ QList<QVariantMap> masterPeriodicalsByIssn(const Database& remote, const QString
                   QStringLiteral("select %1 from [masterdbqk] where [ISSN]=?")
                       .arg(bracketedList(periodicalColumns())),
                   {issn.trimmed()}, periodicalColumns(), error);
+}
+
+QList<QVariantMap> masterPeriodicalsByTitle(const Database& remote, const QString& title,
+                                            QString* error) {
+    return select(remote,
+                  QStringLiteral("select %1 from [masterdbqk] where [期刊名称] like ? escape '\\' "
+                                 "order by [ISSN] limit 10")
+                      .arg(bracketedList(periodicalColumns())),
+                  {likeLiteral(title.trimmed()) + u'%'}, periodicalColumns(), error);
+}
+
+bool uploadToMasterPeriodicals(Database& remote, const QList<WebBookItem>& items, QString* error) {
+    using C = WebBookItem;
+    const QString sql = QStringLiteral(
+        "insert into [masterdbqk]([ISSN],[期刊名称],[主编信息],[出版社名],[出版地点],[期刊价格],"
+        "[中图分类],[分类名称],[期刊开本],[期刊刊期],[所属语种],[内容附注]) "
+        "values (?,?,?,?,?,?,?,?,?,?,?,?)");
+    QList<QVariantList> rows;
+    for (const WebBookItem& item : items) {
+        const auto price = Money::parse(item.column(C::PeriodicalPrice).trimmed());
+        rows.append({item.column(C::Issn).trimmed(), unquoted(item.title),
+                     unquoted(item.column(C::Author)), item.column(C::Publisher).trimmed(),
+                     item.column(C::Address).trimmed(), (price ? *price : Money()).toVariant(),
+                     item.column(C::ClassNumber).trimmed(), item.column(C::ClassName).trimmed(),
+                     item.column(C::Size).trimmed(), item.column(C::Frequency).trimmed(),
+                     item.column(C::Language).trimmed(), unquoted(item.column(C::Note))});
+    }
+    return insertAll(remote, sql, rows, error);
 }
 
 } // namespace cangshu

@@ -45,5 +45,12 @@ bool reportNotFound(const Database& remote, const QString& isbn, const QDateTime
 // Rows of masterdbqk with that ISSN, for the periodical editor's chooser.
 QList<QVariantMap> masterPeriodicalsByIssn(const Database& remote, const QString& issn,
                                            QString* error = nullptr);
+// Up to 10 rows of masterdbqk whose title begins with the text.
+QList<QVariantMap> masterPeriodicalsByTitle(const Database& remote, const QString& title,
+                                            QString* error = nullptr);
+// Adds periodicals found on the Z39.50 server to masterdbqk, in one transaction; false with
+// the engine's message when it failed (then none was added).
+bool uploadToMasterPeriodicals(Database& remote, const QList<WebBookItem>& items,
+                               QString* error = nullptr);
 
 } // namespace cangshu

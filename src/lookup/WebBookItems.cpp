@@ -114,4 +114,20 @@ QVariantMap bookFromWebItem(const Database& library, const WebBookItem& item) {
     return book;
 }
 
+QVariantMap periodicalFromWebItem(const WebBookItem& item) {
+    using C = WebBookItem;
+    static const QList<std::pair<C::Column, const char16_t*>> columns{
+        {C::Issn, u"标准ISSN"},     {C::Publisher, u"出版社名"},   {C::Author, u"主编信息"},
+        {C::Address, u"出版地点"},  {C::Pages, u"期刊页数"},       {C::Size, u"期刊开本"},
+        {C::Language, u"所属语种"}, {C::ClassNumber, u"中图分类"}, {C::ClassName, u"分类名称"},
+        {C::Note, u"备注信息"},     {C::Frequency, u"期刊刊期"},   {C::Attachment, u"配送物品"}};
+    QVariantMap periodical;
+    periodical[QStringLiteral("期刊名称")] = item.title.trimmed();
+    for (const auto& [column, name] : columns)
+        periodical[QString::fromUtf16(name)] = item.column(column).trimmed();
+    periodical[QStringLiteral("期刊价格")] =
+        storablePrice(item.column(C::PeriodicalPrice).trimmed());
+    return periodical;
+}
+
 } // namespace cangshu

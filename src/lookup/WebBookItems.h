@@ -61,6 +61,9 @@ WebBookList webBookItems(const QList<QByteArray>& records, int search = 0);
 // The book columns a chosen line fills (trimmed), with 种次号 and 索书号 of its class.
 QVariantMap bookFromWebItem(const Database& library, const WebBookItem& item);
 
+// The periodical columns a chosen line fills (trimmed).
+QVariantMap periodicalFromWebItem(const WebBookItem& item);
+
 // 种次号 and 索书号 of the class the filled record now has.
 void completeCallNumber(const Database& library, QVariantMap& book);
 

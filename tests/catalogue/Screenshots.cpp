@@ -9,6 +9,8 @@
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/DistributionDialog.h"
 #include "catalogue/ui/DistributionListWindow.h"
+#include "catalogue/ui/PeriodicalContentsWindow.h"
+#include "catalogue/ui/PeriodicalWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
 #include "catalogue/ui/WithdrawalDialog.h"
 #include "catalogue/ui/WithdrawalListWindow.h"
@@ -50,6 +52,46 @@ int main(int argc, char** argv) {
     BookEditor editor(*db, home, session, {});
     editor.setWindowTitle(BookEditor::addTitle());
     test::saveScreenshot(&editor, out, QStringLiteral("book-editor"));
+
+    // Periodicals: a year of two titles and the articles of one issue.
+    const QStringList titles{QStringLiteral("读者"), QStringLiteral("大众医学")};
+    for (int month = 1; month <= 12; ++month)
+        for (int t = 0; t < titles.size(); ++t)
+            db->execute(
+                QStringLiteral("insert into [期刊资料] ([期刊编号],[期刊名称],[拼音],[标准ISSN],"
+                               "[主编信息],[期刊价格],[中图分类],[分类名称],[期刊刊次],"
+                               "[期刊刊期],[馆藏总量],[馆内剩余],[在馆状态],[入库时间],[选中]) "
+                               "values (?,?,?,?,?,?,?,?,?,'月刊',1,?,?,?,FALSE)"),
+                {QStringLiteral("QK%1").arg(month * 10 + t, 6, 10, QChar(u'0')), titles[t],
+                 t == 0 ? QStringLiteral("DZ") : QStringLiteral("DZYX"),
+                 t == 0 ? QStringLiteral("1000-0763") : QStringLiteral("1000-8470"),
+                 t == 0 ? QStringLiteral("刘永平") : QStringLiteral("张蔚"), QStringLiteral("8.00"),
+                 t == 0 ? QStringLiteral("I2") : QStringLiteral("R1"),
+                 t == 0 ? QStringLiteral("中国文学") : QStringLiteral("预防医学"),
+                 QStringLiteral("2024-%1").arg(month, 2, 10, QChar(u'0')), month == 3 ? 0 : 1,
+                 month == 3 ? QStringLiteral("借出") : QStringLiteral("在馆"), today});
+    const QStringList headings{QStringLiteral("卷首语：慢下来"), QStringLiteral("一封家书"),
+                               QStringLiteral("城市的另一面"), QStringLiteral("读书的三种境界")};
+    for (const QString& heading : headings)
+        db->execute(QStringLiteral("insert into [期刊目录] ([期刊名称],[期刊刊次],[标题],[关键词],"
+                                   "[作者]) values ('读者','2024-01',?,'散文','佚名')"),
+                    {heading});
+    PeriodicalWindow periodicals(*db, home);
+    periodicals.setSettings({true, true, {}, QStringLiteral("admin")});
+    periodicals.resize(1366, 740);
+    test::saveScreenshot(&periodicals, out, QStringLiteral("periodical-window"));
+    PeriodicalEditSession periodicalSession(*db, true);
+    periodicalSession.beginInsert();
+    if (const auto issue = db->row(QStringLiteral("select * from [期刊资料] order by [ID]"))) {
+        periodicalSession.copyFrom(recordMap(*issue));
+        periodicalSession.issueNumber();
+    }
+    PeriodicalEditor periodicalEditor(*db, home, periodicalSession, {});
+    periodicalEditor.setWindowTitle(PeriodicalEditor::addTitle());
+    test::saveScreenshot(&periodicalEditor, out, QStringLiteral("periodical-editor"));
+    PeriodicalContentsWindow articles(*db, home);
+    articles.showAll();
+    test::saveScreenshot(&articles, out, QStringLiteral("periodical-contents"));
 
     ClassTreeWindow classes(*db, home);
     test::saveScreenshot(&classes, out, QStringLiteral("class-tree"));

@@ -7,6 +7,8 @@
 #include "catalogue/ui/ClassTreeWidget.h"
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/ItemDetailPanel.h"
+#include "catalogue/ui/PeriodicalEditor.h"
+#include "catalogue/ui/PeriodicalWindow.h"
 #include "catalogue/ui/RecordEditor.h"
 #include "core/DemoLibrary.h"
 #include "core/Home.h"
@@ -336,17 +338,19 @@ TEST_P(WindowsTest, AnEditorOfAnotherKindFollowsItsFieldTable) {
 
 // A misspelt target in the field table would silently stop the keyboard flow there.
 TEST(BookFormTest, EveryMoveNamesAFieldOfTheForm) {
-    const RecordForm form = BookEditor::bookForm();
-    QSet<QString> columns;
-    for (const FormField& f : form.fields)
-        columns.insert(f.column);
-    EXPECT_EQ(columns.size(), form.fields.size());
-    for (const FormField& f : form.fields)
-        for (const QString& target : {f.next, f.down, f.up})
-            EXPECT_TRUE(target.isEmpty() || columns.contains(target))
-                << f.column.toStdString() << " -> " << target.toStdString();
-    for (const QString& target : {form.afterClassPick, form.afterPublisherPick})
-        EXPECT_TRUE(columns.contains(target)) << target.toStdString();
+    for (const RecordForm& form : {BookEditor::bookForm(), PeriodicalEditor::periodicalForm()}) {
+        SCOPED_TRACE(form.addTitle.toStdString());
+        QSet<QString> columns;
+        for (const FormField& f : form.fields)
+            columns.insert(f.column);
+        EXPECT_EQ(columns.size(), form.fields.size());
+        for (const FormField& f : form.fields)
+            for (const QString& target : {f.next, f.down, f.up})
+                EXPECT_TRUE(target.isEmpty() || columns.contains(target))
+                    << f.column.toStdString() << " -> " << target.toStdString();
+        for (const QString& target : {form.afterClassPick, form.afterPublisherPick})
+            EXPECT_TRUE(columns.contains(target)) << target.toStdString();
+    }
 }
 
 TEST_P(WindowsTest, BookWindowPagesTheDemoLibraryAndFiltersByClass) {
@@ -502,49 +506,6 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
 // The catalogue window is the kind's: declared over the periodicals with their own counters,
 // a cover kept as a file, and deletions that copy nothing, it lists, counts and deletes
 // 期刊资料 without touching the books.
-class PeriodicalDeclarationWindow : public CatalogueWindow {
-public:
-    PeriodicalDeclarationWindow(Database& db, const Home& home)
-        : CatalogueWindow(db, home, declaration(), nullptr) {}
-    static CatalogueWindowSpec declaration() {
-        CatalogueWindowSpec s;
-        s.kind = &ItemKind::periodicals();
-        s.title = QStringLiteral("期刊资料管理");
-        s.columns = {ListColumn::of(QStringLiteral("选中"), 40),
-                     ListColumn::of(QStringLiteral("期刊编号"), 90, FooterKind::Label),
-                     ListColumn::of(QStringLiteral("期刊名称"), 180, FooterKind::Count),
-                     ListColumn::of(QStringLiteral("馆藏总量"), 60, FooterKind::Sum)};
-        s.searchFields = {{QStringLiteral("按期刊编号"), QStringLiteral("期刊编号")},
-                          {QStringLiteral("按期刊拼音"), QStringLiteral("拼音")},
-                          {QStringLiteral("按期刊名称"), QStringLiteral("期刊名称")}};
-        s.allClassesText = QStringLiteral("全部图书");
-        s.addCaption = QStringLiteral("添加期刊");
-        s.changeCaption = QStringLiteral("修改资料");
-        s.deleteCaption = QStringLiteral("删除期刊");
-        s.counters = {QStringLiteral("总行数："),
-                      QStringLiteral("馆藏总量："),
-                      QStringLiteral("借出数量："),
-                      QStringLiteral("剩余数量："),
-                      {},
-                      QStringLiteral("期刊总价：")};
-        s.withdrawOnDelete = false;
-        s.outQuestion = QStringLiteral("此期刊已经被借出！是否继续删除？");
-        s.deleteQuestion = QStringLiteral("是否确定删除期刊：《%1》？");
-        s.countedBatchDelete = false;
-        s.extraCommands = {ListCommand::own(QStringLiteral("期刊目录"), [] {})};
-        s.borrowerColumns = {ListColumn::of(QStringLiteral("读者编号")),
-                             ListColumn::of(QStringLiteral("期刊价格")),
-                             ListColumn::of(QStringLiteral("借阅日期"))};
-        s.returnColumns = {ListColumn::of(QStringLiteral("读者编号")),
-                           ListColumn::of(QStringLiteral("归还日期"))};
-        return s;
-    }
-
-protected:
-    void addRecord() override {}
-    void changeRecord() override {}
-};
-
 TEST_P(WindowsTest, ACatalogueWindowDeclaredForPeriodicalsWorksOnTheirTables) {
     const auto periodical = [&](const QString& number, const QString& status, const char* price,
                                 const QString& picture = {}) {
@@ -567,7 +528,7 @@ TEST_P(WindowsTest, ACatalogueWindowDeclaredForPeriodicalsWorksOnTheirTables) {
              {QStringLiteral("书籍名称"), QStringLiteral("书")}});
     db().execute(QStringLiteral("update [参数设置] set [分页记录]=2"));
 
-    PeriodicalDeclarationWindow window(db(), m_home);
+    PeriodicalWindow window(db(), m_home);
     window.setSettings({true, true, QStringLiteral("期刊名称"), QStringLiteral("admin")});
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("期刊资料管理"));

@@ -98,6 +98,45 @@ TEST_P(RemoteCatalogueTest, PeriodicalsAreFoundByIssn) {
     EXPECT_EQ(rows[0].value("期刊名称").toString(), QStringLiteral("读者"));
 }
 
+// Periodicals found on the Z39.50 server go up to masterdbqk and are then found by the
+// beginning of their title; the edited periodical takes a line's columns by position.
+TEST_P(RemoteCatalogueTest, PeriodicalsFoundOutsideAreUploadedAndFoundByTitle) {
+    using C = WebBookItem;
+    const auto item = [](const QString& title, const QString& issn, const QString& price) {
+        WebBookItem i;
+        i.title = title;
+        i.columns = QStringList(int(C::ColumnCount), QString());
+        i.columns[C::Issn] = issn;
+        i.columns[C::Author] = QStringLiteral(" 胡亚权 ");
+        i.columns[C::Address] = QStringLiteral("兰州");
+        i.columns[C::PeriodicalPrice] = price;
+        i.columns[C::Frequency] = QStringLiteral("半月刊");
+        i.columns[C::Attachment] = QStringLiteral("光盘");
+        i.columns[C::Note] = QStringLiteral("it's");
+        return i;
+    };
+    const QList<WebBookItem> items{
+        item(QStringLiteral("读者"), QStringLiteral("1000-0763"), QStringLiteral("8.5")),
+        item(QStringLiteral("读者'文摘"), QStringLiteral("1000-0764"), QStringLiteral("CNY8"))};
+    QString error;
+    ASSERT_TRUE(uploadToMasterPeriodicals(db(), items, &error)) << error.toStdString();
+    const auto found = masterPeriodicalsByTitle(db(), QStringLiteral("读者"));
+    ASSERT_EQ(found.size(), 2);
+    EXPECT_EQ(found[1].value("期刊名称").toString(), QStringLiteral("读者\"文摘"));
+    EXPECT_EQ(found[0].value("主编信息").toString(), QStringLiteral("胡亚权"));
+    EXPECT_EQ(found[0].value("内容附注").toString(), QStringLiteral("it\"s"));
+    EXPECT_DOUBLE_EQ(found[0].value("期刊价格").toDouble(), 8.5);
+    EXPECT_DOUBLE_EQ(found[1].value("期刊价格").toDouble(), 0) << "not a plain number";
+    EXPECT_TRUE(masterPeriodicalsByTitle(db(), QStringLiteral("读%")).isEmpty());
+
+    const QVariantMap periodical = periodicalFromWebItem(items[0]);
+    EXPECT_EQ(periodical.value("标准ISSN").toString(), QStringLiteral("1000-0763"));
+    EXPECT_EQ(periodical.value("主编信息").toString(), QStringLiteral("胡亚权"));
+    EXPECT_EQ(periodical.value("出版地点").toString(), QStringLiteral("兰州"));
+    EXPECT_EQ(periodical.value("配送物品").toString(), QStringLiteral("光盘"));
+    EXPECT_EQ(periodical.value("期刊价格").toString(), QStringLiteral("8.50"));
+}
+
 TEST_P(RemoteCatalogueTest, TheSearchOrderIsOwnBooksPreCatalogueRemoteThenZ3950) {
     const QString isbn = QStringLiteral("9787111123456");
     db().execute(

@@ -2,8 +2,6 @@
 
 #include "ItemDetailPanel.h"
 #include "SpineLabelRangeDialog.h"
-#include "report/TemplateFiles.h"
-#include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EnlargedPicture.h"
@@ -166,35 +164,14 @@ BookEditor* BookWindow::editor() {
     return m_editor;
 }
 
-void BookWindow::openEditor(const QString& title) {
-    BookEditor* e = editor();
-    e->setWindowTitle(title);
-    e->exec();
-}
-
 void BookWindow::addRecord() {
-    editor();
-    m_session->beginInsert();
-    openEditor(BookEditor::addTitle());
-    if (m_session->saved())
-        list(condition());
+    BookEditor* e = editor();
+    addThrough(*e, *m_session);
 }
 
 void BookWindow::changeRecord() {
-    const qint64 id = currentId();
-    if (id == 0)
-        return;
-    editor();
-    try {
-        if (!m_session->beginEdit(id))
-            return;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    openEditor(BookEditor::changeTitle());
-    if (m_session->saved())
-        refreshPage();
+    BookEditor* e = editor();
+    changeThrough(*e, *m_session);
 }
 
 bool BookWindow::showHistoryOf(HistoryKind kind, const QString& bookNumber) {
@@ -264,37 +241,6 @@ bool BookWindow::repairIsbns(bool ask) {
                      cangshu::repairIsbns);
 }
 
-bool BookWindow::runRepair(const QString& question,
-                           const std::function<int(Database&, ProgressSink&)>& repair) {
-    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
-        return false;
-    ProgressWindow progress(this);
-    progress.start(QStringLiteral("系统正在执行操作... 0"));
-    bool ok = true;
-    try {
-        repair(db(), progress);
-    } catch (const DatabaseError& e) {
-        ok = false;
-        progress.finish();
-        showError(this, e.message());
-    }
-    progress.finish();
-    refreshPage();
-    return ok;
-}
-
-QList<QVariantMap> BookWindow::pageRows(const QStringList& columns) const {
-    (void)columns;
-    QList<QVariantMap> rows;
-    const auto& ids = const_cast<BookWindow*>(this)->pager().ids();
-    for (qint64 id : ids)
-        if (auto r = db().row(QStringLiteral("select * from [%1] where [ID]=?")
-                                  .arg(catalogueSpec().kind->itemTable),
-                              {id}))
-            rows.append(recordMap(*r));
-    return rows;
-}
-
 void BookWindow::printLabels(const QString& templateName) {
     report::SpineLabelRangeDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted || !dialog.isConfirmed())
@@ -313,21 +259,6 @@ void BookWindow::printLabels(const QString& templateName) {
         return;
     }
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
-}
-
-void BookWindow::designLabels(const QString& templateName) {
-    const QString path = report::findTemplateFile(home().reportFolder(), templateName);
-    report::ReportDesigner designer(this);
-    QString error;
-    if (path.isEmpty() || !designer.openTemplate(path, &error)) {
-        showNotice(this, error.isEmpty() ? QStringLiteral("模板文件不存在！") : error);
-        return;
-    }
-    try {
-        designer.setRows(pageRows());
-    } catch (const DatabaseError&) {
-    }
-    designer.exec();
 }
 
 } // namespace cangshu

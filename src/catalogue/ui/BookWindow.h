@@ -32,7 +32,6 @@ public:
     bool repairPinyin(bool ask = true);
     bool repairIsbns(bool ask = true);
     void printLabels(const QString& templateName);
-    void designLabels(const QString& templateName);
     void showCoverEnlarged();
     // "查询借阅者": the loan query on the current book, unless it is on the shelf.
     bool showBorrowers();
@@ -46,13 +45,7 @@ protected:
 
 private:
     static CatalogueWindowSpec declaration(BookWindow* self);
-    void openEditor(const QString& title);
-    QList<QVariantMap> pageRows(const QStringList& columns = {}) const;
     bool showHistoryOf(HistoryKind kind, const QString& bookNumber);
-    // A batch repair of the whole table behind the progress window, after the question
-    // (none: no question); the page is shown again afterwards.
-    bool runRepair(const QString& question,
-                   const std::function<int(Database&, ProgressSink&)>& repair);
     // The current book's columns read afresh; none for an empty list or a failed read (shown).
     std::optional<QVariantMap> currentBook(const QString& columns);
 

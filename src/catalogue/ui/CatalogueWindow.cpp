@@ -2,8 +2,13 @@
 
 #include "ClassTreeWidget.h"
 #include "ItemDetailPanel.h"
+#include "RecordEditor.h"
+#include "catalogue/CatalogueLookups.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
+#include "report/TemplateFiles.h"
+#include "report/ui/ReportDesigner.h"
+#include "report/ui/ReportPreviewWindow.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -412,6 +417,77 @@ bool CatalogueWindow::deleteMarked() {
         progress.setLabel(QStringLiteral("删除成功！ "));
     progress.finish();
     showAll();
+    return ok;
+}
+
+QList<QVariantMap> CatalogueWindow::pageRows() const {
+    QList<QVariantMap> rows;
+    for (qint64 id : m_pager->ids())
+        if (auto r = db().row(
+                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
+                {id}))
+            rows.append(recordMap(*r));
+    return rows;
+}
+
+void CatalogueWindow::previewLabels(const QString& templateName) {
+    QList<QVariantMap> rows;
+    if (!guarded([&] { rows = pageRows(); }))
+        return;
+    report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
+}
+
+void CatalogueWindow::designLabels(const QString& templateName) {
+    const QString path = report::findTemplateFile(home().reportFolder(), templateName);
+    report::ReportDesigner designer(this);
+    QString error;
+    if (path.isEmpty() || !designer.openTemplate(path, &error)) {
+        showNotice(this, error.isEmpty() ? QStringLiteral("模板文件不存在！") : error);
+        return;
+    }
+    try {
+        designer.setRows(pageRows());
+    } catch (const DatabaseError&) {
+        // The designer opens without sample rows.
+    }
+    designer.exec();
+}
+
+void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& session) {
+    session.beginInsert();
+    editor.setWindowTitle(editor.form().addTitle);
+    editor.exec();
+    if (session.saved())
+        list(m_condition);
+}
+
+void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {
+    const qint64 id = currentId();
+    bool opened = false;
+    if (id == 0 || !guarded([&] { opened = session.beginEdit(id); }) || !opened)
+        return;
+    editor.setWindowTitle(editor.form().changeTitle);
+    editor.exec();
+    if (session.saved())
+        refreshPage();
+}
+
+bool CatalogueWindow::runRepair(const QString& question,
+                                const std::function<int(Database&, ProgressSink&)>& repair) {
+    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
+        return false;
+    ProgressWindow progress(this);
+    progress.start(QStringLiteral("系统正在执行操作... 0"));
+    bool ok = true;
+    try {
+        repair(db(), progress);
+    } catch (const DatabaseError& e) {
+        ok = false;
+        progress.finish();
+        showError(this, e.message());
+    }
+    progress.finish();
+    refreshPage();
     return ok;
 }
 

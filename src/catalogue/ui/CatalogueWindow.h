@@ -12,6 +12,8 @@ class QTreeWidgetItem;
 namespace cangshu {
 
 class ClassTreeWidget;
+class RecordEditor;
+class RecordEditSession;
 class ItemDetailPanel;
 
 // The captions of the counters under a catalogue list; an empty caption is not shown.
@@ -105,6 +107,9 @@ public:
     qint64 currentId() const;
     // Reloads the page shown (after an edit).
     void refreshPage();
+    // The label template over the page shown: its print preview, or the designer.
+    void previewLabels(const QString& templateName);
+    void designLabels(const QString& templateName);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -114,6 +119,16 @@ protected:
     virtual void changeRecord() = 0;
     // Called when the current row changes: full mode shows it in the detail panel.
     virtual void currentRowChanged(qint64 id);
+    // The whole rows of the page shown, in its order.
+    QList<QVariantMap> pageRows() const;
+    // The editor on a new record (the list is redone when one was stored) or on the current
+    // one (its page shown again).
+    void addThrough(RecordEditor& editor, RecordEditSession& session);
+    // A batch repair of the whole table behind the progress window, after the question
+    // (none: no question); the page is shown again afterwards.
+    bool runRepair(const QString& question,
+                   const std::function<int(Database&, ProgressSink&)>& repair);
+    void changeThrough(RecordEditor& editor, RecordEditSession& session);
 
 private:
     static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);

@@ -3,10 +3,9 @@
 #include "BookWindow.h"
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
+#include "ShellSettings.h"
 
 namespace cangshu {
-
-namespace {
 
 CatalogueSettings catalogueSettings(const ShellContext& c) {
     CatalogueSettings s;
@@ -18,8 +17,8 @@ CatalogueSettings catalogueSettings(const ShellContext& c) {
     return s;
 }
 
-BookEditorSettings editorSettings(const ShellContext& c) {
-    BookEditorSettings s;
+RecordEditorSettings editorSettings(const ShellContext& c) {
+    RecordEditorSettings s;
     s.masterLookup = c.startup->masterLookup() == 1;
     s.titleSearch = c.startup->titleSearch() == 1;
     s.kindCondition = c.session.kindColumns;
@@ -28,6 +27,8 @@ BookEditorSettings editorSettings(const ShellContext& c) {
     s.lookup.z3950 = z3950Target(c.startup->z3950);
     return s;
 }
+
+namespace {
 
 struct SessionHolder {
     std::unique_ptr<BookEditSession> ownSession;
@@ -81,6 +82,7 @@ void addCatalogueWindows(WindowFactories& factories) {
                    }});
     addWithdrawalWindows(factories);
     addAudioVisualWindows(factories);
+    addPeriodicalWindows(factories);
 }
 
 } // namespace cangshu

@@ -11,5 +11,7 @@ void addCatalogueWindows(WindowFactories& factories);
 void addWithdrawalWindows(WindowFactories& factories);
 // The audio-visual items: "Media" (管理 and 查询) and "MediaClasses" (分类).
 void addAudioVisualWindows(WindowFactories& factories);
+// "Periodicals" (期刊资料管理) and "PeriodicalEditor" (新增期刊, F8).
+void addPeriodicalWindows(WindowFactories& factories);
 
 } // namespace cangshu

@@ -1,6 +1,7 @@
 #include "PublisherWindow.h"
 
 #include "widgets/Messages.h"
+#include "widgets/SaveCancelRow.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -25,19 +26,9 @@ PublisherDialog::PublisherDialog(const Database& db, Publisher publisher, QWidge
     form->addRow(QStringLiteral("标准ISBN："), m_isbn);
     form->addRow(QStringLiteral("出版社名："), m_name);
     form->addRow(QStringLiteral("出版地点："), m_place);
-    auto* save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    save->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    connect(save, &QPushButton::clicked, this, &PublisherDialog::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    layout->addLayout(buttons);
+    layout->addLayout(saveCancelRow(this, [this] { save(); }));
     setMinimumWidth(380);
 }
 

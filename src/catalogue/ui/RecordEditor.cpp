@@ -352,6 +352,8 @@ bool RecordEditor::save() {
     if (asksToGoOn) {
         if (askYesNo(this, m_form.continueQuestion, QStringLiteral("提示"))) {
             m_session.beginInsert();
+            // The window behind relists for the record just stored.
+            m_session.markSaved();
             loadFields();
             focusField(m_session.kind().numberColumn);
         } else {
@@ -467,6 +469,9 @@ void RecordEditor::chooseCover() {
         this, QStringLiteral("选择图片"), folder,
         QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"));
     if (file.isEmpty())
+        return;
+    if (m_session.coverNameTaken(file) &&
+        !askYesNo(this, kCoverNameTaken.arg(QFileInfo(file).fileName()), QStringLiteral("提示")))
         return;
     const Outcome out = m_session.setCoverFromFile(file);
     if (!out.ok) {

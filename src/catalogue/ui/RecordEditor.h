@@ -19,6 +19,10 @@ class QWidget;
 
 namespace cangshu {
 
+// Asked before a picture file replaces another of the same name in the picture folder.
+inline const QString kCoverNameTaken =
+    QStringLiteral("图片文件夹中已经存在同名图片“%1”，是否覆盖？");
+
 // What the editor needs to know of the configuration.
 struct RecordEditorSettings {
     bool masterLookup = false; // "超强版" buttons shown
@@ -41,6 +45,8 @@ public:
     // The editing widget of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
     QWidget* field(const QString& column) const { return m_fields.value(column); }
     QLineEdit* lookupBox() const { return m_searchBoxes.value(0); }
+    // The lookup group's boxes in the form's order; null past the last.
+    QLineEdit* searchBox(int index) const { return m_searchBoxes.value(index); }
     QWidget* optionsPanel() const { return m_options; }
     QCheckBox* option(const QString& caption) const;
     QRadioButton* sequenceRising() const { return m_rising; }
