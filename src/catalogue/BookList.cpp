@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace cangshu {
 
@@ -290,19 +291,19 @@ QList<qint64> markedIds(const Database& db, const ItemKind& t) {
 namespace {
 
 // Rewrites one column of every book whose value the function changes, in one transaction.
-int repairColumn(Database& db, const QString& column, const QString& order,
+int repairColumn(Database& db, const QString& table, const QString& column, const QString& order,
                  const std::function<std::optional<QString>(const QString&)>& repaired,
                  ProgressSink& progress) {
+    const QString source =
+        column == QStringLiteral("拼音") ? QStringLiteral("书籍名称") : QStringLiteral("标准ISBN");
     const qint64 total =
-        db.scalar(QStringLiteral("select count([ID]) from [书籍资料]"), {}, 0).toLongLong();
+        db.scalar(QStringLiteral("select count([ID]) from [%1]").arg(table), {}, 0).toLongLong();
     progress.setRange(int(total));
     Transaction tx(db);
-    QList<std::pair<qint64, QString>> changes;
+    QList<std::tuple<qint64, QString, QVariant>> changes;
     {
-        QSqlQuery q = db.run(QStringLiteral("select [ID],[%1],[%2] from [书籍资料] order by %3")
-                                 .arg(column == QStringLiteral("拼音") ? QStringLiteral("书籍名称")
-                                                                       : QStringLiteral("标准ISBN"),
-                                      column, order));
+        QSqlQuery q = db.run(QStringLiteral("select [ID],[%1],[%2] from [%3] order by %4")
+                                 .arg(source, column, table, order));
         q.setForwardOnly(true);
         int n = 0;
         while (q.next()) {
@@ -315,21 +316,24 @@ int repairColumn(Database& db, const QString& column, const QString& order,
                 continue;
             const auto value = repaired(q.value(1).toString());
             if (value && *value != q.value(2).toString())
-                changes.append({q.value(0).toLongLong(), *value});
+                changes.append({q.value(0).toLongLong(), *value, q.value(1)});
         }
     }
-    const QString update = QStringLiteral("update [书籍资料] set [%1]=? where [ID]=?").arg(column);
-    for (const auto& [id, value] : changes)
-        db.execute(update, {value, id});
+    // Only where the source still holds what was read: another workstation's edit stays.
+    const QString update =
+        QStringLiteral("update [%1] set [%2]=? where [ID]=? and [%3]=?").arg(table, column, source);
+    int changed = 0;
+    for (const auto& [id, value, read] : changes)
+        changed += db.execute(update, {value, id, read});
     tx.commit();
-    return int(changes.size());
+    return changed;
 }
 
 } // namespace
 
 int repairPinyin(Database& db, ProgressSink& progress) {
     return repairColumn(
-        db, QStringLiteral("拼音"), QStringLiteral("[书籍编号],[ID]"),
+        db, QStringLiteral("书籍资料"), QStringLiteral("拼音"), QStringLiteral("[书籍编号],[ID]"),
         [](const QString& title) -> std::optional<QString> {
             if (title.isEmpty())
                 return std::nullopt;
@@ -338,9 +342,9 @@ int repairPinyin(Database& db, ProgressSink& progress) {
         progress);
 }
 
-int repairIsbns(Database& db, ProgressSink& progress) {
+int repairIsbns(Database& db, ProgressSink& progress, const ItemKind& t) {
     return repairColumn(
-        db, QStringLiteral("标准ISBN"), QStringLiteral("[ID]"),
+        db, t.itemTable, QStringLiteral("标准ISBN"), QStringLiteral("[ID]"),
         [](const QString& isbn) -> std::optional<QString> {
             if (isbn.isEmpty() || !isbn.contains(u'-'))
                 return std::nullopt;

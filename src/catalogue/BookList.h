@@ -105,6 +105,6 @@ QList<qint64> markedIds(const Database& db, const ItemKind& t);
 // 拼音 of every titled book recomputed; one transaction. Returns the rows changed.
 int repairPinyin(Database& db, ProgressSink& progress);
 // Hyphenated ISBNs rewritten as 13 digits; others untouched. One transaction.
-int repairIsbns(Database& db, ProgressSink& progress);
+int repairIsbns(Database& db, ProgressSink& progress, const ItemKind& t = ItemKind::books());
 
 } // namespace cangshu

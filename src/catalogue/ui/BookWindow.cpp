@@ -260,8 +260,9 @@ bool BookWindow::repairPinyin(bool ask) {
 }
 
 bool BookWindow::repairIsbns(bool ask) {
-    return runRepair(ask ? QStringLiteral("是否确定执行【批量修改ISBN为13位】？") : QString(),
-                     cangshu::repairIsbns);
+    return runRepair(
+        ask ? QStringLiteral("是否确定执行【批量修改ISBN为13位】？") : QString(),
+        [](Database& db, ProgressSink& progress) { return cangshu::repairIsbns(db, progress); });
 }
 
 bool BookWindow::runRepair(const QString& question,
