@@ -41,6 +41,8 @@ public:
     // The editing widget of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
     QWidget* field(const QString& column) const { return m_fields.value(column); }
     QLineEdit* lookupBox() const { return m_searchBoxes.value(0); }
+    // The second search box (the title search); null when the form has one box only.
+    QLineEdit* titleLookupBox() const { return m_searchBoxes.value(1); }
     QWidget* optionsPanel() const { return m_options; }
     QCheckBox* option(const QString& caption) const;
     QRadioButton* sequenceRising() const { return m_rising; }
@@ -76,6 +78,8 @@ protected:
     void focusField(const QString& column);
     // Enter on a text in the first search box: true when the editor searched it.
     virtual bool searchTyped() { return false; }
+    // Enter in the second search box: true when the editor searched it.
+    virtual bool searchTitleTyped() { return false; }
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
