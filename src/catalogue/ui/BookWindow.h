@@ -20,6 +20,9 @@ class BookWindow : public CatalogueWindow {
 public:
     BookWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
+    // The columns of format, language, supplements, edition, series and binding, in the
+    // order the book lists show them.
+    static QList<GridColumn> editionColumns();
     void setEditorSettings(const BookEditorSettings& settings) { m_editorSettings = settings; }
     // The editor as the window opens it (its session is this window's).
     BookEditor* editor();
@@ -49,10 +52,6 @@ private:
     void openEditor(const QString& title);
     QList<QVariantMap> pageRows(const QStringList& columns = {}) const;
     bool showHistoryOf(HistoryKind kind, const QString& bookNumber);
-    // A batch repair of the whole table behind the progress window, after the question
-    // (none: no question); the page is shown again afterwards.
-    bool runRepair(const QString& question,
-                   const std::function<int(Database&, ProgressSink&)>& repair);
     // The current book's columns read afresh; none for an empty list or a failed read (shown).
     std::optional<QVariantMap> currentBook(const QString& columns);
 

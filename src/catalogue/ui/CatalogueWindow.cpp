@@ -454,6 +454,25 @@ qint64 CatalogueWindow::currentId() const {
     return grid()->model()->fieldValue(row, QStringLiteral("ID")).toLongLong();
 }
 
+bool CatalogueWindow::runRepair(const QString& question,
+                                const std::function<int(Database&, ProgressSink&)>& repair) {
+    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
+        return false;
+    ProgressWindow progress(this);
+    progress.start(QStringLiteral("系统正在执行操作... 0"));
+    bool ok = true;
+    try {
+        repair(db(), progress);
+    } catch (const DatabaseError& e) {
+        ok = false;
+        progress.finish();
+        showError(this, e.message());
+    }
+    progress.finish();
+    refreshPage();
+    return ok;
+}
+
 namespace {
 
 // Deleting from the catalogue files the row among the withdrawn items.

@@ -129,6 +129,10 @@ protected:
     virtual void changeRecord() = 0;
     // Called when the current row changes: full mode shows it in the detail panel.
     virtual void currentRowChanged(qint64 id);
+    // A batch repair of the whole table behind the progress window, after the question
+    // (none: no question); the list is shown again afterwards.
+    bool runRepair(const QString& question,
+                   const std::function<int(Database&, ProgressSink&)>& repair);
 
 private:
     static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);

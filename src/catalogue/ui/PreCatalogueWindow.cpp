@@ -1,8 +1,7 @@
 #include "PreCatalogueWindow.h"
 
+#include "BookWindow.h"
 #include "catalogue/BookList.h"
-#include "widgets/Messages.h"
-#include "widgets/ProgressWindow.h"
 
 namespace cangshu {
 
@@ -32,14 +31,8 @@ CatalogueWindowSpec PreCatalogueWindow::declaration(PreCatalogueWindow* self) {
         ListColumn::of(u"出版地点"_s, 60),
         ListColumn::of(u"出版日期"_s, 70),
         ListColumn::of(u"书籍页码"_s, 60),
-        ListColumn::of(u"书籍开本"_s, 60),
-        ListColumn::of(u"所属语种"_s, 60),
-        ListColumn::of(u"配送物品"_s, 60),
-        ListColumn::of(u"书籍版次"_s, 60),
-        ListColumn::of(u"所属丛书"_s, 90),
-        ListColumn::of(u"印刷版面"_s, 60),
-        ListColumn::of(u"内容简介"_s, 120),
     };
+    s.columns << BookWindow::editionColumns() << ListColumn::of(u"内容简介"_s, 120);
     s.searchFields = {{u"按ISBN查询"_s, u"标准ISBN"_s}, {u"按书籍名称"_s, u"书籍名称"_s}};
     s.defaultSearchField = 0;
     s.allClassesText = u"全部图书"_s;
@@ -66,24 +59,13 @@ void PreCatalogueWindow::changeRecord() {
 }
 
 bool PreCatalogueWindow::repairIsbns(bool ask) {
-    if (ask && !askYesNo(this, u"是否确定执行【批量修改ISBN为13位】？"_s, u"提示"_s))
-        return false;
     if (!storePendingRow())
         return false;
-    ProgressWindow progress(this);
-    progress.start(u"系统正在执行操作... 0"_s);
-    bool ok = true;
-    try {
-        cangshu::repairIsbns(db(), progress, ItemKind::preCatalogue());
-    } catch (const DatabaseError& e) {
-        ok = false;
-        progress.finish();
-        showError(this, e.message());
-    }
-    progress.finish();
-    // The list shows the stored ISBNs, so that a later edit compares against them.
-    refreshPage();
-    return ok;
+    // The list is shown again, so that a later edit compares against the stored ISBNs.
+    return runRepair(ask ? u"是否确定执行【批量修改ISBN为13位】？"_s : QString(),
+                     [](Database& db, ProgressSink& progress) {
+                         return cangshu::repairIsbns(db, progress, ItemKind::preCatalogue());
+                     });
 }
 
 } // namespace cangshu
