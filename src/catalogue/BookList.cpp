@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace cangshu {
 
@@ -299,7 +300,7 @@ int repairColumn(Database& db, const QString& table, const QString& source, cons
         db.scalar(QStringLiteral("select count([ID]) from [%1]").arg(table), {}, 0).toLongLong();
     progress.setRange(int(total));
     Transaction tx(db);
-    QList<std::pair<qint64, QString>> changes;
+    QList<std::tuple<qint64, QString, QVariant>> changes;
     {
         QSqlQuery q = db.run(QStringLiteral("select [ID],[%1],[%2] from [%3] order by %4")
                                  .arg(source, column, table, order));
@@ -315,14 +316,17 @@ int repairColumn(Database& db, const QString& table, const QString& source, cons
                 continue;
             const auto value = repaired(q.value(1).toString());
             if (value && *value != q.value(2).toString())
-                changes.append({q.value(0).toLongLong(), *value});
+                changes.append({q.value(0).toLongLong(), *value, q.value(1)});
         }
     }
-    const QString update = QStringLiteral("update [%1] set [%2]=? where [ID]=?").arg(table, column);
-    for (const auto& [id, value] : changes)
-        db.execute(update, {value, id});
+    // Only where the source still holds what was read: another workstation's edit stays.
+    const QString update =
+        QStringLiteral("update [%1] set [%2]=? where [ID]=? and [%3]=?").arg(table, column, source);
+    int changed = 0;
+    for (const auto& [id, value, read] : changes)
+        changed += db.execute(update, {value, id, read});
     tx.commit();
-    return int(changes.size());
+    return changed;
 }
 
 } // namespace
@@ -343,9 +347,9 @@ int repairPinyin(Database& db, ProgressSink& progress) {
     return repairTitlePinyin(db, progress, ItemKind::books());
 }
 
-int repairIsbns(Database& db, ProgressSink& progress) {
+int repairIsbns(Database& db, ProgressSink& progress, const ItemKind& t) {
     return repairColumn(
-        db, QStringLiteral("书籍资料"), QStringLiteral("标准ISBN"), QStringLiteral("标准ISBN"),
+        db, t.itemTable, QStringLiteral("标准ISBN"), QStringLiteral("标准ISBN"),
         QStringLiteral("[ID]"),
         [](const QString& isbn) -> std::optional<QString> {
             if (isbn.isEmpty() || !isbn.contains(u'-'))

@@ -107,6 +107,6 @@ int repairPinyin(Database& db, ProgressSink& progress);
 // The same for the titles of any kind's table.
 int repairTitlePinyin(Database& db, ProgressSink& progress, const ItemKind& kind);
 // Hyphenated ISBNs rewritten as 13 digits; others untouched. One transaction.
-int repairIsbns(Database& db, ProgressSink& progress);
+int repairIsbns(Database& db, ProgressSink& progress, const ItemKind& t = ItemKind::books());
 
 } // namespace cangshu

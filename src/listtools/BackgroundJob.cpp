@@ -65,6 +65,8 @@ bool BackgroundJob::wasCancelled() const {
 void BackgroundJob::cancel() {
     if (m_shared)
         m_shared->cancelled = true;
+    // Whoever cancels may drop its progress window; nothing more is shown in it.
+    m_progress = nullptr;
 }
 
 void BackgroundJob::start(ProgressSink* progress) {

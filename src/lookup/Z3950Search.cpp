@@ -43,6 +43,8 @@ void Z3950Search::cancel() {
     if (m_job)
         m_job->cancel();
     m_job = nullptr;
+    // What a cancelled search still brings is dropped.
+    ++m_current;
 }
 
 bool Z3950Search::isRunning() const {

@@ -21,6 +21,7 @@ public:
     // texts and carries the operator's cancel.
     int start(const Z3950Target& target, const QString& pqf, int maxRecords,
               ProgressSink* progress);
+    // Stops the running search; its result, should it still come, is not reported.
     void cancel();
     bool isRunning() const;
     int current() const { return m_current; }

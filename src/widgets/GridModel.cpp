@@ -123,6 +123,8 @@ void GridModel::reload() {
     record = query.record();
     beginResetModel();
     m_edits.clear();
+    m_pendingRow = -1;
+    m_pendingNew = false;
     m_rows.clear();
     m_record = record;
     m_query = std::move(query);
@@ -190,6 +192,8 @@ void GridModel::fetchMore(const QModelIndex& parent) {
 void GridModel::clear() {
     beginResetModel();
     m_edits.clear();
+    m_pendingRow = -1;
+    m_pendingNew = false;
     m_rows.clear();
     m_record = QSqlRecord();
     m_query = QSqlQuery();
@@ -365,7 +369,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     else
         return false;
     const QVariant key = fieldValue(index.row(), m_keyColumn);
-    if (!key.isValid() || key.isNull())
+    const bool newRow = m_pendingNew && index.row() == m_pendingRow;
+    if (!newRow && (!key.isValid() || key.isNull()))
         return false;
     if (field != kMarkField && m_readOnly.contains(field, Qt::CaseInsensitive))
         return false;
@@ -378,6 +383,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
         }
         stored = amount->toVariant();
     }
+    if (m_rowBuffered && (newRow || field != kMarkField))
+        return bufferEdit(index, stored);
     try {
         Transaction tx(m_db);
         if (field == kMarkField) {
@@ -401,8 +408,123 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+bool GridModel::bufferEdit(const QModelIndex& index, const QVariant& stored) {
+    // One row at a time: the window stores a row before another one is edited.
+    if (m_pendingRow >= 0 && m_pendingRow != index.row())
+        return false;
+    m_pendingRow = index.row();
+    m_edits.insert(editKey(index.row(), index.column()), stored);
+    emit dataChanged(index, index);
+    return true;
+}
+
+int GridModel::appendRow(const QVariantMap& values) {
+    if (m_record.isEmpty() || m_pendingRow >= 0)
+        return -1;
+    while (canFetchMore())
+        fetchMore();
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.append(QList<QVariant>(m_record.count()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (const int column = columnOfField(it.key()); column >= 0)
+            m_edits.insert(editKey(row, column), it.value());
+    m_pendingRow = row;
+    m_pendingNew = true;
+    endInsertRows();
+    return row;
+}
+
+bool GridModel::storeRow(QString* error) {
+    if (m_pendingRow < 0)
+        return true;
+    const int row = m_pendingRow;
+    QVariantMap read;
+    QVariantMap changes;
+    for (auto it = m_edits.cbegin(); it != m_edits.cend(); ++it) {
+        if (int(it.key() >> 32) != row)
+            continue;
+        const QString field = m_columns.at(int(it.key() & 0xffffffffu)).field;
+        changes.insert(field, it.value());
+        if (const int r = m_record.indexOf(field); r >= 0)
+            read.insert(field, m_rows.at(row).value(r));
+    }
+    QVariant key;
+    try {
+        Transaction tx(m_db);
+        if (m_pendingNew) {
+            QStringList names;
+            QStringList marks;
+            QVariantList values;
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+                names << QStringLiteral("[%1]").arg(it.key());
+                marks << QStringLiteral("?");
+                values << it.value();
+            }
+            const QString sql = names.isEmpty()
+                                    ? QStringLiteral("insert into [%1] default values").arg(m_table)
+                                    : QStringLiteral("insert into [%1] (%2) values (%3)")
+                                          .arg(m_table, names.join(u','), marks.join(u','));
+            key = m_db.insert(sql, values, m_keyColumn);
+        } else {
+            key = fieldValue(row, m_keyColumn);
+            if (!changes.isEmpty() && updateChangedColumns(m_db, m_table, m_keyColumn, key, read,
+                                                           changes) != RowUpdate::Done) {
+                if (error)
+                    *error = kChangedMeanwhile;
+                return false;
+            }
+        }
+        tx.commit();
+    } catch (const DatabaseError& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    // The row now holds what was stored.
+    QList<QVariant>& values = m_rows[row];
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        if (const int r = m_record.indexOf(it.key()); r >= 0)
+            values[r] = it.value();
+    if (const int r = m_record.indexOf(m_keyColumn); r >= 0 && m_pendingNew)
+        values[r] = key;
+    discardEdits(row);
+    m_pendingRow = -1;
+    m_pendingNew = false;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+void GridModel::discardEdits(int row) {
+    for (auto it = m_edits.begin(); it != m_edits.end();) {
+        if (int(it.key() >> 32) == row)
+            it = m_edits.erase(it);
+        else
+            ++it;
+    }
+}
+
+void GridModel::discardRow() {
+    const int row = m_pendingRow;
+    if (row < 0)
+        return;
+    discardEdits(row);
+    m_pendingRow = -1;
+    if (m_pendingNew) {
+        m_pendingNew = false;
+        beginRemoveRows({}, row, row);
+        m_rows.removeAt(row);
+        endRemoveRows();
+        return;
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 void GridModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= m_columns.size() || m_source.select.isEmpty())
+        return;
+    // Sorting lists afresh, which would lose a row's unstored edits.
+    if (m_pendingRow >= 0)
         return;
     const QString field = m_columns.at(column).field;
     // Only a column the list really has may name the order.

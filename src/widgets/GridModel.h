@@ -50,6 +50,23 @@ public:
     // Fields shown but never edited in place (what the desks keep, such as a copy's status).
     void setReadOnlyFields(const QStringList& fields) { m_readOnly = fields; }
 
+    // Rows edited as a whole: a row's edits are kept until storeRow() writes them together,
+    // and new rows can be appended. Otherwise every cell is written as it is edited.
+    void setRowBuffered(bool buffered) { m_rowBuffered = buffered; }
+    bool isRowBuffered() const { return m_rowBuffered; }
+    // Appends a row that storeRow() inserts; the values are its first edits. -1 when the list
+    // has no fields yet.
+    int appendRow(const QVariantMap& values = {});
+    // The row holding edits not yet stored, -1 when none.
+    int pendingRow() const { return m_pendingRow; }
+    bool pendingRowIsNew() const { return m_pendingRow >= 0 && m_pendingNew; }
+    // Writes the pending row: a new one is inserted, an existing one gets its changed columns
+    // on condition that they still hold what was read. On failure the edits stay for
+    // correction and the database's message is returned in `error`.
+    bool storeRow(QString* error = nullptr);
+    // Drops the pending edits, and the pending row when it is new.
+    void discardRow();
+
     // Lists the source; throws DatabaseError when the database refuses it.
     void load(const GridSource& source);
     void reload();
@@ -97,6 +114,8 @@ private:
     static QString tieBreakFor(const QSqlRecord& record);
     // The next block of rows after those held; fewer than a block at the end of the list.
     QList<QList<QVariant>> readBlock();
+    bool bufferEdit(const QModelIndex& index, const QVariant& stored);
+    void discardEdits(int row);
 
     static constexpr int kBlockRows = 256;
 
@@ -110,7 +129,10 @@ private:
     QString m_keyColumn;
     QStringList m_readOnly;
     QHash<quint64, QVariant> m_edits; // (row << 32 | column) → value written since the query
-    QSqlQuery m_query;                // the streaming SELECT (SQLite)
+    bool m_rowBuffered = false;
+    int m_pendingRow = -1;
+    bool m_pendingNew = false;
+    QSqlQuery m_query; // the streaming SELECT (SQLite)
     QSqlRecord m_record;
     QString m_tieBreak;            // the columns that settle ties between the blocks (PostgreSQL)
     QList<QList<QVariant>> m_rows; // the rows fetched so far

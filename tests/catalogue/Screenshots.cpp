@@ -11,6 +11,7 @@
 #include "catalogue/ui/DistributionListWindow.h"
 #include "catalogue/ui/PeriodicalContentsWindow.h"
 #include "catalogue/ui/PeriodicalWindow.h"
+#include "catalogue/ui/PreCatalogueWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
 #include "catalogue/ui/WithdrawalDialog.h"
 #include "catalogue/ui/WithdrawalListWindow.h"
@@ -194,5 +195,17 @@ int main(int argc, char** argv) {
     test::saveScreenshot(&mediaEditor, out, QStringLiteral("audio-visual-editor"));
     mediaEditor.pages()->setCurrentIndex(1);
     test::saveScreenshot(&mediaEditor, out, QStringLiteral("audio-visual-editor-picture"));
+
+    // Pre-cataloguing: descriptions of a dozen demo books, one of them marked.
+    db->execute(QStringLiteral(
+        "insert into [书籍预编] ([标准ISBN],[书籍名称],[当前本数],[作者信息],[中图分类],[分类名称],"
+        "[书籍价格],[出版社名],[出版地点],[出版日期],[书籍页码],[选中]) select [标准ISBN],"
+        "[书籍名称],[当前本数],[作者信息],[中图分类],[分类名称],[书籍价格],[出版社名],[出版地点],"
+        "[出版日期],[书籍页码],FALSE from [书籍资料] order by [ID] limit 12"));
+    db->execute(QStringLiteral("update [书籍预编] set [选中]=TRUE where [ID]=(select min([ID]) "
+                               "from [书籍预编])"));
+    PreCatalogueWindow preCatalogue(*db, home);
+    preCatalogue.resize(1280, 600);
+    test::saveScreenshot(&preCatalogue, out, QStringLiteral("pre-catalogue"));
     return 0;
 }

@@ -2,15 +2,19 @@
 #include "LookupTestSupport.h"
 #include "catalogue/BookEditSession.h"
 #include "catalogue/ui/BookEditor.h"
+#include "catalogue/ui/BookIsbnSearch.h"
 #include "core/Database.h"
 #include "core/Schema.h"
 #include "lookup/CoverSearch.h"
+#include "lookup/RemoteCatalogue.h"
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
 #include "lookup/ui/MasterSearchWindow.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ModalAnswers.h"
+#include "widgets/ProgressWindow.h"
+#include "widgets/RowChooser.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -215,6 +219,193 @@ TEST(LookupWindowTest, TheCoverButtonPutsTheFoundCoverIntoTheEditedBook) {
     EXPECT_TRUE(session.hasCover());
     EXPECT_TRUE(session.coverBytes().startsWith("\xFF\xD8"));
     editor.close();
+}
+
+namespace {
+
+// A book editor in add mode on a new library, with the given lookup sources.
+struct EditorOnNewLibrary {
+    explicit EditorOnNewLibrary(const QString& folder, BookEditorSettings settings = {})
+        : home(temporaryFolder() + u'/' + folder), db(Database::openMemory()),
+          session(*db, true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN")) {
+        QDir().mkpath(home.root());
+        createSchema(*db);
+        settings.lookup.library = db.get();
+        editor = std::make_unique<BookEditor>(*db, home, session, settings);
+        session.beginInsert();
+        editor->setWindowTitle(BookEditor::addTitle());
+        editor->show();
+        // Every record the searches hand over is counted on its way into the editor.
+        auto fill = editor->isbnSearch()->fill;
+        editor->isbnSearch()->fill = [this, fill](const QVariantMap& c, LookupSource source) {
+            ++fills;
+            fill(c, source);
+        };
+    }
+    QString text(const QString& column) const {
+        auto* box = qobject_cast<QLineEdit*>(editor->field(column));
+        return box ? box->text() : QStringLiteral("<none>");
+    }
+    Home home;
+    std::unique_ptr<Database> db;
+    BookEditSession session;
+    std::unique_ptr<BookEditor> editor;
+    int fills = 0;
+};
+
+// The longest pause between the ticks of a 10 ms timer while it runs.
+struct TickGaps {
+    TickGaps() {
+        tick.setInterval(10);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            longest = qMax(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        tick.start();
+    }
+    QTimer tick;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
+} // namespace
+
+// The editor's own Z39.50 search runs off its thread: its event loop keeps ticking while the
+// server takes half a second, the record then fills the book, and "取消" on the progress
+// window stops a second search so that nothing of it ever shows.
+TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsIt) {
+    Ztest server;
+    if (!server.running())
+        GTEST_SKIP() << "yaz-ztest is not installed";
+    BookEditorSettings settings;
+    settings.lookup.z3950 = server.target(QStringLiteral("Default?search-delay=0.5"));
+    EditorOnNewLibrary e(QStringLiteral("editor-z3950"), settings);
+    QSignalSpy finished(e.editor->isbnSearch()->z3950(), &Z3950Search::finished);
+    ModalAnswers none;
+
+    TickGaps gaps;
+    e.editor->isbnSearchBox()->setText(QStringLiteral("1-000000000"));
+    e.editor->searchIsbn();
+    ASSERT_NE(e.editor->isbnSearch()->progress(), nullptr);
+    EXPECT_TRUE(e.editor->isbnSearch()->isSearching());
+    ASSERT_TRUE(finished.wait(10000));
+    gaps.tick.stop();
+    ::testing::Test::RecordProperty("longest_gap_ms", int(gaps.longest));
+    EXPECT_LT(gaps.longest, 50);
+    EXPECT_EQ(e.fills, 1);
+    EXPECT_EQ(e.editor->isbnSearch()->progress(), nullptr);
+
+    // Two records would ask for a choice; cancelled, nothing asks and nothing is filled.
+    e.editor->isbnSearchBox()->setText(QStringLiteral("2-000000000"));
+    e.editor->searchIsbn();
+    ProgressWindow* progress = e.editor->isbnSearch()->progress();
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(progress->cancelButton(), nullptr);
+    EXPECT_EQ(progress->cancelButton()->text(), QStringLiteral("取消"));
+    progress->cancelButton()->click();
+    EXPECT_FALSE(e.editor->isbnSearch()->isSearching());
+    QStringList statusTexts;
+    for (const QLabel* label : e.editor->findChildren<QLabel*>())
+        statusTexts << label->text();
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("等待搜索......")));
+    QTest::qWait(1200);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(e.fills, 1);
+    EXPECT_EQ(none.unexpected, 0);
+    e.editor->close();
+}
+
+// A second search replaces the first: a title found in the remote catalogue is filled, and
+// the Z39.50 search it cancelled never overwrites it.
+TEST(LookupWindowTest, ASecondSearchCancelsTheRunningOne) {
+    Ztest server;
+    if (!server.running())
+        GTEST_SKIP() << "yaz-ztest is not installed";
+    auto remote = Database::openMemory();
+    createRemoteCatalogue(*remote);
+    remote->execute(
+        QStringLiteral("insert into [bookinfo] ([IsbnNo],[Title],[Author]) "
+                       "values (?,?,?)"),
+        {QStringLiteral("9787020024759"), QStringLiteral("边城集"), QStringLiteral("沈从文")});
+    BookEditorSettings settings;
+    settings.titleSearch = true;
+    settings.lookup.remote = remote.get();
+    settings.lookup.z3950 = server.target(QStringLiteral("Default?search-delay=0.5"));
+    EditorOnNewLibrary e(QStringLiteral("editor-second"), settings);
+    QSignalSpy finished(e.editor->isbnSearch()->z3950(), &Z3950Search::finished);
+    ModalAnswers none;
+
+    e.editor->isbnSearchBox()->setText(QStringLiteral("1-000000000"));
+    e.editor->searchIsbn();
+    ASSERT_TRUE(e.editor->isbnSearch()->isSearching());
+    e.editor->titleSearchBox()->setText(QStringLiteral("边城"));
+    e.editor->searchTitle();
+    EXPECT_EQ(e.text(QStringLiteral("书籍名称")), QStringLiteral("边城集"));
+    QTest::qWait(1200);
+    EXPECT_EQ(finished.size(), 0);
+    EXPECT_EQ(e.text(QStringLiteral("书籍名称")), QStringLiteral("边城集"));
+    EXPECT_EQ(none.unexpected, 0);
+    e.editor->close();
+}
+
+// "点击搜书名" and Enter in the title box: the typed text is checked, rows beginning with it
+// are offered in "选择查询到的书籍", and the chosen one fills the book.
+TEST(LookupWindowTest, TheTitleSearchChoosesAmongRemoteRowsAndFillsTheBook) {
+    auto remote = Database::openMemory();
+    createRemoteCatalogue(*remote);
+    for (const auto& [isbn, title] :
+         {std::pair{"9787530212004", "平凡的世界"}, std::pair{"9787530212011", "平凡的人生"},
+          std::pair{"9787020024759", "边城"}})
+        remote->execute(QStringLiteral("insert into [bookinfo] ([IsbnNo],[Title]) values (?,?)"),
+                        {QString::fromLatin1(isbn), QString::fromUtf8(title)});
+    BookEditorSettings settings;
+    settings.titleSearch = true;
+    settings.lookup.remote = remote.get();
+    EditorOnNewLibrary e(QStringLiteral("editor-title"), settings);
+    auto* button = e.editor->findChild<QPushButton*>(QStringLiteral("点击搜书名"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QLineEdit* box = e.editor->titleSearchBox();
+
+    for (const auto& [typed, message] :
+         {std::pair{"", "请输入书名！"}, std::pair{"边", "书名太短！"},
+          std::pair{"无此书名", "未找到匹配记录！"}}) {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        box->setText(QString::fromUtf8(typed));
+        button->click();
+        EXPECT_EQ(answers.texts, QStringList{QString::fromUtf8(message)});
+    }
+    EXPECT_EQ(e.text(QStringLiteral("书籍名称")), QString());
+
+    {
+        QString title;
+        ModalAnswers answers;
+        answers.then([&title](QWidget* w) {
+            auto* chooser = qobject_cast<RowChooser*>(w);
+            ASSERT_NE(chooser, nullptr);
+            title = chooser->windowTitle();
+            chooser->grid()->selectRow(1);
+            chooser->choose();
+        });
+        box->setText(QStringLiteral("平凡"));
+        button->click();
+        EXPECT_EQ(title, QStringLiteral("选择查询到的书籍"));
+    }
+    EXPECT_EQ(e.text(QStringLiteral("书籍名称")), QStringLiteral("平凡的人生"));
+    EXPECT_EQ(e.text(QStringLiteral("标准ISBN")), QStringLiteral("9787530212011"));
+    EXPECT_TRUE(box->text().isEmpty());
+
+    // Enter in the box: one row is taken without asking.
+    ModalAnswers none;
+    box->setText(QStringLiteral("边城"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(none.unexpected, 0);
+    EXPECT_EQ(e.text(QStringLiteral("书籍名称")), QStringLiteral("边城"));
+    e.editor->close();
 }
 
 } // namespace cangshu::test

@@ -131,6 +131,10 @@ BookEditor::BookEditor(Database& db, const Home& home, BookEditSession& session,
         search->setEnabled(true);
         connect(search, &QPushButton::clicked, this, &BookEditor::searchIsbn);
     }
+    if (auto* byTitle = qobject_cast<QPushButton*>(placedControl(u"点击搜书名"_s))) {
+        byTitle->setEnabled(this->settings().titleSearch);
+        connect(byTitle, &QPushButton::clicked, this, &BookEditor::searchTitle);
+    }
     if (QWidget* preCatalogue = placedControl(u"预编书库"_s))
         preCatalogue->setEnabled(true);
     if (auto* cover = qobject_cast<QPushButton*>(placedControl(u"搜封面"_s))) {
@@ -147,6 +151,25 @@ void BookEditor::searchIsbn() {
         m_lastIsbn = typed;
     if (!m_isbnSearch->run(typed, preCatalogue && preCatalogue->isChecked()))
         isbnSearchBox()->setFocus();
+}
+
+void BookEditor::searchTitle() {
+    QLineEdit* box = titleSearchBox();
+    if (!box || !settings().titleSearch)
+        return;
+    const std::optional<QVariantMap> found = m_isbnSearch->runTitle(box->text());
+    if (!found || m_bookSession.state() == RecordEditSession::State::Browse) {
+        box->setFocus();
+        return;
+    }
+    fillFound(*found);
+    box->clear();
+    focusField(u"书籍编号"_s);
+}
+
+void BookEditor::done(int result) {
+    m_isbnSearch->cancel();
+    RecordEditor::done(result);
 }
 
 void BookEditor::searchCover() {

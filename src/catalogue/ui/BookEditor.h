@@ -26,6 +26,9 @@ public:
     // "搜索": the ISBN of the box in the search order.
     void searchIsbn();
     BookIsbnSearch* isbnSearch() const { return m_isbnSearch; }
+    QLineEdit* titleSearchBox() const { return titleLookupBox(); }
+    // "点击搜书名": the title box's text in the remote catalogue (when title search is on).
+    void searchTitle();
     // "搜封面": the cover of the last searched ISBN (the box's text when it has one).
     void searchCover();
     CoverSearch* coverSearch() const { return m_coverSearch; }
@@ -36,6 +39,12 @@ protected:
         searchIsbn();
         return true;
     }
+    bool searchTitleTyped() override {
+        searchTitle();
+        return true;
+    }
+    // Closing stops a search still running.
+    void done(int result) override;
 
 private:
     void coverFinished(const CoverResult& result);

@@ -5,8 +5,10 @@
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
 #include "widgets/Messages.h"
+#include "widgets/ProgressWindow.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace cangshu {
 
@@ -22,6 +24,52 @@ BookIsbnSearch::BookIsbnSearch(Database& library, QWidget* window, QObject* pare
 
 bool BookIsbnSearch::isSearching() const {
     return m_z3950->isRunning();
+}
+
+void BookIsbnSearch::cancel() {
+    const bool running = m_progress != nullptr;
+    m_z3950->cancel();
+    closeProgress();
+    if (running && status)
+        status(kWaiting);
+}
+
+void BookIsbnSearch::closeProgress() {
+    if (!m_progress)
+        return;
+    m_progress->finish();
+    m_progress->deleteLater();
+    m_progress = nullptr;
+}
+
+std::optional<QVariantMap> BookIsbnSearch::runTitle(const QString& typed) {
+    const QString title = typed.trimmed();
+    if (const QString refusal = titleSearchRefusal(title); !refusal.isEmpty()) {
+        showNotice(m_window, refusal);
+        return std::nullopt;
+    }
+    if (!m_sources.remote)
+        return std::nullopt;
+    cancel();
+    QString error;
+    const QList<QVariantMap> rows = bookinfoByTitle(*m_sources.remote, title, &error);
+    if (!error.isEmpty()) {
+        if (status)
+            status(error);
+        return std::nullopt;
+    }
+    if (rows.isEmpty()) {
+        showSuccess(m_window, kNoMatch);
+        return std::nullopt;
+    }
+    if (status)
+        status(QStringLiteral("搜索完成......"));
+    const int row = chooseRow(*bookInfoChooser(rows, m_window));
+    if (status)
+        status(kWaiting);
+    if (row < 0)
+        return std::nullopt;
+    return bookFromBookinfo(m_library, rows[row]);
 }
 
 bool BookIsbnSearch::takeOne(const QList<QVariantMap>& candidates, LookupSource source) {
@@ -40,6 +88,8 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
         return false;
     }
     m_typed = isbn;
+    // One search at a time: what the one before would still bring is dropped.
+    cancel();
     try {
         const QList<QVariantMap> own = ownBookCandidates(m_library, isbn);
         if (!own.isEmpty()) {
@@ -68,8 +118,13 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
     if (m_sources.z3950) {
         if (status)
             status(kZ3950Caption);
-        // A search still running is cancelled; its late result is dropped.
-        m_z3950->start(*m_sources.z3950, isbnQuery(isbn), m_sources.maxRecords, nullptr);
+        // The progress window lies beside the editor, which stays usable; its "取消" stops
+        // the search.
+        m_progress = new ProgressWindow(m_window);
+        m_progress->setCancellable(true);
+        connect(m_progress->cancelButton(), &QPushButton::clicked, this, &BookIsbnSearch::cancel);
+        m_progress->start(QStringLiteral("系统正在连接到服务器2搜索，请稍后......"));
+        m_z3950->start(*m_sources.z3950, isbnQuery(isbn), m_sources.maxRecords, m_progress);
         return true;
     }
     z3950Finished(m_z3950->current(), {});
@@ -79,6 +134,7 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
 void BookIsbnSearch::z3950Finished(int search, const Z3950Lookup& result) {
     if (search != m_z3950->current())
         return;
+    closeProgress();
     const QList<WebBookItem>& items = result.list.items;
     const Z3950Report report =
         reportZ3950Result(m_sources.remote, items, m_typed, QDateTime::currentDateTime());

@@ -4,16 +4,19 @@
 #include <QObject>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace cangshu {
 
+class ProgressWindow;
 class Z3950Search;
 
 // The book editor's ISBN search in its order: own books (after the question), pre-catalogued
-// books when asked for, the remote catalogue, then Z39.50 off the window's thread. The found
-// record's columns go to `fill`; texts for the status label to `status`.
+// books when asked for, the remote catalogue, then Z39.50 off the window's thread, and its
+// title search. One search at a time: a new one cancels a Z39.50 search still running. The
+// found record's columns go to `fill`; texts for the status label to `status`.
 class BookIsbnSearch : public QObject {
     Q_OBJECT
 public:
@@ -26,17 +29,26 @@ public:
     // Runs the steps that answer at once; a Z39.50 search then goes on in the background.
     // Returns false when the typed text was refused.
     bool run(const QString& typed, bool preCatalogue);
+    // The title search in the remote catalogue: the chosen row's book columns, none when the
+    // text was refused (said), nothing was found (said) or the operator cancelled.
+    std::optional<QVariantMap> runTitle(const QString& typed);
     bool isSearching() const;
+    // Stops a running Z39.50 search ("取消" of its progress window); nothing of it is filled.
+    void cancel();
     Z3950Search* z3950() const { return m_z3950; }
+    // The progress window of the running Z39.50 search; null when none runs.
+    ProgressWindow* progress() const { return m_progress; }
 
 private:
     bool takeOne(const QList<QVariantMap>& candidates, LookupSource source);
     void z3950Finished(int search, const Z3950Lookup& result);
+    void closeProgress();
 
     Database& m_library;
     QWidget* m_window;
     LookupSources m_sources;
     Z3950Search* m_z3950;
+    ProgressWindow* m_progress = nullptr;
     QString m_typed;
 };
 

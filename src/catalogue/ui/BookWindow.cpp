@@ -41,6 +41,12 @@ const LabelTemplate kLabels[] = {
 
 } // namespace
 
+QList<GridColumn> BookWindow::editionColumns() {
+    return {ListColumn::of(u"书籍开本"_s, 60), ListColumn::of(u"所属语种"_s, 60),
+            ListColumn::of(u"配送物品"_s, 60), ListColumn::of(u"书籍版次"_s, 60),
+            ListColumn::of(u"所属丛书"_s, 90), ListColumn::of(u"印刷版面"_s, 60)};
+}
+
 CatalogueWindowSpec BookWindow::declaration(BookWindow* self) {
     CatalogueWindowSpec s;
     s.title = QStringLiteral("书籍资料管理");
@@ -69,12 +75,9 @@ CatalogueWindowSpec BookWindow::declaration(BookWindow* self) {
         ListColumn::of(u"密级"_s, 50),
         ListColumn::of(u"馆藏地"_s, 70),
         ListColumn::of(u"存放位置"_s, 70),
-        ListColumn::of(u"书籍开本"_s, 60),
-        ListColumn::of(u"所属语种"_s, 60),
-        ListColumn::of(u"配送物品"_s, 60),
-        ListColumn::of(u"书籍版次"_s, 60),
-        ListColumn::of(u"所属丛书"_s, 90),
-        ListColumn::of(u"印刷版面"_s, 60),
+    };
+    s.columns << editionColumns();
+    s.columns << QList<GridColumn>{
         ListColumn::of(u"借出次数"_s, 60),
         ListColumn::of(u"入库时间"_s, 80),
         ListColumn::of(u"备注信息"_s, 100),
@@ -237,8 +240,9 @@ bool BookWindow::repairPinyin(bool ask) {
 }
 
 bool BookWindow::repairIsbns(bool ask) {
-    return runRepair(ask ? QStringLiteral("是否确定执行【批量修改ISBN为13位】？") : QString(),
-                     cangshu::repairIsbns);
+    return runRepair(
+        ask ? QStringLiteral("是否确定执行【批量修改ISBN为13位】？") : QString(),
+        [](Database& db, ProgressSink& progress) { return cangshu::repairIsbns(db, progress); });
 }
 
 void BookWindow::printLabels(const QString& templateName) {

@@ -20,6 +20,9 @@ class BookWindow : public CatalogueWindow {
 public:
     BookWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
+    // The columns of format, language, supplements, edition, series and binding, in the
+    // order the book lists show them.
+    static QList<GridColumn> editionColumns();
     void setEditorSettings(const BookEditorSettings& settings) { m_editorSettings = settings; }
     // The editor as the window opens it (its session is this window's).
     BookEditor* editor();

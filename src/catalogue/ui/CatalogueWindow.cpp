@@ -14,10 +14,14 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cangshu {
@@ -78,8 +82,10 @@ ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, Catalogue
     l.rowPainter = outRows(*s.kind);
     l.gridMenu = s.gridMenu;
     l.footerLabel = s.footerLabel;
-    l.commands = {ListCommand::standard(K::ChooseColumns),
-                  ListCommand::own(s.addCaption, [self] { self->addRecord(); })};
+    l.orderBy = s.orderBy;
+    if (s.columnChoice)
+        l.commands << ListCommand::standard(K::ChooseColumns);
+    l.commands << ListCommand::own(s.addCaption, [self] { self->addRecord(); });
     if (!s.changeCaption.isEmpty())
         l.commands << ListCommand::own(s.changeCaption, [self] { self->changeRecord(); });
     l.commands << ListCommand::own(s.deleteCaption, [self] { self->deleteCurrent(); })
@@ -105,19 +111,28 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
 
     DataGrid* g = grid();
     g->model()->setReadOnlyFields(deskFields(*m_spec.kind, m_settings.oneToOne));
-    connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
+    if (m_spec.editInGrid) {
+        g->model()->setRowBuffered(true);
+        g->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
+        g->view()->installEventFilter(this);
+        // Enter that closes a cell's editor moves on as Enter on the grid does.
+        connect(g->view()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                    if (hint == QAbstractItemDelegate::SubmitModelCache)
+                        QTimer::singleShot(0, this, &CatalogueWindow::enterPressed);
+                });
+    } else {
+        connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
+    }
     connect(g, &DataGrid::loaded, this, [this] {
-        QItemSelectionModel* selection = grid()->view()->selectionModel();
-        if (selection != m_watchedSelection) {
-            m_watchedSelection = selection;
-            connect(selection, &QItemSelectionModel::currentRowChanged, this,
-                    [this] { currentRowChanged(currentId()); });
-        }
+        watchRows(grid()->view()->selectionModel());
         currentRowChanged(currentId());
     });
 
-    gridColumn()->addLayout(pagingBar());
-    gridColumn()->addWidget(counterBar());
+    if (m_spec.paged) {
+        gridColumn()->addLayout(pagingBar());
+        gridColumn()->addWidget(counterBar());
+    }
     addPanel(m_tree, true);
     if (!m_spec.borrowerColumns.isEmpty()) {
         m_detail = new ItemDetailPanel(db, home, *m_spec.kind, m_spec.borrowerColumns,
@@ -183,7 +198,103 @@ void CatalogueWindow::setSettings(const CatalogueSettings& settings) {
     applyMode();
 }
 
+void CatalogueWindow::watchRows(QItemSelectionModel* selection) {
+    if (selection == m_watchedSelection)
+        return;
+    m_watchedSelection = selection;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                const int pending = grid()->model()->pendingRow();
+                if (m_spec.editInGrid && pending >= 0 && previous.row() == pending &&
+                    current.row() != pending && !storePendingRow()) {
+                    // The row stays current until it is corrected or dropped.
+                    QTimer::singleShot(
+                        0, this, [this, previous] { grid()->view()->setCurrentIndex(previous); });
+                    return;
+                }
+                currentRowChanged(currentId());
+            });
+}
+
+bool CatalogueWindow::storePendingRow() {
+    GridModel* model = grid()->model();
+    const int row = model->pendingRow();
+    if (row < 0)
+        return true;
+    if (model->pendingRowIsNew()) {
+        bool blank = true;
+        for (int c = 0; c < model->columnCount() && blank; ++c)
+            if (model->columns().at(c).field != QStringLiteral("选中"))
+                blank = model->data(model->index(row, c), Qt::EditRole).toString().isEmpty();
+        if (blank) {
+            model->discardRow();
+            return true;
+        }
+    }
+    QString error;
+    if (!model->storeRow(&error)) {
+        showError(this, error);
+        return false;
+    }
+    grid()->refreshFooter();
+    return true;
+}
+
+bool CatalogueWindow::appendRow(const QVariantMap& values) {
+    if (!storePendingRow())
+        return false;
+    GridModel* model = grid()->model();
+    const int row = model->appendRow(values);
+    if (row < 0)
+        return false;
+    const int column = std::max(0, model->columnOfField(m_spec.editStartColumn));
+    const QModelIndex at = model->index(row, column);
+    grid()->view()->setCurrentIndex(at);
+    grid()->view()->scrollTo(at);
+    grid()->view()->setFocus();
+    grid()->view()->edit(at);
+    return true;
+}
+
+// Enter moves to the next column shown; past the last one it adds a row.
+void CatalogueWindow::enterPressed() {
+    QTableView* view = grid()->view();
+    const QModelIndex at = view->currentIndex();
+    if (!at.isValid())
+        return;
+    QHeaderView* header = view->horizontalHeader();
+    for (int v = header->visualIndex(at.column()) + 1; v < header->count(); ++v) {
+        const int column = header->logicalIndex(v);
+        if (!view->isColumnHidden(column)) {
+            view->setCurrentIndex(at.siblingAtColumn(column));
+            return;
+        }
+    }
+    addRecord();
+}
+
+bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event) {
+    // An open cell editor takes the keys itself; these are the grid's own.
+    if (watched == grid()->view() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            enterPressed();
+            return true;
+        }
+    }
+    return ListWindow::eventFilter(watched, event);
+}
+
+// Closing drops a row still being typed.
+void CatalogueWindow::reject() {
+    if (m_spec.editInGrid)
+        grid()->model()->discardRow();
+    ListWindow::reject();
+}
+
 void CatalogueWindow::applyMode() {
+    if (!m_spec.paged)
+        return;
     const bool full = m_settings.fullMode;
     m_counters->setVisible(full);
     m_totalValue->setVisible(full);
@@ -227,11 +338,19 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
 // builder's sort terms); the condition is wrapped before paging.
 bool CatalogueWindow::listRows(const QString& whereText, const QVariantList& params,
                                const QString& orderBy) {
-    (void)orderBy;
+    if (!m_spec.paged) {
+        // A row being typed is stored first, or stays with the list when it cannot be.
+        if (m_spec.editInGrid && !storePendingRow())
+            return false;
+        m_condition = ListCondition::fromWhere(whereText, params);
+        return ListWindow::listRows(whereText, params, orderBy);
+    }
     return list(ListCondition::fromWhere(whereText, params));
 }
 
 bool CatalogueWindow::list(const ListCondition& condition) {
+    if (!m_spec.paged)
+        return listRows(condition.where(), condition.params, {});
     m_condition = condition;
     return guarded([this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -268,7 +387,7 @@ QLabel* CatalogueWindow::counterLabel(const QString& caption) const {
 }
 
 QString CatalogueWindow::counterText(const QString& caption) const {
-    if (caption == m_totalValue->objectName())
+    if (m_totalValue && caption == m_totalValue->objectName())
         return m_totalValue->text();
     QLabel* l = m_counterLabels.value(caption);
     return l ? l->text() : QString();
@@ -289,10 +408,16 @@ void CatalogueWindow::showPage(const QList<QVariantMap>& rows) {
         ids, QStringLiteral("[ID]")};
     if (!grid()->load(source))
         showError(this, grid()->lastError());
-    m_pageLabel->setText(m_pager->pageLabel());
+    if (m_pageLabel)
+        m_pageLabel->setText(m_pager->pageLabel());
 }
 
 void CatalogueWindow::refreshPage() {
+    if (!m_spec.paged) {
+        if (!grid()->reload())
+            showError(this, grid()->lastError());
+        return;
+    }
     guarded([this] { showPage(m_pager->go(m_pager->page())); });
 }
 
@@ -334,6 +459,25 @@ qint64 CatalogueWindow::currentId() const {
     return grid()->model()->fieldValue(row, QStringLiteral("ID")).toLongLong();
 }
 
+bool CatalogueWindow::runRepair(const QString& question,
+                                const std::function<int(Database&, ProgressSink&)>& repair) {
+    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
+        return false;
+    ProgressWindow progress(this);
+    progress.start(QStringLiteral("系统正在执行操作... 0"));
+    bool ok = true;
+    try {
+        repair(db(), progress);
+    } catch (const DatabaseError& e) {
+        ok = false;
+        progress.finish();
+        showError(this, e.message());
+    }
+    progress.finish();
+    refreshPage();
+    return ok;
+}
+
 namespace {
 
 // Deleting from the catalogue files the row among the withdrawn items.
@@ -344,6 +488,13 @@ WithdrawalNote deletionNote(const Database& db, const QString& operatorName) {
 } // namespace
 
 bool CatalogueWindow::deleteCurrent() {
+    GridModel* model = grid()->model();
+    const QModelIndex current = grid()->view()->currentIndex();
+    if (model->pendingRowIsNew() && current.isValid() && current.row() == model->pendingRow()) {
+        // A row not stored yet is only dropped.
+        model->discardRow();
+        return true;
+    }
     const qint64 id = currentId();
     if (id == 0)
         return false;
@@ -358,11 +509,13 @@ bool CatalogueWindow::deleteCurrent() {
     QVariantMap book;
     for (int i = 0; i < row->count(); ++i)
         book.insert(row->fieldName(i), row->value(i));
-    if (isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
+    if (!m_spec.outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
         !askYesNo(this, m_spec.outQuestion, QStringLiteral("提示")))
         return false;
-    if (!askYesNo(this, m_spec.deleteQuestion.arg(book.value(m_spec.kind->titleColumn).toString()),
-                  QStringLiteral("提示")))
+    QString question = m_spec.deleteQuestion;
+    if (question.contains(QStringLiteral("%1")))
+        question = question.arg(book.value(m_spec.kind->titleColumn).toString());
+    if (!askYesNo(this, question, QStringLiteral("提示")))
         return false;
     WithdrawalResult r;
     if (!guarded([&] {
@@ -384,6 +537,8 @@ bool CatalogueWindow::deleteCurrent() {
 
 // The IDs are read once: exactly the rows counted go, copied whole, all of them or none.
 bool CatalogueWindow::deleteMarked() {
+    if (m_spec.editInGrid && !storePendingRow())
+        return false;
     if (!m_spec.countedBatchDelete) {
         const bool deleted = ListWindow::deleteMarked();
         if (deleted)
@@ -470,25 +625,6 @@ void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& ses
     editor.exec();
     if (session.saved())
         refreshPage();
-}
-
-bool CatalogueWindow::runRepair(const QString& question,
-                                const std::function<int(Database&, ProgressSink&)>& repair) {
-    if (!question.isEmpty() && !askYesNo(this, question, QStringLiteral("提示")))
-        return false;
-    ProgressWindow progress(this);
-    progress.start(QStringLiteral("系统正在执行操作... 0"));
-    bool ok = true;
-    try {
-        repair(db(), progress);
-    } catch (const DatabaseError& e) {
-        ok = false;
-        progress.finish();
-        showError(this, e.message());
-    }
-    progress.finish();
-    refreshPage();
-    return ok;
 }
 
 } // namespace cangshu

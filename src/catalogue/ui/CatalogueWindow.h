@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class QTreeWidgetItem;
+class QItemSelectionModel;
 
 namespace cangshu {
 
@@ -58,6 +59,14 @@ struct CatalogueWindowSpec {
     // The detail panel's tabs (its loans, its returns); none: no detail panel.
     QList<GridColumn> borrowerColumns{};
     QList<GridColumn> returnColumns{};
+    // false: the whole list at once in this order, without paging bar and counters.
+    bool paged = true;
+    QString orderBy{};        // "[标准ISBN]", for an unpaged list
+    bool columnChoice = true; // "设置列选" first among the commands
+    // Rows edited in the grid and stored as a whole: when the cursor leaves a row, on the
+    // change command and before a listing; the add command appends a row to the grid.
+    bool editInGrid = false;
+    QString editStartColumn{}; // where a new row's editing starts
 };
 
 // Rows of items that are out, or with no copy left on the shelf, painted pink.
@@ -110,6 +119,12 @@ public:
     // The label template over the page shown: its print preview, or the designer.
     void previewLabels(const QString& templateName);
     void designLabels(const QString& templateName);
+    // Edit in grid: stores the row with unstored edits; on failure the database's message
+    // is shown and the row stays current for correction. A new row left blank is dropped.
+    bool storePendingRow();
+    // Edit in grid: appends a new row with these values and starts editing it.
+    bool appendRow(const QVariantMap& values);
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -138,6 +153,9 @@ private:
     void updateCounters();
     void applyMode();
     bool guarded(const std::function<void()>& work);
+    void watchRows(QItemSelectionModel* selection);
+    void enterPressed();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CatalogueWindowSpec m_spec;
     CatalogueSettings m_settings;

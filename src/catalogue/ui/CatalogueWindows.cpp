@@ -2,6 +2,7 @@
 
 #include "BookWindow.h"
 #include "ClassTreeWindow.h"
+#include "PreCatalogueWindow.h"
 #include "PublisherWindow.h"
 #include "ShellSettings.h"
 
@@ -66,6 +67,11 @@ void addCatalogueWindows(WindowFactories& factories) {
                        e->setWindowTitle(command.windowTitle.isEmpty() ? BookEditor::addTitle()
                                                                        : command.windowTitle);
                    }});
+    factories.add(QStringLiteral("Precataloguing"),
+                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
+                       return c.db() ? new PreCatalogueWindow(*c.db(), c.home(), parent) : nullptr;
+                   },
+                   {}});
     factories.add(QStringLiteral("BookClasses"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new ClassTreeWindow(*c.db(), c.home(), ClassScheme::books(),

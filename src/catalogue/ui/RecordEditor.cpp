@@ -285,6 +285,8 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
         const bool first = watched == lookupBox();
         if (first && enter && !lookupBox()->text().trimmed().isEmpty() && searchTyped())
             return true;
+        if (watched == titleLookupBox() && enter && searchTitleTyped())
+            return true;
         if (first && (enter || key->key() == Qt::Key_Down) && !m_form.fields.isEmpty()) {
             focusField(m_form.fields.first().column);
             return true;

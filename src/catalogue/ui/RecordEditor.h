@@ -47,6 +47,8 @@ public:
     QLineEdit* lookupBox() const { return m_searchBoxes.value(0); }
     // The lookup group's boxes in the form's order; null past the last.
     QLineEdit* searchBox(int index) const { return m_searchBoxes.value(index); }
+    // The second search box (the title search); null when the form has one box only.
+    QLineEdit* titleLookupBox() const { return m_searchBoxes.value(1); }
     QWidget* optionsPanel() const { return m_options; }
     QCheckBox* option(const QString& caption) const;
     QRadioButton* sequenceRising() const { return m_rising; }
@@ -82,6 +84,8 @@ protected:
     void focusField(const QString& column);
     // Enter on a text in the first search box: true when the editor searched it.
     virtual bool searchTyped() { return false; }
+    // Enter in the second search box: true when the editor searched it.
+    virtual bool searchTitleTyped() { return false; }
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
