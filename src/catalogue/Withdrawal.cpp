@@ -183,18 +183,27 @@ std::optional<QString> openLoanRefusal(const Database& db, const ItemKind& kind,
     if (!loan)
         return std::nullopt;
     const QString name = loan->value(1).toString();
-    return withdrawalTexts(kind).lentRefusal.arg(
-        loan->value(0).toString(), name.isEmpty() ? QString() : u"（"_s + name + u"）"_s);
+    // Audio-visual items are never withdrawn, only deleted: they have no texts of their own.
+    const QString refusal = kind.id == ItemKindId::AudioVisual
+                                ? u"此音像制品已经被%1号读者%2借出，请先归还！"_s
+                                : withdrawalTexts(kind).lentRefusal;
+    return refusal.arg(loan->value(0).toString(),
+                       name.isEmpty() ? QString() : u"（"_s + name + u"）"_s);
 }
 
-WithdrawalResult withdrawItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
-                               const WithdrawalNote& note, ProgressSink* progress) {
-    const QString list =
-        sharedColumns(db, kind.itemTable, kind.withdrawalTable, {u"选中"_s}).join(u',');
-    const QString insert =
-        QStringLiteral("insert into [%1] (%2,[注销日期],[注销原因],[备注],[操作员]) select "
-                       "%2,?,?,?,? from [%3] where [ID]=?")
-            .arg(kind.withdrawalTable, list, kind.itemTable);
+namespace {
+
+// Deletes the rows, copying each into the withdrawal table first when a note is given.
+WithdrawalResult removeItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
+                             const WithdrawalNote* note, ProgressSink* progress) {
+    QString insert;
+    if (note) {
+        const QString list =
+            sharedColumns(db, kind.itemTable, kind.withdrawalTable, {u"选中"_s}).join(u',');
+        insert = QStringLiteral("insert into [%1] (%2,[注销日期],[注销原因],[备注],[操作员]) "
+                                "select %2,?,?,?,? from [%3] where [ID]=?")
+                     .arg(kind.withdrawalTable, list, kind.itemTable);
+    }
     const QString remove = QStringLiteral("delete from [%1] where [ID]=?").arg(kind.itemTable);
     if (progress)
         progress->setRange(int(ids.size()));
@@ -213,7 +222,8 @@ WithdrawalResult withdrawItems(Database& db, const ItemKind& kind, const QList<q
                 ids.size() > 1 ? number + QStringLiteral("：") + *refusal : *refusal;
             return {Outcome::refused(message), 0};
         }
-        db.execute(insert, {note.date, note.reason, note.remark, note.operatorName, id});
+        if (note)
+            db.execute(insert, {note->date, note->reason, note->remark, note->operatorName, id});
         db.execute(remove, {id});
         ++result.withdrawn;
         if (progress) {
@@ -223,6 +233,35 @@ WithdrawalResult withdrawItems(Database& db, const ItemKind& kind, const QList<q
     }
     tx.commit();
     return result;
+}
+
+} // namespace
+
+WithdrawalResult withdrawItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
+                               const WithdrawalNote& note, ProgressSink* progress) {
+    return removeItems(db, kind, ids, &note, progress);
+}
+
+WithdrawalResult deleteItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
+                             ProgressSink* progress) {
+    return removeItems(db, kind, ids, nullptr, progress);
+}
+
+std::optional<QString> markedOnLoanRefusal(Database& db, const ItemKind& kind) {
+    if (kind.loanTable.isEmpty())
+        return std::nullopt;
+    for (qint64 id : markedIds(db, kind)) {
+        if (!lockRow(db, kind.itemTable, kind.keyColumn, id))
+            continue;
+        if (const auto refusal = openLoanRefusal(db, kind, id)) {
+            const QString number = db.scalar(QStringLiteral("select [%1] from [%2] where [ID]=?")
+                                                 .arg(kind.numberColumn, kind.itemTable),
+                                             {id})
+                                       .toString();
+            return number + QStringLiteral("：") + *refusal;
+        }
+    }
+    return std::nullopt;
 }
 
 WithdrawalResult reshelveItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,

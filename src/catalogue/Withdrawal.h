@@ -63,6 +63,15 @@ struct WithdrawalResult {
 WithdrawalResult withdrawItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
                                const WithdrawalNote& note, ProgressSink* progress = nullptr);
 
+// Deletes the rows without keeping them, in one transaction; an item with open loans refuses
+// the whole operation, as a withdrawal does, since its loans could never be returned.
+WithdrawalResult deleteItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
+                             ProgressSink* progress = nullptr);
+
+// For a deletion of the marked rows inside the caller's transaction: locks them and gives
+// the refusal for the first one with open loans (its number first), nullopt when none has.
+std::optional<QString> markedOnLoanRefusal(Database& db, const ItemKind& kind);
+
 // Puts withdrawn rows back into the catalogue, in one transaction: every column but the
 // withdrawal's own, a new key, today's accession date, "在馆"; the withdrawal rows go.
 // Rows gone meanwhile are skipped; `withdrawn` counts those put back.

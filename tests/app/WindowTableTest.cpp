@@ -91,13 +91,13 @@ TEST(WindowTableTest, EveryBuiltWindowOpensAndEveryOtherIsDisabled) {
             EXPECT_EQ(main.openedWindow(c.windowKey), nullptr);
         }
     }
-    // The desks are built; the table still holds commands of windows to come.
+    // Every command of the table now has its window.
     EXPECT_TRUE(built.contains(QStringLiteral("书籍借阅"))) << built.join(u',').toStdString();
     for (const char16_t* desk :
          {u"期刊借阅", u"期刊续借", u"期刊归还", u"音像物品借阅", u"音像物品归还"})
         EXPECT_TRUE(built.contains(QString::fromUtf16(desk)))
             << QString::fromUtf16(desk).toStdString();
-    EXPECT_FALSE(unbuilt.isEmpty());
+    EXPECT_TRUE(unbuilt.isEmpty()) << unbuilt.join(u',').toStdString();
 }
 
 // The book editor's "超强版" opens the master catalogue through the shell by key; the row

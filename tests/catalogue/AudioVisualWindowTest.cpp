@@ -243,7 +243,6 @@ TEST_P(AudioVisualWindowTest, ClassWindowPicksAndThePublisherFillsTheIsbn) {
     db().execute(u"insert into [出版社] ([ISBN],[出版社名称],[出版地]) values (?,?,?)"_s,
                  {u"7-7799"_s, u"中国唱片总公司"_s, u"北京"_s});
     AddingEditor adding(db(), m_home);
-    RecordEditSession& session = adding.session;
     RecordEditor& editor = adding.editor;
     setText(editor, u"ISBN"_s, u"9787799000000"_s);
 

@@ -163,6 +163,59 @@ TEST_P(WithdrawalTest, ItemsOnLoanAreRefusedNamingTheReader) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍注销]")), 0);
 }
 
+// Deleting from the periodical and audio-visual windows keeps nothing, but an item on loan is
+// refused all the same: its loan could never be returned.
+TEST_P(WithdrawalTest, DeletingRefusesItemsOnLoanOfEveryKind) {
+    const qint64 lentIssue = addPeriodical(QStringLiteral("Q1"));
+    const qint64 freeIssue = addPeriodical(QStringLiteral("Q2"));
+    lend(ItemKind::periodicals(), lentIssue);
+    const auto addMedia = [&](const QString& number) {
+        return db().insert(
+            QStringLiteral("insert into [音像制品] ([编号],[名称]) values (?, '民乐')"), {number},
+            QStringLiteral("ID"));
+    };
+    const qint64 lentMedia = addMedia(QStringLiteral("Y1"));
+    const qint64 freeMedia = addMedia(QStringLiteral("Y2"));
+    lend(ItemKind::audioVisual(), lentMedia);
+
+    struct Case {
+        const ItemKind& kind;
+        qint64 lent, free;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {ItemKind::periodicals(), lentIssue, freeIssue,
+         QStringLiteral("Q1：此期刊已经被R001号读者（李四）借出，请先归还！")},
+        {ItemKind::audioVisual(), lentMedia, freeMedia,
+         QStringLiteral("Y1：此音像制品已经被R001号读者（李四）借出，请先归还！")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.itemTable.toStdString());
+        const QString rows = QStringLiteral("select count(*) from [%1]").arg(c.kind.itemTable);
+        const WithdrawalResult both = deleteItems(db(), c.kind, {c.free, c.lent});
+        EXPECT_FALSE(both.outcome.ok);
+        EXPECT_EQ(both.outcome.message, c.refusal);
+        EXPECT_EQ(count(rows), 2);
+
+        // The marked rows' check runs inside the deletion's own transaction.
+        db().execute(QStringLiteral("update [%1] set [选中]=TRUE").arg(c.kind.itemTable));
+        {
+            Transaction tx(db());
+            EXPECT_EQ(markedOnLoanRefusal(db(), c.kind), c.refusal);
+        }
+        db().execute(
+            QStringLiteral("update [%1] set [选中]=FALSE where [ID]=?").arg(c.kind.itemTable),
+            {c.lent});
+        {
+            Transaction tx(db());
+            EXPECT_EQ(markedOnLoanRefusal(db(), c.kind), std::nullopt);
+        }
+
+        EXPECT_TRUE(deleteItems(db(), c.kind, {c.free}).outcome.ok);
+        EXPECT_EQ(count(rows), 1);
+    }
+}
+
 TEST_P(WithdrawalTest, BatchReshelvingEmptiesTheWithdrawalTable) {
     for (const char* n : {"B1", "B2"})
         addBook({{QStringLiteral("书籍编号"), QString::fromLatin1(n)}});

@@ -6,6 +6,7 @@
 #include "catalogue/AudioVisualRecords.h"
 #include "catalogue/BookList.h"
 #include "catalogue/ClassTree.h"
+#include "catalogue/Withdrawal.h"
 #include "report/PrintJob.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
@@ -272,14 +273,23 @@ bool AudioVisualWindow::deleteCurrent() {
     const QString title = grid()->model()->fieldValue(currentRow(), kind().titleColumn).toString();
     if (!askYesNo(this, u"是否确定删除：《%1》？"_s.arg(title), u"确认"_s))
         return false;
+    WithdrawalResult r;
     try {
-        db().execute(u"delete from [%1] where [%2]=?"_s.arg(kind().itemTable, kind().keyColumn),
-                     {id});
+        r = deleteItems(db(), kind(), {id});
     } catch (const DatabaseError& e) {
         showError(this, e.message());
         return false;
     }
+    if (!r.outcome.ok) {
+        showNotice(this, r.outcome.message);
+        return false;
+    }
     return grid()->reload();
+}
+
+void AudioVisualWindow::beforeDeleteMarked(Database& db) {
+    if (const auto refusal = markedOnLoanRefusal(db, kind()))
+        throw DatabaseError(*refusal, {});
 }
 
 QList<QVariantMap> AudioVisualWindow::listedRows() {

@@ -46,6 +46,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Marked items with open loans are refused, inside the deletion's transaction.
+    void beforeDeleteMarked(Database& db) override;
 
 private:
     static ListWindowSpec declaration(AudioVisualWindow* self);

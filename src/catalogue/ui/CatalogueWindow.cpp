@@ -523,9 +523,7 @@ bool CatalogueWindow::deleteCurrent() {
                 r = withdrawItems(db(), *m_spec.kind, {id},
                                   deletionNote(db(), m_settings.operatorName));
             else
-                db().execute(
-                    QStringLiteral("delete from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                    {id});
+                r = deleteItems(db(), *m_spec.kind, {id});
         }))
         return false;
     if (!r.outcome.ok) {
@@ -533,6 +531,11 @@ bool CatalogueWindow::deleteCurrent() {
         return false;
     }
     return list(m_condition);
+}
+
+void CatalogueWindow::beforeDeleteMarked(Database& db) {
+    if (const auto refusal = markedOnLoanRefusal(db, *m_spec.kind))
+        throw DatabaseError(*refusal, {});
 }
 
 // The IDs are read once: exactly the rows counted go, copied whole, all of them or none.

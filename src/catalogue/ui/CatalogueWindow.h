@@ -134,6 +134,8 @@ protected:
     virtual void changeRecord() = 0;
     // Called when the current row changes: full mode shows it in the detail panel.
     virtual void currentRowChanged(qint64 id);
+    // Marked items with open loans are refused, inside the deletion's transaction.
+    void beforeDeleteMarked(Database& db) override;
     // The whole rows of the page shown, in its order.
     QList<QVariantMap> pageRows() const;
     // The editor on a new record (the list is redone when one was stored) or on the current
