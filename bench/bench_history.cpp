@@ -92,11 +92,3 @@ void BM_ExportHistoryXlsx(benchmark::State& state) {
 BENCHMARK(BM_ExportHistoryXlsx)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -117,11 +117,3 @@ void BM_ImportXlsx100k(benchmark::State& state) {
 BENCHMARK(BM_ImportXlsx100k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -61,11 +61,3 @@ void BM_ReaderByNumber(benchmark::State& state) {
 BENCHMARK(BM_ReaderByNumber)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -98,6 +98,19 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
 fi
 
+# on_both_engines FUNCTION TAG: FUNCTION LABEL HOME [init options] on a SQLite home, then, with a
+# test server, on a fresh database of it.
+on_both_engines() {
+  local run=$1 tag=$2
+  "$run" sqlite "$work/$tag-lite"
+  if [ -n "${CANGSHU_TEST_PG:-}" ]; then
+    local db="cli_${tag}_$$"
+    psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
+    CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" "$run" postgresql "$work/$tag-server" --server
+    psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+  fi
+}
+
 # Circulation and reader commands on a fresh demo home of each engine.
 run_circulation() { # run_circulation LABEL HOME [init options]
   local label=$1 home=$2
@@ -162,13 +175,7 @@ run_circulation() { # run_circulation LABEL HOME [init options]
   check "$label params unknown" 2 'unknown parameter' -- "${a[@]}" params set 颜色 红
 }
 
-run_circulation sqlite "$work/circ-lite"
-if [ -n "${CANGSHU_TEST_PG:-}" ]; then
-  db="cli_circ_$$"
-  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
-  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_circulation postgresql "$work/circ-server" --server
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
-fi
+on_both_engines run_circulation circ
 
 # Files in and out: MARC and spreadsheet import, export, printing, barcodes, backup and restore.
 run_files() { # run_files LABEL HOME [init options]
@@ -269,13 +276,7 @@ kill_backups() { # kill_backups LABEL HOME FILE
   [ -e "$file.part" ] && { failed=$((failed + 1)); echo "FAILED: $label part file left behind"; }
 }
 
-run_files sqlite "$work/files-lite"
-if [ -n "${CANGSHU_TEST_PG:-}" ]; then
-  db="cli_files_$$"
-  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
-  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_files postgresql "$work/files-server" --server
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
-fi
+on_both_engines run_files files
 
 # Reservations and overdue loans on a demo home: the lists as the windows show them.
 run_reservations() { # run_reservations LABEL HOME [init options]
@@ -296,13 +297,7 @@ run_reservations() { # run_reservations LABEL HOME [init options]
   check "$label overdue usage" 2 'usage' -- "${a[@]}" overdue --kind av
 }
 
-run_reservations sqlite "$work/resv-lite"
-if [ -n "${CANGSHU_TEST_PG:-}" ]; then
-  db="cli_resv_$$"
-  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
-  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_reservations postgresql "$work/resv-server" --server
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
-fi
+on_both_engines run_reservations resv
 
 # Rankings and classification statistics on a fresh demo home of each engine.
 run_statistics() { # run_statistics LABEL HOME [init options]
@@ -322,13 +317,7 @@ run_statistics() { # run_statistics LABEL HOME [init options]
   check "$label classstats classes" 0 $'^I-文学\t17\t18\t56.25\t614.1\t16\t2$' -- "${a[@]}" classstats classes
 }
 
-run_statistics sqlite "$work/stats-lite"
-if [ -n "${CANGSHU_TEST_PG:-}" ]; then
-  db="cli_stats_$$"
-  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
-  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_statistics postgresql "$work/stats-server" --server
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
-fi
+on_both_engines run_statistics stats
 
 # A periodical and an audio-visual loan end to end; the items go straight into the library.
 run_kinds() { # run_kinds LABEL HOME [init options]
@@ -353,13 +342,7 @@ run_kinds() { # run_kinds LABEL HOME [init options]
   check "$label lend av after return" 0 '借阅成功！' -- "${a[@]}" lend --kind av --reader 00000004 YX01
 }
 
-run_kinds sqlite "$work/kinds-lite"
-if [ -n "${CANGSHU_TEST_PG:-}" ]; then
-  db="cli_kinds_$$"
-  psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
-  CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" run_kinds postgresql "$work/kinds-server" --server
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
-fi
+on_both_engines run_kinds kinds
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
