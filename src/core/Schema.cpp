@@ -360,8 +360,11 @@ QList<TableDef> buildTables() {
                     text(u"超期天数"_s, 20), money(u"罚款金额"_s), text(u"操作员"_s, 50)},
                    // Covering the summed amounts, so that the period sums and the footer of
                    // the whole history read only an index.
+                   // The period rankings count the returns per reader and per item from an
+                   // index alone.
                    {index({u"读者索引"_s}), index({item, u"租金金额"_s, u"罚款金额"_s}),
-                    index({u"归还日期"_s, u"罚款金额"_s, u"租金金额"_s})});
+                    index({u"归还日期"_s, u"罚款金额"_s, u"租金金额"_s}),
+                    index({u"归还日期"_s, u"读者索引"_s, item})});
     }
     t << upgradedTable(
         table(u"音像借阅清单"_s,
