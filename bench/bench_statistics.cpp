@@ -1,9 +1,10 @@
 // The rankings (all time and one year of returns), the classification statistics and the
 // statistics of the top-level book classes on a large library. The size comes from
 // CANGSHU_BENCH_STATISTICS="books,readers,history" (default 1,000,000 books, 200,000 readers,
-// 5,000,000 return-history rows).
+// 5,000,000 return-history rows); CANGSHU_BENCH_PG runs it on a PostgreSQL server.
 #include "support/BenchHome.h"
 
+#include "core/Generate.h"
 #include "core/Startup.h"
 #include "queries/Statistics.h"
 
@@ -15,27 +16,41 @@ using namespace cangshu;
 
 namespace {
 
-StartupState& library() {
-    static StartupState s = [] {
+// The library of the size asked for: a SQLite home, or with CANGSHU_BENCH_PG set a database of
+// that server.
+Database& library() {
+    static StartupState lite;
+    static std::unique_ptr<Database> server;
+    static Database* db = [] {
         QList<int> size{1'000'000, 200'000, 5'000'000};
         const QStringList asked = qEnvironmentVariable("CANGSHU_BENCH_STATISTICS").split(u',');
         for (int i = 0; i < std::min<qsizetype>(asked.size(), 3); ++i)
             if (const int n = asked.at(i).toInt(); n > 0)
                 size[i] = n;
-        StartupState state = startUp(bench::libraryHome(size[0], size[1], 0, size[2]));
+        Database* d = nullptr;
+        if (const QString pg = qEnvironmentVariable("CANGSHU_BENCH_PG"); !pg.isEmpty()) {
+            GenerateOptions o;
+            o.books = size[0];
+            o.readers = size[1];
+            o.history = size[2];
+            server = bench::postgresLibrary(pg, o);
+            d = server.get();
+        } else {
+            lite = startUp(bench::libraryHome(size[0], size[1], 0, size[2]));
+            d = lite.library.get();
+        }
         // 22 top-level classes, as the classification of the books has them.
-        Database& db = *state.library;
-        if (db.scalar(QStringLiteral("select count(*) from [图书类型] where [父号]=0"), {}, 0)
+        if (d->scalar(QStringLiteral("select count(*) from [图书类型] where [父号]=0"), {}, 0)
                 .toInt() < 22) {
-            db.execute(QStringLiteral("delete from [图书类型] where [父号]=0"));
+            d->execute(QStringLiteral("delete from [图书类型] where [父号]=0"));
             for (const char c : QByteArray("ABCDEFGHIJKNOPQRSTUVXZ"))
-                db.execute(QStringLiteral("insert into [图书类型] ([父号],[分类号],[分类名称]) "
+                d->execute(QStringLiteral("insert into [图书类型] ([父号],[分类号],[分类名称]) "
                                           "values (0,?,?)"),
                            {QString(QChar(c)), QStringLiteral("类") + QChar(c)});
         }
-        return state;
+        return d;
     }();
-    return s;
+    return *db;
 }
 
 // Reads every row, as the grid and the chart of a ranking do.
@@ -48,7 +63,7 @@ qint64 readAll(const Database& db, const StatisticsQuery& q) {
 }
 
 void BM_Ranking(benchmark::State& state) {
-    Database& db = *library().library;
+    Database& db = library();
     const RankingView& view = rankingView(RankingKind(state.range(0)));
     std::optional<Period> period;
     if (state.range(1))
@@ -65,7 +80,7 @@ BENCHMARK(BM_Ranking)
 
 // The first block of rows the grid shows, as the window lists a grouping.
 void BM_Grouping(benchmark::State& state) {
-    Database& db = *library().library;
+    Database& db = library();
     const GroupingView& view = groupingView(GroupingKind(state.range(0)));
     const int choice = int(state.range(1));
     if (choice >= view.choices.size()) {
@@ -93,7 +108,7 @@ BENCHMARK(BM_Grouping)
     ->Iterations(1);
 
 void BM_BookClasses(benchmark::State& state) {
-    Database& db = *library().library;
+    Database& db = library();
     for (auto _ : state) {
         const ClassStatistics s = classStatistics(db, state.range(0) == 1, {});
         storeClassStatistics(db, s);
