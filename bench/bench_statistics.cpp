@@ -35,6 +35,8 @@ Database& library() {
             o.history = size[2];
             server = bench::postgresLibrary(pg, o);
             d = server.get();
+            // Closed while the application still stands: the driver cannot close it later.
+            qAddPostRoutine([] { server.reset(); });
         } else {
             lite = startUp(bench::libraryHome(size[0], size[1], 0, size[2]));
             d = lite.library.get();
