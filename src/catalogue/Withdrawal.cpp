@@ -193,6 +193,15 @@ std::optional<QString> openLoanRefusal(const Database& db, const ItemKind& kind,
 
 namespace {
 
+// A refusal with the item's number before it, for an operation over several items.
+QString numbered(const Database& db, const ItemKind& kind, qint64 id, const QString& refusal) {
+    const QString number = db.scalar(QStringLiteral("select [%1] from [%2] where [ID]=?")
+                                         .arg(kind.numberColumn, kind.itemTable),
+                                     {id})
+                               .toString();
+    return number + QStringLiteral("：") + refusal;
+}
+
 // Deletes the rows, copying each into the withdrawal table first when a note is given.
 WithdrawalResult removeItems(Database& db, const ItemKind& kind, const QList<qint64>& ids,
                              const WithdrawalNote* note, ProgressSink* progress) {
@@ -214,12 +223,7 @@ WithdrawalResult removeItems(Database& db, const ItemKind& kind, const QList<qin
         if (!lockRow(db, kind.itemTable, kind.keyColumn, id))
             continue; // gone meanwhile: nothing to withdraw
         if (const auto refusal = openLoanRefusal(db, kind, id)) {
-            const QString number = db.scalar(QStringLiteral("select [%1] from [%2] where [ID]=?")
-                                                 .arg(kind.numberColumn, kind.itemTable),
-                                             {id})
-                                       .toString();
-            const QString message =
-                ids.size() > 1 ? number + QStringLiteral("：") + *refusal : *refusal;
+            const QString message = ids.size() > 1 ? numbered(db, kind, id, *refusal) : *refusal;
             return {Outcome::refused(message), 0};
         }
         if (note)
@@ -253,13 +257,8 @@ std::optional<QString> markedOnLoanRefusal(Database& db, const ItemKind& kind) {
     for (qint64 id : markedIds(db, kind)) {
         if (!lockRow(db, kind.itemTable, kind.keyColumn, id))
             continue;
-        if (const auto refusal = openLoanRefusal(db, kind, id)) {
-            const QString number = db.scalar(QStringLiteral("select [%1] from [%2] where [ID]=?")
-                                                 .arg(kind.numberColumn, kind.itemTable),
-                                             {id})
-                                       .toString();
-            return number + QStringLiteral("：") + *refusal;
-        }
+        if (const auto refusal = openLoanRefusal(db, kind, id))
+            return numbered(db, kind, id, *refusal);
     }
     return std::nullopt;
 }
