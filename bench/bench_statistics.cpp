@@ -73,7 +73,7 @@ void BM_Ranking(benchmark::State& state) {
     state.SetLabel(
         (view.name + (period ? QStringLiteral(" year") : QStringLiteral(" all"))).toStdString());
     for (auto _ : state)
-        benchmark::DoNotOptimize(readAll(db, rankingQuery(view, 10, period)));
+        benchmark::DoNotOptimize(readAll(db, rankingQuery(db, view, 10, period)));
 }
 BENCHMARK(BM_Ranking)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})

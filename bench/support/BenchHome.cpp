@@ -122,6 +122,8 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
             admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
             throw;
         }
+    } else {
+        addMissingIndexes(*db);
     }
     return db;
 }

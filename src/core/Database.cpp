@@ -126,6 +126,22 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, bool create,
     return db;
 }
 
+namespace {
+
+void setUpPostgresSession(Database& db) {
+    db.tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
+    // A row held by another workstation's open transaction is waited for a few seconds,
+    // as SQLite's busy timeout does, then the statement gives up as busy.
+    db.tryExecute(QStringLiteral("SET lock_timeout = '5s'"));
+    // The statistics group up to millions of rows in memory; the server's default of a few
+    // megabytes sends them to disk and triples their time.
+    db.tryExecute(QStringLiteral("SET work_mem = '64MB'"));
+    // Compiling a plan costs more than the short statements of a workstation take to run.
+    db.tryExecute(QStringLiteral("SET jit = off"));
+}
+
+} // namespace
+
 std::unique_ptr<Database> Database::openMemory() {
     // A named in-memory database in shared-cache mode: a clone opened on a worker thread sees
     // the same tables; it lives as long as one of its connections is open.
@@ -149,7 +165,7 @@ std::unique_ptr<Database> Database::clone(QString* error) const {
         return nullptr;
     }
     if (isPostgres())
-        db->tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
+        setUpPostgresSession(*db);
     else
         db->tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     if (m_clock.isFixed())
@@ -172,10 +188,7 @@ std::unique_ptr<Database> Database::openPostgres(const PostgresParams& p, QStrin
             *error = h.lastError().text();
         return nullptr;
     }
-    db->tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
-    // A row held by another workstation's open transaction is waited for a few seconds,
-    // as SQLite's busy timeout does, then the statement gives up as busy.
-    db->tryExecute(QStringLiteral("SET lock_timeout = '5s'"));
+    setUpPostgresSession(*db);
     return db;
 }
 

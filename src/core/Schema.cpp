@@ -220,10 +220,10 @@ QList<TableDef> buildTables() {
     const QStringList copyColumns{u"藏书总量"_s, u"馆内剩余"_s, u"在馆状态"_s, u"书籍价格"_s};
     const QList<IndexDef> bookIndexes{
         index({u"书籍编号"_s}),
-        index({u"标准ISBN"_s}),
-        index({u"中图分类"_s}),
-        index({u"拼音"_s}),
-        index({u"入库时间"_s}),
+        // The lending ranking bounds its lines by ISBN and title, and starts from the most
+        // lent copies.
+        index({u"标准ISBN"_s, u"书籍名称"_s, u"借出次数"_s}), index({u"借出次数"_s}),
+        index({u"中图分类"_s}), index({u"拼音"_s}), index({u"入库时间"_s}),
         namedIndex(u"ix_书籍资料_种类"_s, kindColumns),
         namedIndex(u"ix_书籍资料_册数"_s, copyColumns),
         namedIndex(u"ix_书籍资料_分类计数"_s,
@@ -234,13 +234,14 @@ QList<TableDef> buildTables() {
                {index({u"书籍编号"_s}), index({u"标准ISBN"_s})});
     t << table(u"书籍注销"_s, concat(concat({key(u"ID"_s)}, bookColumns()), withdrawalColumns()),
                {index({u"书籍编号"_s}), index({u"标准ISBN"_s}), index({u"注销日期"_s})});
-    t << table(
-        u"期刊资料"_s, concat(concat({key(u"ID"_s)}, periodicalColumns()), {yesNo(u"选中"_s)}),
-        {index({u"期刊编号"_s}), index({u"期刊名称"_s, u"期刊刊次"_s}), index({u"标准ISSN"_s}),
-         index({u"中图分类"_s}), index({u"拼音"_s}), index({u"入库时间"_s}),
-         // The window's counters read this alone, as the books' do.
-         namedIndex(u"ix_期刊资料_册数"_s,
-                    {u"馆藏总量"_s, u"馆内剩余"_s, u"在馆状态"_s, u"期刊价格"_s})});
+    t << table(u"期刊资料"_s,
+               concat(concat({key(u"ID"_s)}, periodicalColumns()), {yesNo(u"选中"_s)}),
+               {index({u"期刊编号"_s}), index({u"期刊名称"_s, u"期刊刊次"_s}),
+                index({u"标准ISSN"_s, u"期刊名称"_s, u"借出次数"_s}), index({u"借出次数"_s}),
+                index({u"中图分类"_s}), index({u"拼音"_s}), index({u"入库时间"_s}),
+                // The window's counters read this alone, as the books' do.
+                namedIndex(u"ix_期刊资料_册数"_s,
+                           {u"馆藏总量"_s, u"馆内剩余"_s, u"在馆状态"_s, u"期刊价格"_s})});
     t << table(u"期刊注销"_s,
                concat(concat({key(u"ID"_s)}, periodicalColumns()), withdrawalColumns()),
                {index({u"期刊编号"_s}), index({u"注销日期"_s})});

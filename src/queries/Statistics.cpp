@@ -30,6 +30,7 @@ RankingView itemRanking(RankingKind kind, const QString& name, const QString& ti
     v.tableKey = item.keyColumn;
     v.groupFields = {item.titleColumn, isbnField,           authorField,
                      item.classColumn, item.categoryColumn, item.publisherColumn};
+    v.boundFields = {isbnField, item.titleColumn};
     v.columns = {ListColumn::of(item.titleColumn, 200),
                  ListColumn::of(v.countField, 70, FooterKind::Sum),
                  ListColumn::of(isbnField, 110, FooterKind::None,
@@ -235,13 +236,61 @@ std::optional<int> rankingSize(const QString& text) {
     return n;
 }
 
-StatisticsQuery rankingQuery(const RankingView& view, std::optional<int> top,
+namespace {
+
+// All time, the lines of records sharing the two bound columns whose positive counts together
+// reach the count of the top-th line among a few lines known to rank high: every line of the
+// ranking is among them. The known lines are those of the most lent records. With fewer than
+// `top` of them the bound is the lowest number and every line is grouped.
+QString boundedRanking(const Database& db, const RankingView& view) {
+    const QString& a = view.boundFields.at(0);
+    const QString& b = view.boundFields.at(1);
+    const QString groups = bracketed(view.groupFields);
+    const QString positive =
+        QStringLiteral("case when [%1]>0 then [%1] else 0 end").arg(view.countField);
+    // PostgreSQL would hash every record to join the few bound groups; a lateral lookup
+    // that it cannot flatten reads the index instead. SQLite looks up by the index anyway.
+    const QString bounded =
+        db.isPostgres()
+            ? QStringLiteral("select [t].* from [coarse] [c] cross join lateral (select [%1],%5 "
+                             "from [%2] [t] where [t].[%3]=[c].[%3] and [t].[%4]=[c].[%4] "
+                             "offset 0) [t]")
+            : QStringLiteral("select [t].[%1],%5 from [coarse] [c] join [%2] [t] on "
+                             "[t].[%3]=[c].[%3] and [t].[%4]=[c].[%4]");
+    return QStringLiteral(
+               "with [seed] as (select [%4],[%5] from [%3] where [%4] is not null and [%5] is "
+               "not null order by [%1] desc limit ?), "
+               "[bound] as (select coalesce((select coalesce(sum([%1]),0) from [%3] where "
+               "([%4],[%5]) in "
+               "(select [%4],[%5] from [seed]) group by %2 order by 1 desc limit 1 offset ?),?) "
+               "as [n]), "
+               // Ordered as the index is, so that PostgreSQL groups along it too.
+               "[coarse] as (select [%4],[%5] from [%3] group by [%4],[%5] having sum(%6)>="
+               "(select [n] from [bound]) order by [%4],[%5]), "
+               "[lines] as (%7 union all select [%1],%2 from [%3] where ([%4] is null or [%5] "
+               "is null) and (select sum(%6) from [%3] where [%4] is null or [%5] is null)>="
+               "(select [n] from [bound])) "
+               "select coalesce(sum([%1]),0) as [%1],%2 from [lines] group by %2 order by 1 "
+               "desc,%2 limit ?")
+        .arg(view.countField, groups, view.table, a, b, positive,
+             bounded.arg(view.countField, view.table, a, b,
+                         bracketed(view.groupFields, QStringLiteral("[t]."))));
+}
+
+} // namespace
+
+StatisticsQuery rankingQuery(const Database& db, const RankingView& view, std::optional<int> top,
                              const std::optional<Period>& period) {
+    const qint64 size = top.value_or(0);
     QString inner;
     QVariantList params;
-    if (!period) {
+    if (!period && !view.boundFields.isEmpty() && size > 0) {
+        inner = boundedRanking(db, view);
+        params << std::max<qint64>(200, 20 * size) << size - 1
+               << std::numeric_limits<qint64>::min();
+    } else if (!period) {
         const QString groups = bracketed(view.groupFields);
-        inner = QStringLiteral("select sum([%1]) as [%1],%2 from [%3] group by %2 "
+        inner = QStringLiteral("select coalesce(sum([%1]),0) as [%1],%2 from [%3] group by %2 "
                                "order by 1 desc,%2 limit ?")
                     .arg(view.countField, groups, view.table);
     } else {
@@ -249,17 +298,25 @@ StatisticsQuery rankingQuery(const RankingView& view, std::optional<int> top,
         for (const QString& f : view.groupFields)
             selected << QStringLiteral("[t].[%1] as [%1]").arg(f);
         const QString groups = bracketed(view.groupFields, QStringLiteral("[t]."));
-        // The returns are counted per item (or reader) first, so that each is looked up
-        // once rather than once per return.
-        inner = QStringLiteral("select sum([h].[n]) as [%1],%2 from (select [%5] as [k],count(*) "
-                               "as [n] from [%3] where [归还日期]>=? and [归还日期]<=? group by "
-                               "[%5]) [h] join [%4] [t] on [h].[k]=[t].[%6] group by %7 order by "
-                               "1 desc,%7 limit ?")
-                    .arg(view.countField, selected.join(u','), view.historyTable, view.table,
-                         view.historyKey, view.tableKey, groups);
+        if (db.isPostgres()) {
+            // PostgreSQL joins the returns to the records in parallel and hashes the groups;
+            // counting per item first would run the count once in every worker.
+            inner = QStringLiteral("select count(*) as [%1],%2 from [%3] [h] join [%4] [t] on "
+                                   "[h].[%5]=[t].[%6] where [h].[归还日期]>=? and "
+                                   "[h].[归还日期]<=? group by %7 order by 1 desc,%7 limit ?");
+        } else {
+            // The returns are counted per item (or reader) first, so that each is looked up
+            // once rather than once per return.
+            inner = QStringLiteral(
+                "select sum([h].[n]) as [%1],%2 from (select [%5] as [k],count(*) as [n] from "
+                "[%3] where [归还日期]>=? and [归还日期]<=? group by [%5]) [h] join [%4] [t] on "
+                "[h].[k]=[t].[%6] group by %7 order by 1 desc,%7 limit ?");
+        }
+        inner = inner.arg(view.countField, selected.join(u','), view.historyTable, view.table,
+                          view.historyKey, view.tableKey, groups);
         params << period->from << period->to;
     }
-    params << top.value_or(0);
+    params << size;
     return {QStringLiteral("select * from (%1) [ranking]").arg(inner), params,
             QStringLiteral("[%1] desc,%2").arg(view.countField, bracketed(view.groupFields))};
 }

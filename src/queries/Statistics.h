@@ -30,15 +30,18 @@ enum class RankingKind { Books, Periodicals, Readers, ReaderTypes, Departments }
 // history. Equal group columns form one line (several copies of one title).
 struct RankingView {
     RankingKind kind;
-    QString name;              // books, periodicals, readers, types, departments
-    QString title;             // "书籍借阅排行榜": the window's title and the grid report's
-    QString table;             // 书籍资料 / 读者资料: its counter column is countField
-    QString countField;        // 借出次数 / 借阅次数
-    QString labelField;        // the bar's label
-    QString historyTable;      // 书籍归还清单 / 期刊归还清单
-    QString historyKey;        // 书籍索引 / 读者索引
-    QString tableKey;          // ID / 读者编号
-    QStringList groupFields;   // the line's columns, in the order the statement selects
+    QString name;            // books, periodicals, readers, types, departments
+    QString title;           // "书籍借阅排行榜": the window's title and the grid report's
+    QString table;           // 书籍资料 / 读者资料: its counter column is countField
+    QString countField;      // 借出次数 / 借阅次数
+    QString labelField;      // the bar's label
+    QString historyTable;    // 书籍归还清单 / 期刊归还清单
+    QString historyKey;      // 书籍索引 / 读者索引
+    QString tableKey;        // ID / 读者编号
+    QStringList groupFields; // the line's columns, in the order the statement selects
+    // Two of the line's columns, indexed with the counter: a line's count is at most the
+    // positive counts of all records sharing these, which spares grouping every record.
+    QStringList boundFields;
     QList<ListColumn> columns; // the grid's columns
 };
 
@@ -50,7 +53,7 @@ inline constexpr int kDefaultRankingSize = 5;
 std::optional<int> rankingSize(const QString& text);
 
 // The top `top` lines by count, ties in the order of their columns. No top: the empty list.
-StatisticsQuery rankingQuery(const RankingView& view, std::optional<int> top,
+StatisticsQuery rankingQuery(const Database& db, const RankingView& view, std::optional<int> top,
                              const std::optional<Period>& period = std::nullopt);
 
 // ---- Classification statistics -----------------------------------------------------------

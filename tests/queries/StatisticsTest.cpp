@@ -87,18 +87,72 @@ TEST_P(StatisticsTest, AllTimeRankingAddsTheCopiesOfATitleAndBreaksTiesByTitle) 
     book(QStringLiteral("D"), QStringLiteral("I"), QStringLiteral("在馆"), QStringLiteral("1"), 1,
          1, 1);
     const RankingView& v = rankingView(RankingKind::Books);
-    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(v, 3), v.columns)),
+    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), v, 3), v.columns)),
               (QStringList{u"甲=7"_s, u"B=5"_s, u"C=5"_s}));
     // Readers, their types and departments from the readers' counters.
     reader(u"R1"_s, u"张"_s, u"学生"_s, u"一班"_s, 4);
     reader(u"R2"_s, u"李"_s, u"学生"_s, QVariant(), 3);
     reader(u"R3"_s, u"王"_s, u"教师"_s, u"一班"_s, 5);
     const RankingView& types = rankingView(RankingKind::ReaderTypes);
-    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(types, 5), types.columns)),
+    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), types, 5), types.columns)),
               (QStringList{u"学生=7"_s, u"教师=5"_s}));
     const RankingView& readers = rankingView(RankingKind::Readers);
-    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(readers, 2), readers.columns)),
+    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), readers, 2), readers.columns)),
               (QStringList{u"王=5"_s, u"张=4"_s}));
+}
+
+// The book ranking groups only the lines that can reach the top; it must rank as grouping
+// every copy would, whatever the copies hold: many copies of one line, empty and missing
+// ISBNs and titles, negative and missing counts, ties, and the most lent copies all of one line.
+// A line without any count ranks as 0 on either engine.
+TEST_P(StatisticsTest, BookRankingRanksAsGroupingEveryCopyWould) {
+    const RankingView& v = rankingView(RankingKind::Books);
+    const QStringList isbns{u"111"_s, u"222"_s, u"333"_s, u""_s, u"444"_s};
+    const QStringList titles{u"甲"_s, u"乙"_s, u"丙"_s, u""_s};
+    const QString insert = u"insert into [书籍资料] ([书籍名称],[标准ISBN],[作者信息],[中图分类],"
+                           "[借出次数]) values (?,?,?,?,?)"_s;
+    const QVariant none(QMetaType::fromType<QString>());
+    auto fill = [&](quint32 seed, int copies, int topCopies) {
+        db().execute(u"delete from [书籍资料]"_s);
+        Transaction t(db());
+        quint32 x = seed;
+        auto next = [&x](quint32 n) { return (x = x * 1103515245u + 12345u) / 65536u % n; };
+        for (int i = 0; i < copies; ++i) {
+            const quint32 isbn = next(isbns.size() + 1), title = next(titles.size() + 1);
+            const quint32 count = next(14);
+            db().execute(insert, {title < titles.size() ? QVariant(titles.at(title)) : none,
+                                  isbn < isbns.size() ? QVariant(isbns.at(isbn)) : none,
+                                  QStringLiteral("作者%1").arg(next(2)), u"I"_s,
+                                  count == 13 ? QVariant(QMetaType::fromType<int>())
+                                              : QVariant(int(count) - 3)});
+        }
+        // Many copies of one line that each count little.
+        for (int i = 0; i < 12; ++i)
+            db().execute(insert, {u"丁"_s, u"555"_s, u"作者0"_s, u"I"_s, 2});
+        // The most lent copies, all of one line.
+        for (int i = 0; i < topCopies; ++i)
+            db().execute(insert, {u"戊"_s, u"666"_s, u"作者0"_s, u"I"_s, 50});
+        t.commit();
+    };
+    const QString groups = u"[书籍名称],[标准ISBN],[作者信息],[中图分类],[分类名称],[出版社名]"_s;
+    const struct {
+        quint32 seed;
+        int copies, topCopies;
+    } libraries[] = {{1, 150, 0}, {7, 300, 0}, {9, 60, 210}};
+    for (const auto& l : libraries) {
+        fill(l.seed, l.copies, l.topCopies);
+        for (const int top : {1, 2, 3, 5, 10, 40, 1000}) {
+            SCOPED_TRACE(QStringLiteral("seed %1, top %2").arg(l.seed).arg(top).toStdString());
+            const StatisticsQuery everyCopy{
+                u"select * from (select coalesce(sum([借出次数]),0) as [借出次数],%1 from "
+                u"[书籍资料] group "
+                "by %1 order by 1 desc,%1 limit ?) [ranking]"_s.arg(groups),
+                {top},
+                rankingQuery(db(), v, top).orderBy};
+            EXPECT_EQ(rowsOf(db(), rankingQuery(db(), v, top), v.columns),
+                      rowsOf(db(), everyCopy, v.columns));
+        }
+    }
 }
 
 TEST_P(StatisticsTest, PeriodRankingCountsReturnsBetweenBothBoundsIncluded) {
@@ -115,14 +169,15 @@ TEST_P(StatisticsTest, PeriodRankingCountsReturnsBetweenBothBoundsIncluded) {
     returned(u"期刊归还清单"_s, u"期刊索引"_s, 1, u"R1"_s, {2024, 3, 10});
     const Period march{{2024, 3, 1}, {2024, 3, 31}};
     const RankingView& v = rankingView(RankingKind::Books);
-    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(v, 5, march), v.columns)),
+    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), v, 5, march), v.columns)),
               (QStringList{u"乙=2"_s, u"甲=1"_s}));
     const RankingView& r = rankingView(RankingKind::Readers);
-    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(r, 5, march), r.columns)),
+    EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), r, 5, march), r.columns)),
               (QStringList{u"张=3"_s}));
     // A period without returns ranks nothing.
-    EXPECT_TRUE(rowsOf(db(), rankingQuery(v, 5, Period{{2025, 1, 1}, {2025, 12, 31}}), v.columns)
-                    .isEmpty());
+    EXPECT_TRUE(
+        rowsOf(db(), rankingQuery(db(), v, 5, Period{{2025, 1, 1}, {2025, 12, 31}}), v.columns)
+            .isEmpty());
 }
 
 TEST_P(StatisticsTest, RankingSizeIsAWholeNumberOfAtLeastOneElseTheRankingIsEmpty) {
@@ -136,9 +191,10 @@ TEST_P(StatisticsTest, RankingSizeIsAWholeNumberOfAtLeastOneElseTheRankingIsEmpt
                  {"0", 0}, {"-1", 0},   {"2.5", 0}, {"1;drop table [书籍资料]", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(rowsOf(db(), rankingQuery(v, rankingSize(QString::fromUtf8(c.typed))), v.columns)
-                      .size(),
-                  c.rows);
+        EXPECT_EQ(
+            rowsOf(db(), rankingQuery(db(), v, rankingSize(QString::fromUtf8(c.typed))), v.columns)
+                .size(),
+            c.rows);
     }
     EXPECT_EQ(db().scalar(u"select count(*) from [书籍资料]"_s).toInt(), 3);
 }

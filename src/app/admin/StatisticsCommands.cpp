@@ -70,7 +70,7 @@ int cmdRank(AdminContext& ctx, const QStringList& arguments) {
     if (!topText.isEmpty() && !(top = rankingSize(topText)))
         throw CommandError{Usage, QStringLiteral("--top takes a whole number of at least 1")};
     Database& db = ctx.library();
-    printQuery(ctx, db, rankingQuery(*view, top, period), view->columns);
+    printQuery(ctx, db, rankingQuery(db, *view, top, period), view->columns);
     return Done;
 }
 

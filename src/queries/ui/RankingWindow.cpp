@@ -82,7 +82,7 @@ QImage RankingWindow::chartImage() const {
 bool RankingWindow::compute() {
     clearChart(chart());
     // A count that is no whole number of at least 1 lists nothing, without a message.
-    if (!list(rankingQuery(m_view, rankingSize(m_size->text()), period()), m_view.columns))
+    if (!list(rankingQuery(m_db, m_view, rankingSize(m_size->text()), period()), m_view.columns))
         return false;
     QStringList labels;
     QList<double> counts;
