@@ -5,6 +5,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QThread>
+#include <algorithm>
 #include <atomic>
 
 namespace cangshu {
@@ -85,6 +87,29 @@ QSqlDatabase Database::handle() const {
     return QSqlDatabase::database(m_name, false);
 }
 
+namespace {
+
+void setUpSqliteSession(Database& db) {
+    db.tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Large sorts (statistics grouping a million rows) use the other cores.
+    db.tryExecute(
+        QStringLiteral("PRAGMA threads=%1").arg(std::clamp(QThread::idealThreadCount(), 1, 4)));
+}
+
+void setUpPostgresSession(Database& db) {
+    db.tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
+    // A row held by another workstation's open transaction is waited for a few seconds,
+    // as SQLite's busy timeout does, then the statement gives up as busy.
+    db.tryExecute(QStringLiteral("SET lock_timeout = '5s'"));
+    // The statistics group up to millions of rows in memory; the server's default of a few
+    // megabytes sends them to disk and triples their time.
+    db.tryExecute(QStringLiteral("SET work_mem = '64MB'"));
+    // Compiling a plan costs more than the short statements of a workstation take to run.
+    db.tryExecute(QStringLiteral("SET jit = off"));
+}
+
+} // namespace
+
 std::unique_ptr<Database> Database::openSqlite(const QString& path, bool create, QString* error) {
     if (!create && !QFileInfo(path).isFile()) {
         if (error)
@@ -119,28 +144,11 @@ std::unique_ptr<Database> Database::openSqlite(const QString& path, bool create,
             *error = e;
         return nullptr;
     }
-    if (path != QLatin1String(":memory:")) {
+    if (path != QLatin1String(":memory:"))
         db->tryExecute(QStringLiteral("PRAGMA journal_mode=WAL"));
-        db->tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    }
+    setUpSqliteSession(*db);
     return db;
 }
-
-namespace {
-
-void setUpPostgresSession(Database& db) {
-    db.tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
-    // A row held by another workstation's open transaction is waited for a few seconds,
-    // as SQLite's busy timeout does, then the statement gives up as busy.
-    db.tryExecute(QStringLiteral("SET lock_timeout = '5s'"));
-    // The statistics group up to millions of rows in memory; the server's default of a few
-    // megabytes sends them to disk and triples their time.
-    db.tryExecute(QStringLiteral("SET work_mem = '64MB'"));
-    // Compiling a plan costs more than the short statements of a workstation take to run.
-    db.tryExecute(QStringLiteral("SET jit = off"));
-}
-
-} // namespace
 
 std::unique_ptr<Database> Database::openMemory() {
     // A named in-memory database in shared-cache mode: a clone opened on a worker thread sees
@@ -167,7 +175,7 @@ std::unique_ptr<Database> Database::clone(QString* error) const {
     if (isPostgres())
         setUpPostgresSession(*db);
     else
-        db->tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        setUpSqliteSession(*db);
     if (m_clock.isFixed())
         db->clock().setToday(m_clock.today());
     return db;
