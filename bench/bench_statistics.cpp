@@ -40,6 +40,11 @@ Database& library() {
         } else {
             lite = startUp(bench::libraryHome(size[0], size[1], 0, size[2]));
             d = lite.library.get();
+            qAddPostRoutine([] {
+                lite.library.reset();
+                lite.remote.reset();
+                lite.master.reset();
+            });
         }
         // 22 top-level classes, as the classification of the books has them.
         if (d->scalar(QStringLiteral("select count(*) from [图书类型] where [父号]=0"), {}, 0)
