@@ -63,6 +63,8 @@ public:
     const Dialect& dialect() const { return m_dialect; }
     Engine engine() const { return m_dialect.engine(); }
     bool isPostgres() const { return m_dialect.isPostgres(); }
+    // Whether a Transaction is open on this connection.
+    bool inTransaction() const { return m_txDepth > 0; }
     QSqlDatabase handle() const;
     QString connectionName() const { return m_name; }
 

@@ -3,6 +3,7 @@
 #include "catalogue/BookList.h"
 #include "catalogue/CatalogueLookups.h"
 #include "core/ItemKind.h"
+#include "core/SideQueries.h"
 
 namespace cangshu {
 
@@ -428,32 +429,46 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
             batches.append({QStringLiteral("?"), {code}, classCondition(db, books, code), false});
     }
 
+    // Per batch a statement of sums and one counting the kinds. Counting kinds groups every
+    // book of the batch and costs the most: every other batch's count is read on a second
+    // connection meanwhile (on PostgreSQL the count of the only batch), so that two cores work.
+    QList<Statement> sums, counts, aside;
+    for (qsizetype i = 0; i < batches.size(); ++i) {
+        const Batch& b = batches.at(i);
+        const QString where = u'(' + b.condition.predicate + u')' + periodFilter;
+        const QVariantList params = b.condition.params + periodParams;
+        const QString groupBy = b.grouped ? QStringLiteral(" group by ") + b.key : QString();
+        sums.append(
+            {QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
+                            "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
+                            "sum([%3]*[%4]) from [%1] where %6%8")
+                 .arg(books.itemTable, books.statusColumn, books.priceColumn, books.totalColumn,
+                      books.stockColumn, where, b.key, groupBy),
+             b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params});
+        (i % 2 == 0 ? aside : counts)
+            .append({QStringLiteral("select [p],count(*) from (select %4 as [p] from [%1] where %2 "
+                                    "group by %5%3) [kinds] group by [p]")
+                         .arg(books.itemTable, where, kinds, b.key,
+                              b.grouped ? b.key + u',' : QString()),
+                     b.keyParams + params});
+    }
+    SideQueries side(db, aside);
+
     struct Figures {
         QSqlRecord sums;
         qint64 kinds = 0;
     };
     QHash<QString, Figures> found;
-    for (const Batch& b : std::as_const(batches)) {
-        const QString where = u'(' + b.condition.predicate + u')' + periodFilter;
-        const QVariantList params = b.condition.params + periodParams;
-        const QString groupBy = b.grouped ? QStringLiteral(" group by ") + b.key : QString();
-        const QList<QSqlRecord> sums = db.rows(
-            QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
-                           "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
-                           "sum([%3]*[%4]) from [%1] where %6%8")
-                .arg(books.itemTable, books.statusColumn, books.priceColumn, books.totalColumn,
-                     books.stockColumn, where, b.key, groupBy),
-            b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params);
-        for (const QSqlRecord& r : sums)
+    for (const Statement& st : std::as_const(sums))
+        for (const QSqlRecord& r : db.rows(st.sql, st.params))
             found[r.value(0).toString()].sums = r;
-        const QList<QSqlRecord> kindCounts = db.rows(
-            QStringLiteral("select [p],count(*) from (select %4 as [p] from [%1] where %2 group "
-                           "by %5%3) [kinds] group by [p]")
-                .arg(books.itemTable, where, kinds, b.key, b.grouped ? b.key + u',' : QString()),
-            b.keyParams + params);
-        for (const QSqlRecord& r : kindCounts)
+    QList<QList<QSqlRecord>> kindCounts;
+    for (const Statement& st : std::as_const(counts))
+        kindCounts << db.rows(st.sql, st.params);
+    kindCounts << side.rows();
+    for (const QList<QSqlRecord>& rows : std::as_const(kindCounts))
+        for (const QSqlRecord& r : rows)
             found[r.value(0).toString()].kinds = r.value(1).toLongLong();
-    }
 
     ClassStatistics s;
     for (const QSqlRecord& c : classes) {

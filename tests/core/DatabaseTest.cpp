@@ -1,4 +1,6 @@
+#include "core/SideQueries.h"
 #include "support/TestDatabase.h"
+#include <QSqlRecord>
 
 using namespace cangshu;
 
@@ -88,6 +90,34 @@ TEST_P(DatabaseTest, InnerTransactionThatGivesUpFailsTheOuterCommit) {
     db().execute(QStringLiteral("insert into [t] values (3)"));
     tx.commit();
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [t]")).toInt(), 1);
+}
+
+TEST_P(DatabaseTest, SideQueriesReadOnASecondConnectionUnlessATransactionIsOpen) {
+    db().execute(QStringLiteral("create table [t] ([a] INTEGER)"));
+    db().execute(QStringLiteral("insert into [t] values (1)"));
+    const Statement count{QStringLiteral("select count(*) from [t]"), {}};
+    {
+        SideQueries side(db(), {count, {QStringLiteral("select [a] from [t] where [a]=?"), {1}}});
+        const QList<QList<QSqlRecord>> rows = side.rows();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows.at(0).first().value(0).toInt(), 1);
+        EXPECT_EQ(rows.at(1).size(), 1);
+    }
+    if (db().isPostgres()) {
+        const Statement pid{QStringLiteral("select pg_backend_pid()"), {}};
+        SideQueries side(db(), {pid});
+        EXPECT_NE(side.rows().first().first().value(0), db().scalar(pid.sql));
+    }
+    // A transaction's own rows are seen only on its connection.
+    {
+        Transaction tx(db());
+        db().execute(QStringLiteral("insert into [t] values (2)"));
+        SideQueries side(db(), {count});
+        EXPECT_EQ(side.rows().first().first().value(0).toInt(), 2);
+    }
+    // A statement that fails on the side fails for the caller too.
+    SideQueries bad(db(), {{QStringLiteral("select [nothing] from [t]"), {}}});
+    EXPECT_THROW(bad.rows(), DatabaseError);
 }
 
 CANGSHU_ENGINES(DatabaseTest);
