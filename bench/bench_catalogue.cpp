@@ -26,6 +26,7 @@ Database& db() {
                          : bench::libraryHome(100'000, 20'000, 15'000, 500'000));
         if (!s.library)
             throw DatabaseError(s.errors.join(u' '), {});
+        bench::closeAtExit(s);
         return s.library.get();
     }();
     return *library;

@@ -20,6 +20,8 @@ namespace {
 
 StartupState& library() {
     static StartupState s = startUp(bench::libraryHome(200'000, 20'000, 10'000, 5'000'000));
+    static const bool closed = (bench::closeAtExit(s), true);
+    Q_UNUSED(closed);
     return s;
 }
 

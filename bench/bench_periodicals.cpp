@@ -68,6 +68,8 @@ Database& db() {
         o.periodicals = kIssues;
         return server.isEmpty() ? sqliteLibrary() : bench::postgresLibrary(server, o);
     }();
+    static const bool closed = (bench::closeAtExit(library), true);
+    Q_UNUSED(closed);
     return *library;
 }
 

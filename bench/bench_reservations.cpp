@@ -56,6 +56,7 @@ Database& db() {
         const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
         if (!server.isEmpty()) {
             pg = bench::postgresLibrary(server, size());
+            bench::closeAtExit(pg);
             d = pg.get();
         } else {
             const GenerateOptions o = size();
@@ -63,6 +64,7 @@ Database& db() {
                 bench::libraryHome(int(o.books), int(o.readers), int(o.loans), int(o.history)));
             if (!s.library)
                 throw DatabaseError(s.errors.join(u' '), {});
+            bench::closeAtExit(s);
             d = s.library.get();
         }
         addReservations(*d);

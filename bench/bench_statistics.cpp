@@ -35,16 +35,11 @@ Database& library() {
             o.history = size[2];
             server = bench::postgresLibrary(pg, o);
             d = server.get();
-            // Closed while the application still stands: the driver cannot close it later.
-            qAddPostRoutine([] { server.reset(); });
+            bench::closeAtExit(server);
         } else {
             lite = startUp(bench::libraryHome(size[0], size[1], 0, size[2]));
             d = lite.library.get();
-            qAddPostRoutine([] {
-                lite.library.reset();
-                lite.remote.reset();
-                lite.master.reset();
-            });
+            bench::closeAtExit(lite);
         }
         // 22 top-level classes, as the classification of the books has them.
         if (d->scalar(QStringLiteral("select count(*) from [图书类型] where [父号]=0"), {}, 0)

@@ -5,6 +5,7 @@
 #include "core/Schema.h"
 #include "core/Seed.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -126,6 +127,32 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
         addMissingIndexes(*db);
     }
     return db;
+}
+
+namespace {
+
+QList<std::unique_ptr<Database>*>& kept() {
+    static QList<std::unique_ptr<Database>*> databases;
+    return databases;
+}
+
+void closeKept() {
+    for (std::unique_ptr<Database>* db : std::as_const(kept()))
+        db->reset();
+}
+
+} // namespace
+
+void closeAtExit(std::unique_ptr<Database>& db) {
+    if (kept().isEmpty())
+        qAddPostRoutine(closeKept);
+    kept() << &db;
+}
+
+void closeAtExit(StartupState& started) {
+    closeAtExit(started.library);
+    closeAtExit(started.remote);
+    closeAtExit(started.master);
 }
 
 } // namespace cangshu::bench

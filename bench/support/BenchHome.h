@@ -2,6 +2,7 @@
 #include "core/Database.h"
 #include "core/Generate.h"
 #include "core/Home.h"
+#include "core/Startup.h"
 
 #include <memory>
 
@@ -19,5 +20,10 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
 
 // The indexes of the current schema that a library made earlier lacks.
 void addMissingIndexes(const Database& db);
+
+// Closes the databases of a started home kept in a static while the application still stands:
+// the driver cannot close them after it.
+void closeAtExit(StartupState& kept);
+void closeAtExit(std::unique_ptr<Database>& kept);
 
 } // namespace cangshu::bench
