@@ -84,7 +84,7 @@ void BM_ExportHistoryXlsx(benchmark::State& state) {
     for (auto _ : state) {
         const HistoryQuery q = queries.all();
         QSqlQuery rows = runOperatorSql(db, q.select + QStringLiteral(" limit 100000"), q.params);
-        QueryRowSource source(rows);
+        QueryRowSource source(std::move(rows));
         const ExportOutcome r =
             exportRows(ExportFormat::Xlsx, dir.filePath(QStringLiteral("h.xlsx")), source);
         if (!r.ok || r.rows != 100000)
