@@ -18,8 +18,10 @@ namespace cangshu {
 // (openWindow in widgets/WindowOpener.h), modal over that window, with the argument it gave.
 struct WindowFactory {
     std::function<QWidget*(ShellContext& context, QWidget* parent)> create;
-    std::function<void(ShellContext& context, QWidget* window, const Command& command)> prepare;
-    std::function<void(ShellContext& context, const QVariant& argument, QWidget* owner)> openFor;
+    std::function<void(ShellContext& context, QWidget* window, const Command& command)> prepare =
+        {};
+    std::function<void(ShellContext& context, const QVariant& argument, QWidget* owner)> openFor =
+        {};
 };
 
 class WindowFactories {
