@@ -50,8 +50,9 @@ TEST(WindowsFit, EveryBuiltWindowFitsA1024By700Screen) {
         if (!w)
             continue;
         ++built;
-        if (c.windowKey == QStringLiteral("ExcelImport")) // 【系统管理】's "导入Excel数据"
+        if (c.windowKey == QStringLiteral("ExcelImport")) { // 【系统管理】's "导入Excel数据"
             EXPECT_EQ(w->windowTitle(), QStringLiteral("数据导入"));
+        }
         if (factory->prepare)
             factory->prepare(context, w.get(), c);
         w->ensurePolished();

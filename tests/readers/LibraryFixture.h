@@ -26,9 +26,9 @@ protected:
         QString type = QStringLiteral("学生");
         QString status = QStringLiteral("正常");
         QString unlimitedCard = QStringLiteral("是");
-        QDate expiry;
+        QDate expiry = {};
         QVariant deposit = 0;
-        QString name;
+        QString name = {};
     };
     void addReader(const ReaderRow& reader);
     void addReader(const QString& number, const QString& type = QStringLiteral("学生")) {

@@ -97,8 +97,9 @@ TEST_P(LoanRulesTest, VettingOrderAndCardExpiry) {
         const ReaderCheck checked = vetReader(db(), c.number, ExpiryRule::Checked);
         EXPECT_EQ(checked.outcome.message, c.checked) << c.number.toStdString();
         EXPECT_EQ(checked.passed(), c.checked.isEmpty()) << c.number.toStdString();
-        if (!checked.passed())
+        if (!checked.passed()) {
             EXPECT_EQ(checked.outcome.focus, focus::reader);
+        }
         EXPECT_EQ(vetReader(db(), c.number, ExpiryRule::Ignored).outcome.message, c.ignored)
             << c.number.toStdString();
     }
