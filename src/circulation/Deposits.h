@@ -11,9 +11,9 @@ struct DepositRequest {
     QString readerNumber;
     DepositDirection direction = DepositDirection::PayIn;
     QString amountText; // as typed: a decimal number not below 0
-    QDate date;         // 充扣日期; invalid = today
-    QString note;
-    QString operatorName;
+    QDate date = {};    // 充扣日期; invalid = today
+    QString note = {};
+    QString operatorName = {};
 };
 
 // What the fine window's "从押金里扣" hands to the deposits window (the argument of the

@@ -63,6 +63,10 @@ ReturnDesk::EntryResult ReturnDesk::enterItem(const QString& numberText) {
         return {Outcome::refused(QStringLiteral("请先输入读者编号！"), focus::reader), {}};
     const QList<ItemRow> found = findItems(m_db, m_kind, ItemSearch::ByNumber, number);
     if (m_settings.returnMode == 0) {
+        if (found.isEmpty())
+            return {
+                Outcome::refused(m_kind.messages.notFoundByNumber, focus::item, Reason::NotFound),
+                {}};
         // Card then book: the reader's loans of every row with that number.
         QList<ReturnLine> add;
         for (const ItemRow& item : found)
@@ -81,6 +85,10 @@ ReturnDesk::EntryResult ReturnDesk::enterItem(const QString& numberText) {
             return {
                 Outcome::refused(m_kind.messages.alreadyListed, focus::item, Reason::AlreadyListed),
                 {}};
+        // Lent to another reader, it adds nothing; lent to nobody, the operator is told.
+        if (add.isEmpty() && firstBorrower(found).isNull())
+            return {Outcome::refused(m_kind.messages.notOnLoan, focus::item, Reason::NotOnLoan),
+                    {}};
         return {Outcome::done({}, focus::item), {}};
     }
     // Kinds without a choice take the first loan of any row with that number.
@@ -106,20 +114,23 @@ Outcome ReturnDesk::enterChosen(qint64 itemId) {
     return listLoansOf({*item});
 }
 
-Outcome ReturnDesk::listLoansOf(const QList<ItemRow>& items) {
+QVariant ReturnDesk::firstBorrower(const QList<ItemRow>& items) const {
+    if (items.isEmpty())
+        return {};
     QStringList marks;
     QVariantList ids;
     for (const ItemRow& item : items) {
         marks << QStringLiteral("?");
         ids << item.id;
     }
-    const QVariant borrower =
-        items.isEmpty()
-            ? QVariant()
-            : m_db.scalar(QStringLiteral("select [读者索引] from [%1] where [%2] in (%3) "
-                                         "order by [序号] limit 1")
-                              .arg(m_kind.loanTable, m_kind.indexColumn, marks.join(u',')),
-                          ids);
+    return m_db.scalar(QStringLiteral("select [读者索引] from [%1] where [%2] in (%3) "
+                                      "order by [序号] limit 1")
+                           .arg(m_kind.loanTable, m_kind.indexColumn, marks.join(u',')),
+                       ids);
+}
+
+Outcome ReturnDesk::listLoansOf(const QList<ItemRow>& items) {
+    const QVariant borrower = firstBorrower(items);
     if (borrower.isNull())
         return Outcome::refused(m_kind.messages.notOnLoan, focus::item, Reason::NotOnLoan);
     return identifyReader(borrower.toString());

@@ -59,6 +59,8 @@ public:
 
 private:
     QList<ReturnLine> loansOf(const QString& readerNumber, std::optional<qint64> itemId) const;
+    // The reader who holds the first open loan of these items; null when none is lent.
+    QVariant firstBorrower(const QList<ItemRow>& items) const;
     // Lists the loans of the reader who holds the first open loan of these items.
     Outcome listLoansOf(const QList<ItemRow>& items);
 

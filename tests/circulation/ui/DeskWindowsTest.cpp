@@ -367,13 +367,18 @@ TEST_P(DeskWindowsTest, CardThenBookListsOnlyTheScannedLoansOnce) {
 
     ModalAnswers answers;
     answers.button(QMessageBox::Ok);
+    addBook(QStringLiteral("0004"));
     scan(&w, QStringLiteral("0002"));
     scan(&w, QStringLiteral("0003")); // lent to someone else: nothing, silently
     scan(&w, QStringLiteral("0002")); // the same loan again
+    scan(&w, QStringLiteral("9999")); // no such book
+    scan(&w, QStringLiteral("0004")); // on the shelf
     ASSERT_EQ(w.returnList()->topLevelItemCount(), 1);
     EXPECT_EQ(cell(w.returnList(), 0, 1), QStringLiteral("0002"));
     EXPECT_EQ(cell(w.returnList(), 0, 8), QStringLiteral("1")); // lent today counts one day
-    EXPECT_EQ(answers.texts, QStringList{QStringLiteral("此书已经在归还列表中！")});
+    EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("此书已经在归还列表中！"),
+                                          QStringLiteral("没有找到该书籍编号！"),
+                                          QStringLiteral("此书还没有借出！")}));
 
     answers.button(QMessageBox::Ok);
     press(&w, Qt::Key_F5);
