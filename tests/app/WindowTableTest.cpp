@@ -3,6 +3,8 @@
 #include "core/Schema.h"
 #include "lookup/MasterCatalogue.h"
 #include "lookup/ui/MasterSearchWindow.h"
+#include "readers/ui/CameraWindow.h"
+#include "readers/ui/ReaderWindows.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/SkinEngine.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace cangshu;
@@ -77,16 +80,18 @@ TEST(WindowTableTest, EveryBuiltWindowOpensAndEveryOtherIsDisabled) {
         QAction* action = main.menuAction(c.id);
         if (factories.find(c.windowKey)) {
             built << c.id;
-            if (action)
+            if (action) {
                 EXPECT_TRUE(action->isEnabled());
+            }
             EXPECT_TRUE(main.runCommand(c.id));
             QWidget* window = main.openedWindow(c.windowKey);
             ASSERT_NE(window, nullptr);
             window->close();
         } else {
             unbuilt << c.id;
-            if (action)
+            if (action) {
                 EXPECT_FALSE(action->isEnabled());
+            }
             EXPECT_FALSE(main.runCommand(c.id));
             EXPECT_EQ(main.openedWindow(c.windowKey), nullptr);
         }
@@ -166,4 +171,39 @@ TEST(WindowTableTest, TheBookEditorsMasterButtonFillsTheBookFromTheMasterCatalog
     EXPECT_EQ(text(u"作者信息"), QStringLiteral("曹雪芹"));
     EXPECT_EQ(text(u"标准ISBN"), QStringLiteral("9787020002207"));
     editor->close();
+}
+
+// The book editor's "视频拍照" shows the workstation's camera window through the shell, with only
+// "保存书籍图像", beside the editor and not modal; the camera hides when the editor closes.
+TEST(WindowTableTest, TheBookEditorsCameraButtonShowsTheSharedCameraWindow) {
+    StartupState startup;
+    openNewLibrary(startup);
+    WiredShell shell(startup);
+    WindowFactories& factories = shell.factories;
+    ShellContext& context = shell.context;
+    installWindowOpener({[&](const QString& key) { return factories.canOpenFor(context, key); },
+                         [&](const QString& key, const QVariant& argument, QWidget* owner) {
+                             factories.find(key)->openFor(context, argument, owner);
+                         }});
+    const WindowFactory* factory = factories.find(QStringLiteral("BookEditor"));
+    ASSERT_NE(factory, nullptr);
+    std::unique_ptr<QWidget> window(factory->create(context, nullptr));
+    auto* editor = static_cast<RecordEditor*>(window.get());
+    factory->prepare(context, editor, *CommandTable::instance().find(QStringLiteral("新增书籍")));
+    editor->show();
+    QTest::keyClicks(qobject_cast<QLineEdit*>(editor->field(QStringLiteral("书籍编号"))),
+                     QStringLiteral("C7"));
+    auto* button = editor->findChild<QPushButton*>(QStringLiteral("视频拍照"));
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+
+    CameraWindow* camera = sharedCameraWindow(context.home(), nullptr);
+    ASSERT_TRUE(camera->isVisible());
+    EXPECT_FALSE(camera->isModal());
+    EXPECT_EQ(camera->parentWidget(), editor->window()); // takes input beside a modal editor
+    EXPECT_TRUE(camera->saveButton(CameraUse::Book)->isVisibleTo(camera));
+    EXPECT_FALSE(camera->saveButton(CameraUse::Reader)->isVisibleTo(camera));
+    editor->close();
+    EXPECT_FALSE(camera->isVisible());
+    installWindowOpener({});
 }

@@ -2,6 +2,7 @@
 #include "InstalledOpener.h"
 #include "ModalAnswers.h"
 #include "catalogue/BookEditSession.h"
+#include "catalogue/PeriodicalEditSession.h"
 #include "catalogue/ui/BookEditor.h"
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWidget.h"
@@ -17,6 +18,7 @@
 #include "lookup/RemoteCatalogue.h"
 #include "queries/ui/HistoryWindow.h"
 #include "queries/ui/QueryWindows.h"
+#include "widgets/CameraRequest.h"
 #include "widgets/DataGrid.h"
 
 #include <QAbstractItemView>
@@ -168,6 +170,80 @@ TEST_P(WindowsTest, EditorAddsAndChangesABookFromTheKeyboard) {
     EXPECT_EQ(db().scalar(QStringLiteral("select [书籍名称] from [书籍资料]")).toString(),
               QStringLiteral("围城（新版）"));
     EXPECT_EQ(counter(), start + 1);
+}
+
+// "视频拍照" asks the shell's camera window for a picture under the book number; the saved
+// picture becomes the cover, and the camera closes with the editor. Periodicals keep the file.
+TEST_P(WindowsTest, TheCameraTakesTheCoverUnderTheNumberAndClosesWithTheEditor) {
+    QList<CameraRequest> requests;
+    test::InstalledOpener opener([&](const QString& key, const QVariant& argument, QWidget*) {
+        ASSERT_EQ(key, kCameraWindow);
+        requests << argument.value<CameraRequest>();
+    });
+    QImage frame(40, 30, QImage::Format_RGB32);
+    frame.fill(Qt::darkGreen);
+    QDir().mkpath(m_home.coverFolder());
+
+    struct Case {
+        bool periodical;
+        const char* caption;
+        const char* missing;
+        const char* numberColumn;
+    };
+    for (const Case& c : {Case{false, "视频拍照", "请先输入书籍编号！", "书籍编号"},
+                          Case{true, "视频照相", "请先输入期刊编号！", "期刊编号"}}) {
+        SCOPED_TRACE(c.caption);
+        requests.clear();
+        BookEditSession books(db(), true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+        PeriodicalEditSession periodicals(db(), true);
+        std::unique_ptr<RecordEditor> editor;
+        if (c.periodical)
+            editor = std::make_unique<PeriodicalEditor>(db(), m_home, periodicals,
+                                                        RecordEditorSettings{});
+        else
+            editor = std::make_unique<BookEditor>(db(), m_home, books, RecordEditorSettings{});
+        RecordEditSession& session =
+            c.periodical ? static_cast<RecordEditSession&>(periodicals) : books;
+        session.beginInsert();
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+        auto* camera = editor->findChild<QPushButton*>(QString::fromUtf8(c.caption));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_TRUE(camera->isEnabled());
+
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        camera->click(); // no number yet
+        EXPECT_EQ(answers.texts, QStringList{QString::fromUtf8(c.missing)});
+        EXPECT_TRUE(requests.isEmpty());
+
+        const QString column = QString::fromUtf8(c.numberColumn);
+        auto* number = static_cast<QLineEdit*>(editor->field(column));
+        QTest::keyClicks(number, QStringLiteral("C1"));
+        camera->click();
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests.first().save,
+                  c.periodical ? CameraRequest::Save::Periodical : CameraRequest::Save::Book);
+        EXPECT_EQ(requests.first().number(), QStringLiteral("C1"));
+
+        // The camera window saved "C1.jpg" into the cover folder.
+        const QString file = m_home.coverFolder() + QStringLiteral("/C1.jpg");
+        ASSERT_TRUE(frame.save(file, "JPG", 75));
+        QFile read(file);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        requests.first().saved(file, read.readAll());
+        EXPECT_FALSE(editor->picture()->pixmap().isNull());
+        EXPECT_EQ(session.text(QStringLiteral("图片")), QStringLiteral("C1.jpg"));
+        EXPECT_EQ(number->text(), QStringLiteral("C1")); // what was typed stays
+        if (!c.periodical) {
+            EXPECT_FALSE(session.value(QStringLiteral("bookimage")).toByteArray().isEmpty());
+        }
+
+        editor->reject();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_FALSE(requests.last().number); // hides the camera
+    }
 }
 
 // Alt+Down opens a drop-down's list; Enter on the chosen item takes it and moves on.

@@ -96,6 +96,7 @@ RecordForm BookEditor::bookForm() {
     f.classPickerTitle = u"选择图书类型"_s;
     f.coverCaption = u"封面图片"_s;
     f.cameraCaption = u"视频拍照"_s;
+    f.cameraNumberMissing = u"请先输入书籍编号！"_s;
     f.masterCaption = u"超强版"_s;
     f.masterWindowKey = u"MasterBooks"_s;
     f.masterBesideCover = true;

@@ -75,6 +75,8 @@ RecordForm PeriodicalEditor::periodicalForm() {
     f.classPickerTitle = u"选择图书类型"_s;
     f.coverCaption = u"封面图片"_s;
     f.cameraCaption = u"视频照相"_s;
+    f.cameraNumberMissing = u"请先输入期刊编号！"_s;
+    f.cameraSavesPeriodical = true;
     f.masterCaption = u"超强版"_s;
     f.masterWindowKey = u"MasterPeriodicals"_s;
     f.copyNextCaption = u"复制上本信息"_s;

@@ -5,6 +5,7 @@
 #include "PublisherWindow.h"
 #include "core/Dictionary.h"
 #include "lookup/MasterChoice.h"
+#include "widgets/CameraRequest.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
 #include "widgets/WindowOpener.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -115,6 +117,9 @@ void RecordEditor::showEvent(QShowEvent* event) {
     // The master catalogue opens through the shell; without it the buttons stay disabled.
     for (QWidget* w : std::as_const(m_masterButtons))
         w->setEnabled(canOpenWindow(m_form.masterWindowKey));
+    // So does the camera, a window of the readers.
+    if (m_cameraButton)
+        m_cameraButton->setEnabled(canOpenWindow(kCameraWindow));
     fillDictionaries();
     m_options->setVisible(m_form.optionsPanel && windowTitle() == m_form.addTitle);
     const ItemKind& kind = m_session.kind();
@@ -140,7 +145,46 @@ void RecordEditor::done(int result) {
     // Whatever was not stored is dropped with the window.
     if (m_session.state() != RecordEditSession::State::Browse)
         m_session.cancel();
+    // The camera closes with the editor that opened it.
+    if (std::exchange(m_cameraOpen, false))
+        openWindow(kCameraWindow, QVariant::fromValue(CameraRequest{}), this);
     QDialog::done(result);
+}
+
+void RecordEditor::openCamera() {
+    const QString numberColumn = m_session.kind().numberColumn;
+    auto* number = qobject_cast<QLineEdit*>(m_fields.value(numberColumn));
+    if (!number || number->text().trimmed().isEmpty()) {
+        showNotice(this, m_form.cameraNumberMissing);
+        focusField(numberColumn);
+        return;
+    }
+    CameraRequest request;
+    request.save =
+        m_form.cameraSavesPeriodical ? CameraRequest::Save::Periodical : CameraRequest::Save::Book;
+    const QPointer<QLineEdit> field(number);
+    request.number = [field] { return field ? field->text().trimmed() : QString(); };
+    const QPointer<RecordEditor> self(this);
+    request.focusNumber = [self, numberColumn] {
+        if (self)
+            self->focusField(numberColumn);
+    };
+    request.saved = [self](const QString& file, const QByteArray& jpeg) {
+        if (self)
+            self->takeCameraPicture(file, jpeg);
+    };
+    m_cameraOpen = openWindow(kCameraWindow, QVariant::fromValue(request), this);
+    if (!m_cameraOpen)
+        showNotice(this, QStringLiteral("照相机不可用！"));
+}
+
+void RecordEditor::takeCameraPicture(const QString& jpegFile, const QByteArray& jpeg) {
+    const Outcome out = m_session.setCoverImage(jpeg, QFileInfo(jpegFile).fileName());
+    if (!out.ok) {
+        showNotice(this, out.message);
+        return;
+    }
+    loadFields();
 }
 
 void RecordEditor::loadFields() {

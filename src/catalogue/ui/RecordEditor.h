@@ -69,6 +69,10 @@ public:
     void chooseCover();
     void clearCover();
     void enlargeCover();
+    // "视频拍照": the workstation's camera window, saving under the number in the number field.
+    void openCamera();
+    // A picture the camera saved for this record becomes its cover.
+    void takeCameraPicture(const QString& jpegFile, const QByteArray& jpeg);
     // The file dialog beside a file-name field: the chosen file's name without its folder.
     void chooseFileName(const QString& column);
     void setFileName(const QString& column, const QString& path);
@@ -131,6 +135,8 @@ private:
     QTabWidget* m_pages = nullptr;
     QList<std::pair<QWidget*, PlacedControl::Shown>> m_placed;
     QList<QWidget*> m_masterButtons;
+    QPushButton* m_cameraButton = nullptr;
+    bool m_cameraOpen = false;
     QLabel* m_lookupStatus = nullptr;
     QPushButton* m_saveButton = nullptr;
     QPushButton* m_cancelButton = nullptr;

@@ -348,7 +348,11 @@ QWidget* RecordEditor::buildCover() {
     // The enlarged view and the camera go with the covers of the catalogue proper.
     if (!m_form.cameraCaption.isEmpty()) {
         QPushButton* enlarge = makeButton(QStringLiteral("放大图片"), panel);
-        QWidget* camera = placeControl({m_form.cameraCaption}, panel); // with the photo capture
+        QWidget* camera = placeControl({m_form.cameraCaption}, panel);
+        if (auto* button = qobject_cast<QPushButton*>(camera)) {
+            connect(button, &QPushButton::clicked, this, &RecordEditor::openCamera);
+            m_cameraButton = button;
+        }
         connect(enlarge, &QPushButton::clicked, this, &RecordEditor::enlargeCover);
         buttons->addWidget(enlarge, 1, 0);
         buttons->addWidget(camera, 1, 1);

@@ -128,8 +128,10 @@ struct RecordForm {
     // The publisher's ISBN prefix goes into the standard number too.
     bool publisherSetsIsbn = false;
 
-    QString coverCaption; // the picture panel
-    QString cameraCaption;
+    QString coverCaption;        // the picture panel
+    QString cameraCaption;       // the camera button beside the cover; none without it
+    QString cameraNumberMissing; // said when the camera is asked for without a number
+    bool cameraSavesPeriodical = false;
     QString masterCaption;   // the master-catalogue search, shown with MasterLookup
     QString masterWindowKey; // the window it opens, by key through the shell
     bool masterBesideCover = false;

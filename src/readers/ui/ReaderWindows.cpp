@@ -4,8 +4,10 @@
 #include "ReaderStatusWindow.h"
 #include "ReaderTypesWindow.h"
 #include "ReaderWindow.h"
+#include "widgets/CameraRequest.h"
 
 #include <QPointer>
+#include <QScreen>
 
 namespace cangshu {
 
@@ -66,12 +68,37 @@ void addReaderWindows(WindowFactories& factories) {
     factories.add(QStringLiteral("ReaderCancel"), statusWindow(StatusWindowKind::Cancel));
     factories.add(QStringLiteral("ReaderRefund"), statusWindow(StatusWindowKind::Refund));
     factories.add(
-        QStringLiteral("Camera"),
+        kCameraWindow,
         {[](ShellContext& c, QWidget* parent) -> QWidget* {
              return sharedCameraWindow(c.home(), parent);
          },
          [](ShellContext&, QWidget* window, const Command&) {
              static_cast<CameraWindow*>(window)->setCaller({CameraUse::Plain, {}, {}, {}});
+         },
+         // The catalogue editors' "视频拍照" and "视频照相": shown beside the editor, not modal.
+         [](ShellContext& c, const QVariant& argument, QWidget* owner) {
+             const CameraRequest request = argument.value<CameraRequest>();
+             CameraWindow* camera = sharedCameraWindow(c.home(), owner);
+             // A modal editor lets only its own windows take input: the camera becomes one.
+             if (owner && camera->parentWidget() != owner->window())
+                 camera->setParent(owner->window(), camera->windowFlags());
+             if (!request.number) {
+                 camera->setCaller({}); // a late frame must not reach a closed editor
+                 camera->stopVideo();
+                 camera->hide();
+                 return;
+             }
+             camera->setCaller({request.save == CameraRequest::Save::Book ? CameraUse::Book
+                                                                          : CameraUse::Periodical,
+                                request.number, request.focusNumber,
+                                [saved = request.saved](const SavedFrame& frame) {
+                                    if (saved)
+                                        saved(frame.jpegFile, frame.jpeg);
+                                }});
+             if (const QScreen* screen = owner ? owner->screen() : camera->screen())
+                 camera->move(screen->availableGeometry().topLeft());
+             camera->show();
+             camera->raise();
          }});
 }
 
