@@ -1,5 +1,7 @@
 #include "AdminContext.h"
 
+#include "core/ItemKind.h"
+
 #include <QJsonDocument>
 #include <cstdio>
 
@@ -93,6 +95,17 @@ int parseInt(const QString& text, const QString& what) {
     if (!ok)
         throw CommandError{Usage, QStringLiteral("%1 must be a whole number: %2").arg(what, text)};
     return v;
+}
+
+const ItemKind& kindOption(ArgReader& reader, const char* usage, bool withAudioVisual) {
+    const QString kind = reader.option(QStringLiteral("--kind"));
+    if (kind.isEmpty() || kind == QLatin1String("book"))
+        return ItemKind::books();
+    if (kind == QLatin1String("periodical"))
+        return ItemKind::periodicals();
+    if (kind == QLatin1String("av") && withAudioVisual)
+        return ItemKind::audioVisual();
+    throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
 }
 
 } // namespace cangshu::admin

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/Home.h"
+#include "core/ItemKind.h"
 #include "core/Startup.h"
 
 #include <QJsonObject>
@@ -58,5 +59,9 @@ private:
 };
 
 int parseInt(const QString& text, const QString& what);
+
+// "--kind book|periodical|av", book when absent; audio-visual items only where they may be
+// (they are never renewed or withdrawn). Anything else is a usage error showing `usage`.
+const ItemKind& kindOption(ArgReader& reader, const char* usage, bool withAudioVisual);
 
 } // namespace cangshu::admin

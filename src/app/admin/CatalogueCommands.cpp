@@ -27,15 +27,6 @@ namespace cangshu::admin {
 
 namespace {
 
-const ItemKind& kindOption(ArgReader& reader, const char* usage) {
-    const QString kind = reader.option(QStringLiteral("--kind"));
-    if (kind.isEmpty() || kind == QLatin1String("book"))
-        return ItemKind::books();
-    if (kind == QLatin1String("periodical"))
-        return ItemKind::periodicals();
-    throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
-}
-
 // "此书已经被借出！是否继续注销？" without its question: the command does not go on.
 QString lentStatement(const WithdrawalTexts& t) {
     return t.lentQuestion.left(t.lentQuestion.indexOf(u'！') + 1);
@@ -46,7 +37,7 @@ QString lentStatement(const WithdrawalTexts& t) {
 int cmdWithdraw(AdminContext& ctx, const QStringList& args) {
     const char* usage = "withdraw --kind book|periodical NUMBER --reason TEXT";
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage);
+    const ItemKind& kind = kindOption(reader, usage, false);
     const QString reason = reader.option(QStringLiteral("--reason"));
     const QStringList rest = reader.positional();
     if (rest.size() != 1 || rest[0].trimmed().isEmpty())
@@ -78,7 +69,7 @@ int cmdWithdraw(AdminContext& ctx, const QStringList& args) {
 int cmdReshelve(AdminContext& ctx, const QStringList& args) {
     const char* usage = "reshelve --kind book|periodical (ID... | --all)";
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage);
+    const ItemKind& kind = kindOption(reader, usage, false);
     const bool all = reader.flag(QStringLiteral("--all"));
     const QStringList rest = reader.positional();
     if (all == !rest.isEmpty())

@@ -20,19 +20,6 @@ QString requiredReader(ArgReader& reader, const char* usage) {
     return number;
 }
 
-// "--kind book|periodical|av", book when absent; a kind outside `allowed` is a usage error
-// (audio-visual items are never renewed).
-const ItemKind& kindOption(ArgReader& reader, const char* usage, bool withAudioVisual = true) {
-    const QString kind = reader.option(QStringLiteral("--kind"));
-    if (kind.isEmpty() || kind == QLatin1String("book"))
-        return ItemKind::books();
-    if (kind == QLatin1String("periodical"))
-        return ItemKind::periodicals();
-    if (kind == QLatin1String("av") && withAudioVisual)
-        return ItemKind::audioVisual();
-    throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
-}
-
 struct DeskRequest {
     const ItemKind& kind;
     QString reader;
@@ -134,7 +121,7 @@ int cmdLend(AdminContext& ctx, const QStringList& args) {
 int cmdReturn(AdminContext& ctx, const QStringList& args) {
     const char* usage = "return [--kind book|periodical|av] --reader NUMBER [ITEMNO...]";
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage);
+    const ItemKind& kind = kindOption(reader, usage, true);
     const QString number = requiredReader(reader, usage);
     const QStringList books = reader.positional();
 
