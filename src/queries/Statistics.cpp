@@ -239,10 +239,11 @@ std::optional<int> rankingSize(const QString& text) {
 
 namespace {
 
-// All time, the lines of records sharing the two bound columns whose positive counts together
-// reach the count of the top-th line among a few lines known to rank high: every line of the
-// ranking is among them. The known lines are those of the most lent records. With fewer than
-// `top` of them the bound is the lowest number and every line is grouped.
+// The all-time ranking without grouping every record. A line's count is at most the positive
+// counts of all records sharing its two bound columns, so only the groups of those columns that
+// reach the count of the top-th line among a few known lines can hold a line of the ranking.
+// The known lines are those of the most lent records; with fewer than `top` of them the bound
+// is the lowest number and every line is grouped.
 QString boundedRanking(const Database& db, const RankingView& view) {
     const QString& a = view.boundFields.at(0);
     const QString& b = view.boundFields.at(1);
