@@ -4,6 +4,7 @@
 #include "lookup/MasterCatalogue.h"
 #include "lookup/ui/MasterSearchWindow.h"
 #include "readers/ui/CameraWindow.h"
+#include "readers/ui/ReaderEditor.h"
 #include "readers/ui/ReaderWindows.h"
 #include "shell/ui/MainWindow.h"
 #include "shell/ui/ShellWindows.h"
@@ -173,9 +174,10 @@ TEST(WindowTableTest, TheBookEditorsMasterButtonFillsTheBookFromTheMasterCatalog
     editor->close();
 }
 
-// The book editor's "视频拍照" shows the workstation's camera window through the shell, with only
-// "保存书籍图像", beside the editor and not modal; the camera hides when the editor closes.
-TEST(WindowTableTest, TheBookEditorsCameraButtonShowsTheSharedCameraWindow) {
+// The book editor's "视频拍照" and the reader editor's "视频照相" show the workstation's one
+// camera window with only their own save button, beside the editor and not modal; the editor
+// runs modal, so the camera becomes its window. The camera hides when the editor closes.
+TEST(WindowTableTest, TheEditorsCameraButtonsShowTheSharedCameraWindow) {
     StartupState startup;
     openNewLibrary(startup);
     WiredShell shell(startup);
@@ -185,25 +187,43 @@ TEST(WindowTableTest, TheBookEditorsCameraButtonShowsTheSharedCameraWindow) {
                          [&](const QString& key, const QVariant& argument, QWidget* owner) {
                              factories.find(key)->openFor(context, argument, owner);
                          }});
-    const WindowFactory* factory = factories.find(QStringLiteral("BookEditor"));
-    ASSERT_NE(factory, nullptr);
-    std::unique_ptr<QWidget> window(factory->create(context, nullptr));
-    auto* editor = static_cast<RecordEditor*>(window.get());
-    factory->prepare(context, editor, *CommandTable::instance().find(QStringLiteral("新增书籍")));
-    editor->show();
-    QTest::keyClicks(qobject_cast<QLineEdit*>(editor->field(QStringLiteral("书籍编号"))),
-                     QStringLiteral("C7"));
-    auto* button = editor->findChild<QPushButton*>(QStringLiteral("视频拍照"));
-    ASSERT_TRUE(button && button->isEnabled());
-    button->click();
+    struct Case {
+        const char* key;
+        const char* command;
+        const char* numberColumn;
+        const char* button;
+        CameraUse use;
+    };
+    for (const Case& c :
+         {Case{"ReaderEditor", "新增读者", "读者编号", "视频照相", CameraUse::Reader},
+          Case{"BookEditor", "新增书籍", "书籍编号", "视频拍照", CameraUse::Book}}) {
+        SCOPED_TRACE(c.key);
+        const WindowFactory* factory = factories.find(QString::fromUtf8(c.key));
+        ASSERT_NE(factory, nullptr);
+        std::unique_ptr<QWidget> window(factory->create(context, nullptr));
+        factory->prepare(context, window.get(),
+                         *CommandTable::instance().find(QString::fromUtf8(c.command)));
+        window->show();
+        QLineEdit* number = nullptr;
+        if (auto* books = qobject_cast<RecordEditor*>(window.get()))
+            number = qobject_cast<QLineEdit*>(books->field(QString::fromUtf8(c.numberColumn)));
+        else if (auto* readers = qobject_cast<ReaderEditor*>(window.get()))
+            number = readers->lineEdit(QString::fromUtf8(c.numberColumn));
+        ASSERT_NE(number, nullptr);
+        number->selectAll();
+        QTest::keyClicks(number, QStringLiteral("C7"));
+        auto* button = window->findChild<QPushButton*>(QString::fromUtf8(c.button));
+        ASSERT_TRUE(button && button->isEnabled());
+        button->click();
 
-    CameraWindow* camera = sharedCameraWindow(context.home(), nullptr);
-    ASSERT_TRUE(camera->isVisible());
-    EXPECT_FALSE(camera->isModal());
-    EXPECT_EQ(camera->parentWidget(), editor->window()); // takes input beside a modal editor
-    EXPECT_TRUE(camera->saveButton(CameraUse::Book)->isVisibleTo(camera));
-    EXPECT_FALSE(camera->saveButton(CameraUse::Reader)->isVisibleTo(camera));
-    editor->close();
-    EXPECT_FALSE(camera->isVisible());
+        CameraWindow* camera = sharedCameraWindow(context.home(), nullptr);
+        ASSERT_TRUE(camera->isVisible());
+        EXPECT_FALSE(camera->isModal());
+        EXPECT_EQ(camera->parentWidget(), window.get());
+        for (const CameraUse use : {CameraUse::Reader, CameraUse::Book, CameraUse::Periodical})
+            EXPECT_EQ(camera->saveButton(use)->isVisibleTo(camera), use == c.use);
+        window->close();
+        EXPECT_FALSE(camera->isVisible());
+    }
     installWindowOpener({});
 }

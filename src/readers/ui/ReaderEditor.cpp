@@ -455,6 +455,9 @@ void ReaderEditor::openCamera() {
         showNotice(this, QStringLiteral("照相机不可用！"));
         return;
     }
+    // This editor runs modal: only its own windows take input, so the camera becomes one.
+    if (camera->parentWidget() != this)
+        camera->setParent(this, camera->windowFlags());
     camera->setCaller({CameraUse::Reader,
                        [this] { return lineEdit(QStringLiteral("读者编号"))->text(); },
                        [this] { focusField(QStringLiteral("读者编号")); },
