@@ -135,6 +135,17 @@ PickListSpec periodicalPickList() {
     return s;
 }
 
+std::optional<PickListSpec> itemPickList(const ItemKind& kind) {
+    switch (kind.id) {
+    case ItemKindId::Books:
+        return bookPickList();
+    case ItemKindId::Periodicals:
+        return periodicalPickList();
+    default:
+        return std::nullopt;
+    }
+}
+
 QList<GridColumn> bookChooserColumns() {
     QList<GridColumn> c = bookColumns();
     c.removeFirst();

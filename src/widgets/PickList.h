@@ -1,5 +1,6 @@
 #pragma once
 #include "GridModel.h"
+#include "core/ItemKind.h"
 
 #include <QDialog>
 #include <optional>
@@ -31,6 +32,8 @@ PickListSpec bookPickList();
 // The periodical pick list "选择期刊" over 期刊资料, built like the book one; a choice returns
 // the 期刊编号.
 PickListSpec periodicalPickList();
+// The pick list of a kind's items: books or periodicals; none for the other kinds.
+std::optional<PickListSpec> itemPickList(const ItemKind& kind);
 
 // A pick list: a search bar (field, operator "=", "<>" or "模糊匹配", text), the grid, and
 // 选择 / 取消. Enter in the text or "查询" searches; a double click or "选择" chooses.

@@ -157,9 +157,11 @@ void WithdrawalDialog::findItem() {
 }
 
 void WithdrawalDialog::pickItem() {
-    const PickListSpec spec =
-        m_kind.id == ItemKindId::Periodicals ? periodicalPickList() : bookPickList();
-    if (const std::optional<QString> chosen = PickList::pick(m_db, spec, m_number)) {
+    // Only books and periodicals are withdrawn, and both have a pick list.
+    const std::optional<PickListSpec> list = itemPickList(m_kind);
+    if (!list)
+        return;
+    if (const std::optional<QString> chosen = PickList::pick(m_db, *list, m_number)) {
         m_number->setText(*chosen);
         findItem();
     }

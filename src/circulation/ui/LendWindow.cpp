@@ -21,18 +21,6 @@ QString objectNameOf(ItemSearch by) {
     return by == ItemSearch::ByNumber ? QStringLiteral("itemNumber") : searchFocus(by);
 }
 
-// The pick list beside the number field; a kind without one has the button add what the
-// field holds.
-std::optional<PickListSpec> pickListOf(const ItemKind& kind) {
-    switch (kind.id) {
-    case ItemKindId::Books:
-        return bookPickList();
-    case ItemKindId::Periodicals:
-        return periodicalPickList();
-    default:
-        return std::nullopt;
-    }
-}
 } // namespace
 
 LendWindow::LendWindow(Database& db, const ItemKind& kind, DeskSettings settings, QWidget* parent)
@@ -117,7 +105,8 @@ void LendWindow::prepareToShow() {
 }
 
 void LendWindow::pickItem() {
-    const std::optional<PickListSpec> list = pickListOf(m_kind);
+    // A kind without a pick list has the button add what the field holds.
+    const std::optional<PickListSpec> list = itemPickList(m_kind);
     if (!list) {
         addItem(ItemSearch::ByNumber);
         return;

@@ -9,6 +9,7 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPushButton>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoWidget>
@@ -60,6 +61,22 @@ void CameraWindow::setCaller(Caller caller) {
     m_pendingNumber.clear();
     for (int i = 0; i < 4; ++i)
         m_save[i]->setVisible(i == int(m_caller.use));
+}
+
+void CameraWindow::showFor(Caller caller, QWidget* editor) {
+    if (editor && parentWidget() != editor->window())
+        setParent(editor->window(), windowFlags());
+    setCaller(std::move(caller));
+    if (const QScreen* screen = editor ? editor->screen() : this->screen())
+        move(screen->availableGeometry().topLeft());
+    show();
+    raise();
+}
+
+void CameraWindow::dismiss() {
+    setCaller({});
+    stopVideo();
+    hide();
 }
 
 QPushButton* CameraWindow::saveButton(CameraUse use) const {

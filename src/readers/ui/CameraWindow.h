@@ -33,6 +33,12 @@ public:
         std::function<void(const SavedFrame&)> saved;
     };
     void setCaller(Caller caller);
+    // Shows the window for this caller at the top left of the editor's screen, beside the
+    // editor and not modal. The editor runs modal and lets only its own windows take input,
+    // so the camera becomes one of them.
+    void showFor(Caller caller, QWidget* editor);
+    // The editor closes: no late frame reaches it, the video stops and the window hides.
+    void dismiss();
 
     // "启动视频": false (after saying so) when the workstation has no camera.
     bool startVideo();

@@ -20,7 +20,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace cangshu {
@@ -455,26 +454,16 @@ void ReaderEditor::openCamera() {
         showNotice(this, QStringLiteral("照相机不可用！"));
         return;
     }
-    // This editor runs modal: only its own windows take input, so the camera becomes one.
-    if (camera->parentWidget() != this)
-        camera->setParent(this, camera->windowFlags());
-    camera->setCaller({CameraUse::Reader,
-                       [this] { return lineEdit(QStringLiteral("读者编号"))->text(); },
-                       [this] { focusField(QStringLiteral("读者编号")); },
-                       [this](const SavedFrame& frame) { setPhoto(frame.jpeg); }});
-    if (const QScreen* screen = this->screen())
-        camera->move(screen->availableGeometry().topLeft());
-    camera->show();
-    camera->raise();
+    camera->showFor({CameraUse::Reader,
+                     [this] { return lineEdit(QStringLiteral("读者编号"))->text(); },
+                     [this] { focusField(QStringLiteral("读者编号")); },
+                     [this](const SavedFrame& frame) { setPhoto(frame.jpeg); }},
+                    this);
 }
 
 void ReaderEditor::closeCamera() {
-    CameraWindow* camera = m_context.camera ? m_context.camera() : nullptr;
-    if (!camera)
-        return;
-    camera->setCaller({}); // a late frame must not reach a closed editor
-    camera->stopVideo();
-    camera->hide();
+    if (CameraWindow* camera = m_context.camera ? m_context.camera() : nullptr)
+        camera->dismiss();
 }
 
 bool ReaderEditor::readIdCard() {

@@ -7,7 +7,6 @@
 #include "widgets/CameraRequest.h"
 
 #include <QPointer>
-#include <QScreen>
 
 namespace cangshu {
 
@@ -75,30 +74,22 @@ void addReaderWindows(WindowFactories& factories) {
          [](ShellContext&, QWidget* window, const Command&) {
              static_cast<CameraWindow*>(window)->setCaller({CameraUse::Plain, {}, {}, {}});
          },
-         // The catalogue editors' "视频拍照" and "视频照相": shown beside the editor, not modal.
+         // The catalogue editors' "视频拍照" and "视频照相"; a request without a number closes.
          [](ShellContext& c, const QVariant& argument, QWidget* owner) {
              const CameraRequest request = argument.value<CameraRequest>();
              CameraWindow* camera = sharedCameraWindow(c.home(), owner);
-             // A modal editor lets only its own windows take input: the camera becomes one.
-             if (owner && camera->parentWidget() != owner->window())
-                 camera->setParent(owner->window(), camera->windowFlags());
              if (!request.number) {
-                 camera->setCaller({}); // a late frame must not reach a closed editor
-                 camera->stopVideo();
-                 camera->hide();
+                 camera->dismiss();
                  return;
              }
-             camera->setCaller({request.save == CameraRequest::Save::Book ? CameraUse::Book
-                                                                          : CameraUse::Periodical,
-                                request.number, request.focusNumber,
-                                [saved = request.saved](const SavedFrame& frame) {
-                                    if (saved)
-                                        saved(frame.jpegFile, frame.jpeg);
-                                }});
-             if (const QScreen* screen = owner ? owner->screen() : camera->screen())
-                 camera->move(screen->availableGeometry().topLeft());
-             camera->show();
-             camera->raise();
+             camera->showFor({request.save == CameraRequest::Save::Book ? CameraUse::Book
+                                                                        : CameraUse::Periodical,
+                              request.number, request.focusNumber,
+                              [saved = request.saved](const SavedFrame& frame) {
+                                  if (saved)
+                                      saved(frame.jpegFile, frame.jpeg);
+                              }},
+                             owner);
          }});
 }
 
