@@ -22,11 +22,13 @@ protected:
 // The footer statement of each whole list gives what aggregating the list itself gives, with
 // rows the join drops (a deleted reader, no reader, a deleted item) left out of both.
 TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
-    for (const HistoryKind kind : historyKinds()) {
-        const HistoryView& v = historyView(kind);
+    for (const HistoryList& list : historyLists()) {
+        const HistoryView& v = list.view();
+        const ItemKind& k = *list.kind;
+        const QString historyTable = list.table();
         SCOPED_TRACE(v.title.toStdString());
-        const QStringList itemColumns = db().columns(v.item->itemTable);
-        const QStringList historyColumns = db().columns(v.historyTable);
+        const QStringList itemColumns = db().columns(k.itemTable);
+        const QStringList historyColumns = db().columns(historyTable);
         QStringList sums;
         for (const ListColumn& c : v.columns)
             if (c.footer == FooterKind::Sum)
@@ -34,24 +36,24 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
 
         auto item = [&](const QString& number, const QString& amount) {
             const qint64 id = db().insert(QStringLiteral("insert into [%1] ([%2]) values (?)")
-                                              .arg(v.item->itemTable, v.item->numberColumn),
+                                              .arg(k.itemTable, k.numberColumn),
                                           {number}, QStringLiteral("ID"));
             for (const QString& field : sums)
                 if (itemColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [ID]=?")
-                                     .arg(v.item->itemTable, field),
+                                     .arg(k.itemTable, field),
                                  {amount, id});
             return id;
         };
         auto history = [&](const QVariant& reader, qint64 itemId, const QString& amount) {
             const qint64 id =
                 db().insert(QStringLiteral("insert into [%1] ([读者索引], [%2]) values (?, ?)")
-                                .arg(v.historyTable, v.item->indexColumn),
+                                .arg(historyTable, k.indexColumn),
                             {reader, itemId}, QStringLiteral("序号"));
             for (const QString& field : sums)
                 if (historyColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [序号]=?")
-                                     .arg(v.historyTable, field),
+                                     .arg(historyTable, field),
                                  {amount, id});
         };
         const qint64 a = item(QStringLiteral("X1"), QStringLiteral("2.5"));
@@ -63,7 +65,7 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
         history(QVariant(QMetaType(QMetaType::QString)), b, QStringLiteral("100"));
         history(QStringLiteral("R2"), b + 1000, QStringLiteral("100"));
 
-        const HistoryQuery all = HistoryQueries(db(), kind).all();
+        const HistoryQuery all = HistoryQueries(db(), list).all();
         ASSERT_FALSE(all.totals.isEmpty());
         QStringList aggregates{QStringLiteral("count(*)")};
         for (const QString& field : sums)

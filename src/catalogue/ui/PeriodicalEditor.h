@@ -14,9 +14,8 @@ public:
     PeriodicalEditor(Database& db, const Home& home, PeriodicalEditSession& session,
                      RecordEditorSettings settings, QWidget* parent = nullptr);
 
-    static QString addTitle() { return QStringLiteral("添加新期刊资料"); }
-    static QString changeTitle() { return QStringLiteral("修改期刊资料"); }
-    static RecordForm periodicalForm();
+    static QString addTitle() { return ItemKind::periodicals().editor.addTitle; }
+    static QString changeTitle() { return ItemKind::periodicals().editor.changeTitle; }
 
     QLineEdit* issnBox() const { return searchBox(0); }
     QLineEdit* titleBox() const { return searchBox(1); }

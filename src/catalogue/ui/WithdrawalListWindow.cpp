@@ -21,8 +21,7 @@ QStringList changingCommands(const WithdrawalTexts& t) {
 } // namespace
 
 QString withdrawalDialogKey(const ItemKind& kind) {
-    return kind.id == ItemKindId::Periodicals ? QStringLiteral("PeriodicalWithdraw")
-                                              : QStringLiteral("BookWithdraw");
+    return kind.windowKey("Withdraw");
 }
 
 WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,

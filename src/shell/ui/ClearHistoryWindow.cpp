@@ -70,10 +70,10 @@ void ClearHistoryWindow::start() {
     const QDate from = m_from->date(), to = m_to->date();
     try {
         if (m_books->isChecked() && askYesNo(this, QStringLiteral("是否确定清理书籍归还记录？")))
-            clearReturnHistory(m_db, HistoryKind::Books, from, to);
+            clearReturnHistory(m_db, ItemKind::books(), from, to);
         if (m_periodicals->isChecked() &&
             askYesNo(this, QStringLiteral("是否确定清理期刊归还记录？")))
-            clearReturnHistory(m_db, HistoryKind::Periodicals, from, to);
+            clearReturnHistory(m_db, ItemKind::periodicals(), from, to);
     } catch (const DatabaseError& e) {
         showError(this, e.message()); // the window stays open
         return;
