@@ -65,7 +65,6 @@ void declareTables(ItemKind& k) {
     k.name = u"av"_s;
     k.keyPrefix = u"Media"_s;
     k.itemTable = u"音像制品"_s;
-    k.keyColumn = u"ID"_s;
     k.numberColumn = u"编号"_s;
     k.titleColumn = u"名称"_s;
     k.isbnColumn = u"ISBN"_s;
@@ -95,7 +94,6 @@ void declareMessages(ItemKind& k) {
     m.numberMissing = u"请输入编号！"_s;
     m.titleMissing = u"请输入名称！"_s;
     m.priceInvalid = u"价格输入错误！"_s;
-    m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = u"没有找到该编号！"_s;
     m.notFound = u"没有找到该编号！"_s;
     m.notOnShelf = u"不在馆内！"_s;

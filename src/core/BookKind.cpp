@@ -104,7 +104,6 @@ void declareTables(ItemKind& k) {
     k.name = u"book"_s;
     k.keyPrefix = u"Book"_s;
     k.itemTable = u"书籍资料"_s;
-    k.keyColumn = u"ID"_s;
     k.numberColumn = u"书籍编号"_s;
     k.titleColumn = u"书籍名称"_s;
     k.volumeColumn = u"当前本数"_s;
@@ -144,7 +143,6 @@ void declareMessages(ItemKind& k) {
     m.titleMissing = u"请输入书籍名称！"_s;
     m.priceInvalid = u"书籍价格输入错误！"_s;
     m.numberNotMapped = u"系统没有检测到【书籍编号】字段，请选择 书籍自动编号！"_s;
-    m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = u"没有找到该书籍编号！"_s;
     m.notFound = u"没有找到该书籍！"_s;
     m.reservedBy = u"此书已经被%1号读者预定！"_s;

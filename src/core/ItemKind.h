@@ -106,8 +106,8 @@ struct ItemKind {
     QString keyPrefix; // Book
 
     // The item table and its columns.
-    QString itemTable;        // 书籍资料
-    QString keyColumn;        // ID: what loans and histories refer to
+    QString itemTable;                        // 书籍资料
+    QString keyColumn = QStringLiteral("ID"); // what loans and histories refer to
     QString numberColumn;     // 书籍编号: the number or barcode scanned at the desk
     QString titleColumn;      // 书籍名称
     QString volumeColumn;     // 当前本数, shown after the title in circulation lists
@@ -163,7 +163,7 @@ struct ItemKind {
         QString titleMissing;  // 请输入书籍名称！
         QString priceInvalid;  // 书籍价格输入错误！
         QString numberNotMapped; // 系统没有检测到【书籍编号】字段，请选择 书籍自动编号！
-        QString limitReached;     // 借阅数量已经到达可借数量！
+        QString limitReached = QStringLiteral("借阅数量已经到达可借数量！");
         QString notFoundByNumber; // 没有找到该书籍编号！
         QString notFound;         // 没有找到该书籍！
         QString reservedBy;       // 此书已经被%1号读者预定！

@@ -85,7 +85,6 @@ void declareTables(ItemKind& k) {
     k.name = u"periodical"_s;
     k.keyPrefix = u"Periodical"_s;
     k.itemTable = u"期刊资料"_s;
-    k.keyColumn = u"ID"_s;
     k.numberColumn = u"期刊编号"_s;
     k.titleColumn = u"期刊名称"_s;
     k.isbnColumn = u"标准ISSN"_s;
@@ -120,7 +119,6 @@ void declareMessages(ItemKind& k) {
     m.titleMissing = u"请输入期刊名称！"_s;
     m.priceInvalid = u"期刊价格输入错误！"_s;
     m.numberNotMapped = u"系统没有检测到【期刊编号】字段，请选择 期刊自动编号！"_s;
-    m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = u"没有找到该期刊编号！"_s;
     m.notFound = u"没有找到该期刊！"_s;
     m.notOnShelf = u"此期刊不在馆内！"_s;

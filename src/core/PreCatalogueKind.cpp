@@ -13,7 +13,6 @@ ItemKind preCatalogueKind() {
     k.name = u"precatalogue"_s;
     k.keyPrefix = u"Precatalogue"_s;
     k.itemTable = u"书籍预编"_s;
-    k.keyColumn = b.keyColumn;
     k.numberColumn = b.numberColumn;
     k.titleColumn = b.titleColumn;
     k.volumeColumn = b.volumeColumn;

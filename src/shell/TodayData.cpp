@@ -24,12 +24,28 @@ Money sum(const Database& db, const QString& sql, const QDate& day) {
 
 } // namespace
 
+namespace {
+
+bool counts(const ItemKind& k) {
+    return !k.today.enteredLabel.isEmpty() || !k.today.loansLabel.isEmpty();
+}
+
+} // namespace
+
+TodayFigures TodayFigures::none() {
+    TodayFigures f;
+    for (const ItemKind* k : ItemKind::all())
+        if (counts(*k))
+            f.kinds.append({k});
+    return f;
+}
+
 TodayFigures readTodayFigures(const Database& db, const QDate& day) {
     TodayFigures f;
     f.day = day;
     for (const ItemKind* k : ItemKind::all()) {
         const TodayView& t = k->today;
-        if (t.enteredLabel.isEmpty() && t.loansLabel.isEmpty())
+        if (!counts(*k))
             continue;
         TodayFigures::OfKind figures{k};
         const QString copies =

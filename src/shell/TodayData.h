@@ -31,6 +31,8 @@ struct TodayFigures {
     // The boxes in the window's order: the kinds' accessions, the readers, the kinds' loans
     // and returns, the fines.
     QList<Line> lines() const;
+    // Every line at zero (the kinds that count in the day's data), for laying out the boxes.
+    static TodayFigures none();
 };
 
 // Each figure from its own statement; one that fails counts as 0.

@@ -44,7 +44,6 @@ ItemKind mapKind() {
     k.name = u"map"_s;
     k.keyPrefix = u"Map"_s;
     k.itemTable = u"地图资料"_s;
-    k.keyColumn = u"ID"_s;
     k.numberColumn = u"地图编号"_s;
     k.titleColumn = u"地图名称"_s;
     k.isbnColumn = u"ISBN"_s;
@@ -72,7 +71,6 @@ ItemKind mapKind() {
     m.numberMissing = u"请输入地图编号！"_s;
     m.titleMissing = u"请输入地图名称！"_s;
     m.priceInvalid = u"价格输入错误！"_s;
-    m.limitReached = u"借阅数量已经到达可借数量！"_s;
     m.notFoundByNumber = m.notFound = u"没有找到该地图编号！"_s;
     m.notOnShelf = u"此地图不在馆内！"_s;
     m.noStock = u"此地图剩余数量不足！"_s;
