@@ -12,7 +12,7 @@ QString shippedDataDir() {
         return env;
     if (QCoreApplication::instance()) {
         const QString installed =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/cangshu");
+            QCoreApplication::applicationDirPath() + QStringLiteral("/" CANGSHU_DATA_FROM_BIN);
         if (QFileInfo(installed).isDir())
             return QDir::cleanPath(installed);
     }

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QMessageBox>
 
 using namespace cangshu;
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("图书馆管理系统"));
     QApplication::setApplicationVersion(applicationVersion());
+    // The desktop matches the windows to the menu entry and its icon, once installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.cangshu.Cangshu"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.cangshu.Cangshu")));
     applyApplicationLook();
 
     QCommandLineParser parser;
