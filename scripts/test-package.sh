@@ -52,9 +52,10 @@ apt_get install "$deb" >/dev/null
 # Everything below runs as nobody with a bare environment, in a folder of its own.
 work=$(mktemp -d /tmp/cangshu-package.XXXXXX)
 xvfb_pid=""
-gui_pid=""
+gui_pid=""     # the shell that started the GUI
+program_pid="" # the GUI itself, as its window names it
 cleanup() {
-  [ -n "$gui_pid" ] && kill "$gui_pid" 2>/dev/null || true
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   $SUDO rm -rf "$work"
 }
@@ -94,13 +95,14 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.2; done
 export DISPLAY=:$(cat "$work/display")
 as_user cangshu >"$work/gui.log" 2>&1 &
 gui_pid=$!
+window_id=""
 window() { # window TITLE_REGEX: waits until such a window shows, gives it the keyboard
-  local id
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || return 1
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  window_id=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || return 1
+  xdotool windowfocus --sync "$window_id" 2>/dev/null || true
   sleep 0.5
 }
 if window '^登录$'; then
+  program_pid=$(xdotool getwindowpid "$window_id")
   xdotool key Return
   if window '管理员密码修改'; then
     xdotool type --delay 50 61730
@@ -123,9 +125,9 @@ fi
 gui_home=$userhome/.local/share/cangshu
 [ -s "$gui_home/excel/excel.cab" ] && [ -s "$gui_home/help/index.html" ] && ok ||
   fail "the GUI's first start made no home in $gui_home"
-kill "$gui_pid" 2>/dev/null || true
+[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
 wait "$gui_pid" 2>/dev/null || true
-gui_pid=""
+program_pid=""
 
 # Nothing was written under /usr: the package's files are unchanged and no file joined them.
 expect "installed files unchanged" '' -- dpkg --verify cangshu
