@@ -3,7 +3,7 @@
 
 namespace cangshu {
 
-// The record-edit session of the periodical editor: rows of 期刊资料, the cover kept as a
+// The record-edit session of the periodical editor: rows of the periodicals, the cover kept as a
 // file in bookpic.
 class PeriodicalEditSession : public RecordEditSession {
 public:

@@ -9,11 +9,11 @@ namespace cangshu {
 using namespace Qt::StringLiterals;
 
 ClassScheme ClassScheme::books() {
-    return {u"图书类型"_s, u"excel/tree.txt"_s};
+    return {u"图书类型"_s, u"excel/tree.txt"_s, u"图书类型设置"_s};
 }
 
 ClassScheme ClassScheme::audioVisual() {
-    return {u"音像制品类型"_s, u"excel/treeyx.txt"_s};
+    return {u"音像制品类型"_s, u"excel/treeyx.txt"_s, u"音像制品、电子出版物分类"_s};
 }
 
 const ItemKind& ItemKind::books() {

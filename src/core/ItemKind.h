@@ -33,8 +33,9 @@ namespace cangshu {
 
 // A classification table with its cache file under the home.
 struct ClassScheme {
-    QString table;     // 图书类型
-    QString cacheFile; // excel/tree.txt
+    QString table;       // 图书类型
+    QString cacheFile;   // excel/tree.txt
+    QString windowTitle; // "图书类型设置": the window that keeps the classes
     static ClassScheme books();
     static ClassScheme audioVisual();
 };

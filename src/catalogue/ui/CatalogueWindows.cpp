@@ -82,11 +82,12 @@ WindowFactory catalogueFactory(std::function<CatalogueWindow*(ShellContext&, QWi
             }};
 }
 
-WindowFactory classWindow(const ClassScheme& scheme, const QString& title, bool choosing) {
-    return {[scheme, title, choosing](ShellContext& c, QWidget* parent) -> QWidget* {
+WindowFactory classWindow(const ClassScheme& scheme, bool choosing) {
+    return {[scheme, choosing](ShellContext& c, QWidget* parent) -> QWidget* {
                 if (!c.db())
                     return nullptr;
-                auto* w = new ClassTreeWindow(*c.db(), c.home(), scheme, title, parent);
+                auto* w =
+                    new ClassTreeWindow(*c.db(), c.home(), scheme, scheme.windowTitle, parent);
                 if (choosing)
                     w->enableChoosing();
                 return w;
@@ -134,11 +135,9 @@ void addCatalogueWindows(WindowFactories& factories) {
                           }));
     }
 
-    factories.add(QStringLiteral("BookClasses"),
-                  classWindow(ClassScheme::books(), QStringLiteral("图书类型设置"), false));
-    factories.add(
-        QStringLiteral("MediaClasses"),
-        classWindow(ClassScheme::audioVisual(), QStringLiteral("音像制品、电子出版物分类"), true));
+    // The audio-visual classes' window doubles as the editor's class picker.
+    factories.add(QStringLiteral("BookClasses"), classWindow(ClassScheme::books(), false));
+    factories.add(QStringLiteral("MediaClasses"), classWindow(ClassScheme::audioVisual(), true));
     factories.add(QStringLiteral("Publishers"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new PublisherWindow(*c.db(), parent) : nullptr;

@@ -6,7 +6,7 @@ namespace cangshu {
 
 class PeriodicalIssnSearch;
 
-// The periodical editor: the record editor over 期刊资料 with the periodical's field table,
+// The periodical editor: the record editor over the periodicals with their field table,
 // opened as "添加新期刊资料" or "修改期刊资料".
 class PeriodicalEditor : public RecordEditor {
     Q_OBJECT
