@@ -106,9 +106,9 @@ void quickSearch(benchmark::State& state, const QString& column, bool fuzzy,
     BookPager pager(db(), ItemKind::books());
     QRandomGenerator rng(7);
     for (auto _ : state) {
-        const SearchOutcome s = quickSearchCondition(db(), QStringLiteral("书籍资料"), column,
-                                                     values[rng.bounded(values.size())], fuzzy);
-        listUnder(pager, ListCondition::fromWhere(s.condition.sql, s.condition.params));
+        const QuickSearchResult s = quickSearchCondition(db(), QStringLiteral("书籍资料"), column,
+                                                         values[rng.bounded(values.size())], fuzzy);
+        listUnder(pager, s.condition);
     }
 }
 

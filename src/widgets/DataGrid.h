@@ -26,8 +26,9 @@ public:
     // Management mode writes edits and marks to the table; query mode is read-only.
     void setManagement(const QString& table, const QString& keyColumn = QStringLiteral("ID"));
 
-    // Lists the source; false (with the reason in lastError) when the database refused it.
-    bool load(const GridSource& source);
+    // Lists the query; false (with the reason in lastError) when the database refused it,
+    // and the grid lists what it listed before.
+    bool load(const ListQuery& query);
     bool reload();
     QString lastError() const { return m_lastError; }
 
@@ -41,7 +42,8 @@ public:
     QString footerText(int column) const;
     void refreshFooter();
 
-    // Every row of the list (not only those fetched), in the visible columns.
+    // Every row of the list (not only those fetched), in the visible columns, from the
+    // model's listed rows.
     std::unique_ptr<RowSource> rowSource() const;
 
 signals:
@@ -50,7 +52,6 @@ signals:
 private:
     void syncColumns();
 
-    Database& m_db;
     GridModel* m_model;
     QTableView* m_view;
     FooterBar* m_footer;

@@ -353,36 +353,37 @@ void ListWindow::showEvent(QShowEvent* event) {
         m_boxes.value(m_spec.searchBoxes.first().name)->setFocus();
 }
 
-bool ListWindow::loadOrReport(const GridSource& source) {
-    if (m_grid->load(source))
+bool ListWindow::loadOrReport(const ListQuery& query) {
+    if (m_grid->load(query))
         return true;
     showError(this, m_grid->lastError());
     return false;
 }
 
-bool ListWindow::listRows(const QString& whereText, const QVariantList& params,
-                          const QString& orderBy) {
-    return loadOrReport(
-        {QStringLiteral("select %1 from [%2]").arg(m_spec.columnList, m_spec.table) + whereText,
-         params, orderBy.isEmpty() ? m_spec.orderBy : orderBy});
+ListQuery ListWindow::listQuery() const {
+    return ListQuery::table(m_spec.table, m_spec.columnList, orderTerms(m_spec.orderBy));
+}
+
+bool ListWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    return loadOrReport(listQuery().narrowedTo(condition, order));
 }
 
 bool ListWindow::showAll() {
-    return listRows({}, {}, {});
+    return listRows({}, {});
 }
 
 bool ListWindow::search() {
     if (!m_search)
         return false;
     try {
-        const SearchOutcome s = quickSearchCondition(m_db, m_spec.table, m_search->column(),
-                                                     m_search->text(), m_search->fuzzy());
-        if (!s.ok) {
-            showNotice(this, s.message);
+        const QuickSearchResult s = quickSearchCondition(m_db, m_spec.table, m_search->column(),
+                                                         m_search->text(), m_search->fuzzy());
+        if (!s.outcome.ok) {
+            showNotice(this, s.outcome.message);
             m_search->textBox()->setFocus();
             return false;
         }
-        return listRows(s.condition.sql, s.condition.params, {});
+        return listRows(s.condition, {});
     } catch (const DatabaseError& e) {
         showError(this, e.message());
         return false;
@@ -405,9 +406,9 @@ bool ListWindow::searchPeriod() {
                      {m_from->date(), m_to->date()});
 }
 
-bool ListWindow::listWhere(const QString& condition, const QVariantList& params,
-                           const QString& orderBy) {
-    return listRows(QStringLiteral(" where ") + condition, params, orderBy);
+bool ListWindow::listWhere(const QString& predicate, const QVariantList& params,
+                           const QStringList& order) {
+    return listRows({predicate, params}, order);
 }
 
 void ListWindow::advancedQuery() {
@@ -421,8 +422,7 @@ void ListWindow::advancedQuery() {
     ConditionBuilder builder(m_db, m_spec.conditionTables, this);
     if (builder.exec() != QDialog::Accepted || !builder.isConfirmed())
         return;
-    // This list is not paged, so the chosen sort terms apply.
-    listWhere(builder.condition(), {}, builder.sortTerms().join(u','));
+    listRows({builder.condition()}, builder.sortTerms());
 }
 
 void ListWindow::chooseColumns() {
@@ -446,8 +446,7 @@ void ListWindow::printReport() {
 bool ListWindow::showMarked() {
     if (!m_marking)
         return false;
-    return listRows(QStringLiteral(" where [选中]=TRUE"), {},
-                    QStringLiteral("[%1]").arg(m_marking->numberColumn));
+    return listRows({QStringLiteral("[选中]=TRUE")}, {orderTerm(m_marking->numberColumn)});
 }
 
 void ListWindow::markAll() {

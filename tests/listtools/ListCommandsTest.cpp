@@ -15,11 +15,13 @@ protected:
         test::addReader(db(), QStringLiteral("R002"), QStringLiteral("王芳"), 20, false);
         test::addReader(db(), QStringLiteral("R010"), QStringLiteral("李四"), 30, true);
     }
-    QStringList numbers(const SqlWithParams& where) {
+    QStringList numbers(const ListCondition& where) {
         QStringList out;
-        for (const QSqlRecord& r : db().rows(QStringLiteral("select [读者编号] from [读者资料]") +
-                                                 where.sql + QStringLiteral(" order by [读者编号]"),
-                                             where.params))
+        const ListQuery q =
+            ListQuery::table(QStringLiteral("读者资料"), QStringLiteral("[读者编号]"),
+                             {QStringLiteral("[读者编号]")})
+                .narrowedTo(where);
+        for (const QSqlRecord& r : db().rows(q.sql(), q.params()))
             out << r.value(0).toString();
         return out;
     }
@@ -27,10 +29,10 @@ protected:
 };
 
 TEST_P(ListCommandsTest, QuickSearch) {
-    SearchOutcome s =
+    QuickSearchResult s =
         quickSearchCondition(db(), QStringLiteral("读者资料"), QStringLiteral("读者姓名"),
                              QStringLiteral(" wang "), true);
-    ASSERT_TRUE(s.ok);
+    ASSERT_TRUE(s.outcome.ok);
     EXPECT_EQ(numbers(s.condition), QStringList{QStringLiteral("R001")});
     s = quickSearchCondition(db(), QStringLiteral("读者资料"), QStringLiteral("读者编号"),
                              QStringLiteral("R00"), false);
@@ -40,8 +42,8 @@ TEST_P(ListCommandsTest, QuickSearch) {
     EXPECT_EQ(numbers(s.condition).size(), 3); // fuzzy search works on number columns too
     s = quickSearchCondition(db(), QStringLiteral("读者资料"), QStringLiteral("读者编号"),
                              QStringLiteral("  "), true);
-    EXPECT_FALSE(s.ok);
-    EXPECT_EQ(s.message, QStringLiteral("请输入查询内容！"));
+    EXPECT_FALSE(s.outcome.ok);
+    EXPECT_EQ(s.outcome.message, QStringLiteral("请输入查询内容！"));
     EXPECT_THROW(quickSearchCondition(db(), QStringLiteral("读者资料"),
                                       QStringLiteral("1=1 or [x]"), QStringLiteral("a"), true),
                  DatabaseError);

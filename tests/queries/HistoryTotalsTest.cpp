@@ -63,15 +63,16 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
         history(QVariant(QMetaType(QMetaType::QString)), b, QStringLiteral("100"));
         history(QStringLiteral("R2"), b + 1000, QStringLiteral("100"));
 
-        const HistoryQuery all = HistoryQueries(db(), kind).all();
+        const ListQuery all = HistoryQueries(db(), kind).all().query;
         ASSERT_FALSE(all.totals.isEmpty());
         QStringList aggregates{QStringLiteral("count(*)")};
         for (const QString& field : sums)
             aggregates << QStringLiteral("sum([%1]) as [%1]").arg(field);
         QSqlQuery expected = runOperatorSql(
-            db(), QStringLiteral("select %1 from (%2) g").arg(aggregates.join(u','), all.select),
-            all.params);
-        QSqlQuery actual = runOperatorSql(db(), all.totals, all.params);
+            db(),
+            QStringLiteral("select %1 from (%2) g").arg(aggregates.join(u','), all.selectSql()),
+            all.params());
+        QSqlQuery actual = runOperatorSql(db(), all.totals, all.params());
         ASSERT_TRUE(expected.next());
         ASSERT_TRUE(actual.next());
         EXPECT_EQ(actual.value(0).toLongLong(), 3);

@@ -7,7 +7,6 @@
 #include "catalogue/BookList.h"
 #include "catalogue/ClassTree.h"
 #include "catalogue/Withdrawal.h"
-#include "report/PrintJob.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/Messages.h"
@@ -197,8 +196,7 @@ void AudioVisualWindow::toggleClassTree() {
 bool AudioVisualWindow::classClicked(QTreeWidgetItem* item) {
     if (!item)
         return false;
-    const ListCondition c = classCondition(db(), kind(), splitNodeText(item->text(0)).number);
-    return listWhere(c.predicate, c.params);
+    return listRows(classCondition(db(), kind(), splitNodeText(item->text(0)).number), {});
 }
 
 // The row the operator is on; the first row before the operator picks one.
@@ -293,8 +291,7 @@ void AudioVisualWindow::beforeDeleteMarked(Database& db) {
 }
 
 QList<QVariantMap> AudioVisualWindow::listedRows() {
-    QSqlQuery q = db().run(grid()->model()->currentSql(), grid()->model()->source().params);
-    return report::rowsOf(q);
+    return grid()->model()->listedRows();
 }
 
 void AudioVisualWindow::printLabels() {

@@ -2,6 +2,7 @@
 
 #include "ItemDetailPanel.h"
 #include "SpineLabelRangeDialog.h"
+#include "catalogue/ItemRows.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EnlargedPicture.h"
@@ -189,10 +190,7 @@ std::optional<QVariantMap> BookWindow::currentBook(const QString& columns) {
     if (id == 0)
         return std::nullopt;
     try {
-        if (const auto row = db().row(QStringLiteral("select %1 from [%2] where [ID]=?")
-                                          .arg(columns, catalogueSpec().kind->itemTable),
-                                      {id}))
-            return recordMap(*row);
+        return itemRow(db(), *catalogueSpec().kind, id, columns);
     } catch (const DatabaseError& e) {
         showError(this, e.message());
     }

@@ -4,6 +4,7 @@
 #include "ItemDetailPanel.h"
 #include "RecordEditor.h"
 #include "catalogue/CatalogueLookups.h"
+#include "catalogue/ItemRows.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
 #include "report/TemplateFiles.h"
@@ -328,37 +329,37 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
         all->addChildren(top);
         m_tree->addTopLevelItem(all);
         m_tree->expandAll();
-        m_pageSize =
-            db().scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt();
+        m_pageSize = cataloguePageSize(db());
     });
     ListWindow::showEvent(event);
 }
 
-// Pages are cut by ID, so a list keeps only the condition of what it is asked for (not the
-// builder's sort terms); the condition is wrapped before paging.
-bool CatalogueWindow::listRows(const QString& whereText, const QVariantList& params,
-                               const QString& orderBy) {
-    if (!m_spec.paged) {
-        // A row being typed is stored first, or stays with the list when it cannot be.
-        if (m_spec.editInGrid && !storePendingRow())
-            return false;
-        m_condition = ListCondition::fromWhere(whereText, params);
-        return ListWindow::listRows(whereText, params, orderBy);
-    }
-    return list(ListCondition::fromWhere(whereText, params));
+bool CatalogueWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    if (m_spec.paged)
+        return list(condition, order);
+    // A row being typed is stored first, or stays with the list when it cannot be.
+    if (m_spec.editInGrid && !storePendingRow())
+        return false;
+    if (!ListWindow::listRows(condition, order))
+        return false;
+    m_condition = condition;
+    m_order = order;
+    return true;
 }
 
-bool CatalogueWindow::list(const ListCondition& condition) {
+bool CatalogueWindow::list(const ListCondition& condition, const QStringList& order) {
     if (!m_spec.paged)
-        return listRows(condition.where(), condition.params, {});
-    m_condition = condition;
-    return guarded([this] {
+        return listRows(condition, order);
+    return guarded([&] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pager->reset(m_condition, m_pageSize);
+        m_pager->reset(condition, m_pageSize, order);
+        m_condition = condition;
+        m_order = order;
         updateCounters();
         for (QPushButton* b : m_pagingButtons)
             b->setEnabled(m_pager->canPage());
-        showPage(m_pager->first());
+        m_pager->first();
+        showPage();
         QApplication::restoreOverrideCursor();
     });
 }
@@ -393,20 +394,8 @@ QString CatalogueWindow::counterText(const QString& caption) const {
     return l ? l->text() : QString();
 }
 
-void CatalogueWindow::showPage(const QList<QVariantMap>& rows) {
-    QStringList marks;
-    QVariantList ids;
-    for (const QVariantMap& r : rows) {
-        marks << QStringLiteral("?");
-        ids << r.value(QStringLiteral("ID"));
-    }
-    const QString columns = m_pager->columnList();
-    GridSource source{
-        QStringLiteral("select %1 from [%2] where ").arg(columns, m_spec.kind->itemTable) +
-            (ids.isEmpty() ? QStringLiteral("1=0")
-                           : QStringLiteral("[ID] in (%1)").arg(marks.join(u','))),
-        ids, QStringLiteral("[ID]")};
-    if (!grid()->load(source))
+void CatalogueWindow::showPage() {
+    if (!grid()->load(m_pager->pageQuery()))
         showError(this, grid()->lastError());
     if (m_pageLabel)
         m_pageLabel->setText(m_pager->pageLabel());
@@ -418,23 +407,38 @@ void CatalogueWindow::refreshPage() {
             showError(this, grid()->lastError());
         return;
     }
-    guarded([this] { showPage(m_pager->go(m_pager->page())); });
+    guarded([this] {
+        m_pager->go(m_pager->page());
+        showPage();
+    });
 }
 
 void CatalogueWindow::firstPage() {
-    guarded([this] { showPage(m_pager->first()); });
+    guarded([this] {
+        m_pager->first();
+        showPage();
+    });
 }
 
 void CatalogueWindow::previousPage() {
-    guarded([this] { showPage(m_pager->previous()); });
+    guarded([this] {
+        m_pager->previous();
+        showPage();
+    });
 }
 
 void CatalogueWindow::nextPage() {
-    guarded([this] { showPage(m_pager->next()); });
+    guarded([this] {
+        m_pager->next();
+        showPage();
+    });
 }
 
 void CatalogueWindow::lastPage() {
-    guarded([this] { showPage(m_pager->last()); });
+    guarded([this] {
+        m_pager->last();
+        showPage();
+    });
 }
 
 bool CatalogueWindow::classClicked(QTreeWidgetItem* item) {
@@ -498,17 +502,10 @@ bool CatalogueWindow::deleteCurrent() {
     const qint64 id = currentId();
     if (id == 0)
         return false;
-    std::optional<QSqlRecord> row;
-    if (!guarded([&] {
-            row = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                {id});
-        }) ||
-        !row)
+    std::optional<QVariantMap> row;
+    if (!guarded([&] { row = itemRow(db(), *m_spec.kind, id); }) || !row)
         return false;
-    QVariantMap book;
-    for (int i = 0; i < row->count(); ++i)
-        book.insert(row->fieldName(i), row->value(i));
+    const QVariantMap& book = *row;
     if (!m_spec.outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
         !askYesNo(this, m_spec.outQuestion, QStringLiteral("提示")))
         return false;
@@ -530,7 +527,7 @@ bool CatalogueWindow::deleteCurrent() {
         showNotice(this, r.outcome.message);
         return false;
     }
-    return list(m_condition);
+    return list(m_condition, m_order);
 }
 
 void CatalogueWindow::beforeDeleteMarked(Database& db) {
@@ -579,13 +576,9 @@ bool CatalogueWindow::deleteMarked() {
 }
 
 QList<QVariantMap> CatalogueWindow::pageRows() const {
-    QList<QVariantMap> rows;
-    for (qint64 id : m_pager->ids())
-        if (auto r = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                {id}))
-            rows.append(recordMap(*r));
-    return rows;
+    if (!m_spec.paged)
+        return grid()->model()->listedRows();
+    return itemRows(db(), *m_spec.kind, m_pager->ids());
 }
 
 void CatalogueWindow::previewLabels(const QString& templateName) {
@@ -616,7 +609,7 @@ void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& sessio
     editor.setWindowTitle(editor.form().addTitle);
     editor.exec();
     if (session.saved())
-        list(m_condition);
+        list(m_condition, m_order);
 }
 
 void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {

@@ -1,6 +1,7 @@
 #include "PeriodicalWindow.h"
 
 #include "PeriodicalContentsWindow.h"
+#include "catalogue/ItemRows.h"
 #include "widgets/Messages.h"
 
 namespace cangshu {
@@ -123,9 +124,9 @@ std::optional<std::pair<QString, QString>> PeriodicalWindow::currentIssue() {
     if (id == 0)
         return std::nullopt;
     try {
-        if (const auto r =
-                db().row(u"select [期刊名称],[期刊刊次] from [期刊资料] where [ID]=?"_s, {id}))
-            return std::pair{r->value(0).toString(), r->value(1).toString()};
+        if (const auto r = itemRow(db(), ItemKind::periodicals(), id, u"[期刊名称],[期刊刊次]"_s))
+            return std::pair{r->value(u"期刊名称"_s).toString(),
+                             r->value(u"期刊刊次"_s).toString()};
     } catch (const DatabaseError& e) {
         showError(this, e.message());
     }

@@ -3,6 +3,7 @@
 #include "BookChooser.h"
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
+#include "catalogue/ItemRows.h"
 #include "core/Dictionary.h"
 #include "lookup/MasterChoice.h"
 #include "widgets/CameraRequest.h"
@@ -491,11 +492,7 @@ void RecordEditor::copyExistingRecord() {
         return;
     QList<QVariantMap> found;
     try {
-        for (const QSqlRecord& r :
-             m_db.rows(QStringLiteral("select * from [%1] where [%2]=? order by [%3]")
-                           .arg(kind.itemTable, kind.numberColumn, kind.keyColumn),
-                       {number}))
-            found.append(recordMap(r));
+        found = itemsByNumber(m_db, kind, number);
     } catch (const DatabaseError& e) {
         showError(this, e.message());
         return;

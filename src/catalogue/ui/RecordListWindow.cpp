@@ -50,10 +50,7 @@ qint64 RecordListWindow::currentId() const {
 bool RecordListWindow::listFirstOf(const QString& first, const QVariant& firstValue,
                                    const QString& second, const QVariant& secondValue) {
     try {
-        const bool found = db().scalar(QStringLiteral("select count(*) from [%1] where %2")
-                                           .arg(definition().table, first),
-                                       {firstValue}, 0)
-                               .toInt() > 0;
+        const bool found = hasRows(db(), listQuery().narrowedTo({first, {firstValue}}));
         return found ? listWhere(first, {firstValue}) : listWhere(second, {secondValue});
     } catch (const DatabaseError& e) {
         showError(this, e.message());

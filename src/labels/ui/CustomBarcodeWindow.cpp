@@ -116,10 +116,9 @@ void CustomBarcodeWindow::showEvent(QShowEvent* event) {
 }
 
 bool CustomBarcodeWindow::relist() {
-    const GridSource source{QStringLiteral("select [条形码],[上方标题],[下方描述] from [barcode]"),
-                            {},
-                            QStringLiteral("[条形码]")};
-    if (m_grid->load(source))
+    if (m_grid->load(ListQuery::table(QStringLiteral("barcode"),
+                                      QStringLiteral("[条形码],[上方标题],[下方描述]"),
+                                      {QStringLiteral("[条形码]")})))
         return true;
     showError(this, m_grid->lastError());
     return false;

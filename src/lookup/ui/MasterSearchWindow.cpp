@@ -74,7 +74,7 @@ void MasterSearchWindow::search() {
     const int i = checkedCriterion();
     const SqlWithParams s =
         masterSearch(m_master, m_kind, i, m_texts[i]->text(), m_fuzzy->isChecked());
-    if (!m_grid->load({s.sql, s.params, {}})) {
+    if (!m_grid->load(ListQuery::over(s.sql, s.params))) {
         showError(this, m_grid->lastError());
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "catalogue/ClassTree.h"
 #include "readers/CardDevices.h"
+#include "readers/ReaderTypes.h"
 #include "widgets/Messages.h"
 
 #include <QLineEdit>
@@ -144,7 +145,7 @@ void FindWindow::showPreset(const PresetList& preset) {
         return;
     }
     setWindowTitle(preset.title);
-    listWhere(preset.condition, preset.params, preset.orderBy);
+    listWhere(preset.condition, preset.params, orderTerms(preset.orderBy));
 }
 
 void FindWindow::fillTree() {
@@ -152,9 +153,8 @@ void FindWindow::fillTree() {
     try {
         if (m_kind == FindKind::Readers) {
             auto* root = new QTreeWidgetItem(m_tree, {kAllReaders});
-            for (const QSqlRecord& r :
-                 db().rows(u"select [类型名称] from [读者类型] order by [类型名称]"_s))
-                new QTreeWidgetItem(root, {r.value(0).toString()});
+            for (const QString& name : readerTypeNames(db()))
+                new QTreeWidgetItem(root, {name});
         } else {
             addClassItems(nullptr, m_tree,
                           loadClassTreeForDisplay(db(), home(), ClassScheme::books()));
@@ -185,7 +185,7 @@ bool FindWindow::listClass(const QString& nodeText) {
 
 bool FindWindow::listExpired() {
     const auto expired = presetList(u"读者借阅证到期查询"_s, db().today());
-    return listWhere(expired->condition, expired->params, expired->orderBy);
+    return listWhere(expired->condition, expired->params, orderTerms(expired->orderBy));
 }
 
 bool FindWindow::readCardSearch() {

@@ -1,5 +1,6 @@
 #include "FinesListWindow.h"
 
+#include "circulation/Fines.h"
 #include "widgets/Messages.h"
 #include "widgets/WindowOpener.h"
 
@@ -57,7 +58,7 @@ bool FinesListWindow::deleteCurrent() {
     if (key.isNull() || !askYesNo(this, QStringLiteral("是否确定删除？")))
         return false;
     try {
-        db().execute(QStringLiteral("delete from [丢失罚款] where [ID]=?"), {key});
+        deleteFine(db(), key);
     } catch (const DatabaseError& e) {
         showError(this, e.message());
         return false;

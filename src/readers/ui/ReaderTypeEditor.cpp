@@ -56,14 +56,7 @@ bool isMoney(const QString& unit) {
 ReaderTypeEditor::ReaderTypeEditor(Database& db, const QString& name, QWidget* parent)
     : QDialog(parent), m_db(db), m_original(name), m_unlimited(new QComboBox(this)) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    QVariantMap values = newReaderTypeValues();
-    if (!name.isEmpty()) {
-        if (const auto row =
-                db.row(QStringLiteral("select * from [读者类型] where [类型名称]=?"), {name})) {
-            for (const QString& c : readerTypeRuleColumns())
-                values.insert(c, row->value(c));
-        }
-    }
+    const QVariantMap values = readerTypeValues(db, name);
 
     auto* grid = new QGridLayout;
     const QString blue = QStringLiteral("color: blue;");

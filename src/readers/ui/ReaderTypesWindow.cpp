@@ -89,7 +89,7 @@ void ReaderTypesWindow::showEvent(QShowEvent* event) {
 }
 
 bool ReaderTypesWindow::reload() {
-    if (m_grid->load({QStringLiteral("select * from [读者类型]"), {}, {}})) {
+    if (m_grid->load(ListQuery::table(QStringLiteral("读者类型")))) {
         if (m_grid->model()->rowCount() > 0 && !m_grid->view()->currentIndex().isValid())
             m_grid->view()->selectRow(0);
         return true;

@@ -4,7 +4,7 @@
 #include "core/LoanJoin.h"
 #include "readers/Photos.h"
 #include "readers/ReaderStatus.h"
-#include "report/PrintJob.h"
+#include "readers/ReaderTypes.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/Messages.h"
@@ -82,11 +82,11 @@ QList<GridColumn> loanColumns(const LoanTab& t) {
 }
 
 // The loans of one reader: the item, the reader and the loan row joined.
-GridSource loanSource(const LoanTab& t, const QString& number) {
+ListQuery loanSource(const LoanTab& t, const QString& number) {
     QStringList fields;
     for (const GridColumn& c : loanColumns(t))
         fields << c.field;
-    return {loansOfReader(t.kind, t.history, fields), {number}, {}};
+    return loansOfReader(t.kind, t.history, fields, number);
 }
 
 } // namespace
@@ -216,9 +216,8 @@ void ReaderWindow::fillTree() {
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {allReaders});
     try {
-        for (const QSqlRecord& r :
-             db().rows(QStringLiteral("select [类型名称] from [读者类型] order by [类型名称]")))
-            new QTreeWidgetItem(root, {r.value(0).toString()});
+        for (const QString& name : readerTypeNames(db()))
+            new QTreeWidgetItem(root, {name});
     } catch (const DatabaseError& e) {
         showError(this, e.message());
     }
@@ -395,8 +394,7 @@ void ReaderWindow::refreshPinyin() {
 }
 
 QList<QVariantMap> ReaderWindow::listedRows() {
-    QSqlQuery q = db().run(grid()->model()->currentSql(), grid()->model()->source().params);
-    return report::rowsOf(q);
+    return grid()->model()->listedRows();
 }
 
 void ReaderWindow::printCards(const QString& templateName) {
