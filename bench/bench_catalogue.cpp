@@ -106,8 +106,8 @@ void quickSearch(benchmark::State& state, const QString& column, bool fuzzy,
     BookPager pager(db(), ItemKind::books());
     QRandomGenerator rng(7);
     for (auto _ : state) {
-        const QuickSearchResult s = quickSearchCondition(db(), QStringLiteral("书籍资料"), column,
-                                                         values[rng.bounded(values.size())], fuzzy);
+        const SearchOutcome s = quickSearchCondition(db(), QStringLiteral("书籍资料"), column,
+                                                     values[rng.bounded(values.size())], fuzzy);
         listUnder(pager, s.condition);
     }
 }

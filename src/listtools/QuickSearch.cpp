@@ -2,8 +2,8 @@
 
 namespace cangshu {
 
-QuickSearchResult quickSearchCondition(const Database& db, const QString& table,
-                                       const QString& column, const QString& text, bool fuzzy) {
+SearchOutcome quickSearchCondition(const Database& db, const QString& table, const QString& column,
+                                   const QString& text, bool fuzzy) {
     const QString value = text.trimmed();
     if (value.isEmpty())
         return {Outcome::refused(QStringLiteral("请输入查询内容！"), {}, Reason::EmptyField), {}};

@@ -168,9 +168,9 @@ bool ConditionBuilder::addTerm() {
                  m_date->date(), m_relation->currentText(), m_db.dialect().likeOperator());
     if (!t.ok) {
         showNotice(this, t.message);
-        if (t.field == QLatin1String("column"))
+        if (t.focus == QLatin1String("column"))
             m_column->setFocus();
-        else if (t.field == QLatin1String("comparison"))
+        else if (t.focus == QLatin1String("comparison"))
             m_comparison->setFocus();
         else
             m_valueStack->currentWidget()->setFocus();
@@ -252,7 +252,7 @@ bool ConditionBuilder::saveAs(QString name) {
             return false;
     }
     try {
-        const SaveOutcome s = saveCondition(m_db, m_tables, name, condition());
+        const Outcome s = saveCondition(m_db, m_tables, name, condition());
         if (!s.ok) {
             showNotice(this, s.message);
             return false;

@@ -241,6 +241,8 @@ QPushButton* ListWindow::addCommand(const ListCommand& command, QHBoxLayout* row
     b->setObjectName(caption);
     b->setAutoDefault(false);
     row->addWidget(b);
+    if (command.editing)
+        m_editingButtons << b;
     QMenu* menu = nullptr;
     if (command.kind == K::Marking || !command.menu.isEmpty()) {
         menu = new QMenu(b);
@@ -321,6 +323,11 @@ QPushButton* ListWindow::button(const QString& caption) const {
     return findChild<QPushButton*>(caption);
 }
 
+void ListWindow::showEditingCommands(bool shown) {
+    for (QPushButton* b : std::as_const(m_editingButtons))
+        b->setVisible(shown);
+}
+
 QLineEdit* ListWindow::searchBox(const QString& name) const {
     return m_boxes.value(name);
 }
@@ -376,10 +383,10 @@ bool ListWindow::search() {
     if (!m_search)
         return false;
     try {
-        const QuickSearchResult s = quickSearchCondition(m_db, m_spec.table, m_search->column(),
-                                                         m_search->text(), m_search->fuzzy());
-        if (!s.outcome.ok) {
-            showNotice(this, s.outcome.message);
+        const SearchOutcome s = quickSearchCondition(m_db, m_spec.table, m_search->column(),
+                                                     m_search->text(), m_search->fuzzy());
+        if (!s.ok) {
+            showNotice(this, s.message);
             m_search->textBox()->setFocus();
             return false;
         }

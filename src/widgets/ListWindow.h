@@ -79,6 +79,8 @@ public:
     QDateEdit* fromDate() const { return m_from; }
     QDateEdit* toDate() const { return m_to; }
     QPushButton* button(const QString& caption) const;
+    // Shows or hides the commands declared for editing (a window opened for queries).
+    void showEditingCommands(bool shown);
     // The menu with the marking entries (on "选中操作" or the grid's pop-up).
     QMenu* markingMenu() const { return m_markMenu; }
     // The grid's pop-up; null when the window declares none.
@@ -148,6 +150,7 @@ private:
     QHBoxLayout* m_commands;
     QSplitter* m_body = nullptr;
     QVBoxLayout* m_gridColumn = nullptr;
+    QList<QPushButton*> m_editingButtons;
     QMenu* m_markMenu = nullptr;
     QMenu* m_gridMenu = nullptr;
     bool m_shown = false;

@@ -29,10 +29,10 @@ protected:
 };
 
 TEST_P(ListCommandsTest, QuickSearch) {
-    QuickSearchResult s =
+    SearchOutcome s =
         quickSearchCondition(db(), QStringLiteral("读者资料"), QStringLiteral("读者姓名"),
                              QStringLiteral(" wang "), true);
-    ASSERT_TRUE(s.outcome.ok);
+    ASSERT_TRUE(s.ok);
     EXPECT_EQ(numbers(s.condition), QStringList{QStringLiteral("R001")});
     s = quickSearchCondition(db(), QStringLiteral("读者资料"), QStringLiteral("读者编号"),
                              QStringLiteral("R00"), false);
@@ -42,8 +42,8 @@ TEST_P(ListCommandsTest, QuickSearch) {
     EXPECT_EQ(numbers(s.condition).size(), 3); // fuzzy search works on number columns too
     s = quickSearchCondition(db(), QStringLiteral("读者资料"), QStringLiteral("读者编号"),
                              QStringLiteral("  "), true);
-    EXPECT_FALSE(s.outcome.ok);
-    EXPECT_EQ(s.outcome.message, QStringLiteral("请输入查询内容！"));
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.message, QStringLiteral("请输入查询内容！"));
     EXPECT_THROW(quickSearchCondition(db(), QStringLiteral("读者资料"),
                                       QStringLiteral("1=1 or [x]"), QStringLiteral("a"), true),
                  DatabaseError);

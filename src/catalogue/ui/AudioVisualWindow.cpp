@@ -100,11 +100,11 @@ ListWindowSpec AudioVisualWindow::declaration(AudioVisualWindow* self) {
     s.freshSearchOnShow = true;
     s.editCells = false;
     s.commands = {ListCommand::own(u"隐藏类型树"_s, [self] { self->toggleClassTree(); }),
-                  ListCommand::own(u"添加资料"_s, [self] { self->addRecord(); }),
-                  ListCommand::own(u"修改资料"_s, [self] { self->changeRecord(); }),
-                  ListCommand::own(u"删除资料"_s, [self] { self->deleteCurrent(); }),
-                  ListCommand::standard(K::DeleteMarked),
-                  ListCommand::standard(K::Marking),
+                  ListCommand::own(u"添加资料"_s, [self] { self->addRecord(); }).editingOnly(),
+                  ListCommand::own(u"修改资料"_s, [self] { self->changeRecord(); }).editingOnly(),
+                  ListCommand::own(u"删除资料"_s, [self] { self->deleteCurrent(); }).editingOnly(),
+                  ListCommand::standard(K::DeleteMarked).editingOnly(),
+                  ListCommand::standard(K::Marking).editingOnly(),
                   ListCommand::standard(K::AdvancedQuery),
                   ListCommand::standard(K::ShowAll),
                   ListCommand::standard(K::ChooseColumns, u"选择输出列"_s),
@@ -150,9 +150,7 @@ AudioVisualWindow::AudioVisualWindow(Database& db, const Home& home, QWidget* pa
 
 void AudioVisualWindow::setMode(ListMode mode) {
     m_management = mode == ListMode::Management;
-    for (const QString& caption : editingCommands())
-        if (QPushButton* b = button(caption))
-            b->setVisible(m_management);
+    showEditingCommands(m_management);
 }
 
 void AudioVisualWindow::setOneToOne(bool oneToOne) {

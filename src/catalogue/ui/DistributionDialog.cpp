@@ -174,7 +174,7 @@ void DistributionDialog::afterAdd(const DistributionDesk::AddResult& r) {
         showNotice(this, r.outcome.message);
         // A bad quantity or an unknown number is selected for retyping.
         focusOn(r.outcome.focus, r.outcome.focus == distributionFocus::quantity ||
-                                     r.outcome.message == QStringLiteral("没有找到该书籍编号！"));
+                                     r.outcome.reason == Reason::NotFound);
         return;
     }
     refreshList();

@@ -8,10 +8,9 @@
 namespace cangshu {
 
 RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
-                                   QStringList managementCommands, QString dialogKey,
-                                   QWidget* parent)
+                                   QString dialogKey, QWidget* parent)
     : ListWindow(db, home, recordSpec(std::move(spec)), ListMode::Management, parent),
-      m_managementCommands(std::move(managementCommands)), m_dialogKey(std::move(dialogKey)) {}
+      m_dialogKey(std::move(dialogKey)) {}
 
 ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {
     s.searchShape = SearchShape::PerField;
@@ -24,9 +23,7 @@ ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {
 
 void RecordListWindow::setMode(ListMode mode) {
     m_management = mode == ListMode::Management;
-    for (const QString& caption : std::as_const(m_managementCommands))
-        if (QPushButton* b = button(caption))
-            b->setVisible(m_management);
+    showEditingCommands(m_management);
     if (m_management) {
         grid()->setManagement(definition().table);
     } else {

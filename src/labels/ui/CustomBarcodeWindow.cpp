@@ -129,7 +129,7 @@ bool CustomBarcodeWindow::generate() {
                                m_suffix->text(), m_top->text(),   m_bottom->text()};
     try {
         BarcodeOutcome out = generateBarcodes(m_db, series, false);
-        if (out.needsConfirmation) {
+        if (out.reason == Reason::NeedsConfirmation) {
             if (!askYesNo(this, out.message))
                 return false;
             out = generateBarcodes(m_db, series, true);

@@ -365,7 +365,7 @@ bool ReaderEditor::save() {
         return false;
     }
     if (!o.ok) {
-        if (o.message == QStringLiteral("读者编号已经存在！请重新输入！"))
+        if (o.reason == Reason::Duplicate)
             QMessageBox::critical(this, QStringLiteral("警告"), o.message);
         else if (o.focus.isEmpty())
             showError(this, o.message);
