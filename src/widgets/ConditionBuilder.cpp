@@ -1,5 +1,6 @@
 #include "ConditionBuilder.h"
 
+#include "ActionGuard.h"
 #include "Messages.h"
 
 #include <QComboBox>
@@ -251,18 +252,17 @@ bool ConditionBuilder::saveAs(QString name) {
         if (!ok || name.isEmpty())
             return false;
     }
-    try {
-        const Outcome s = saveCondition(m_db, m_tables, name, condition());
-        if (!s.ok) {
-            showNotice(this, s.message);
-            return false;
-        }
-        showSuccess(this, s.message);
-        return true;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> stored =
+        guardedValue(this, [&] { return saveCondition(m_db, m_tables, name, condition()); });
+    if (!stored)
+        return false;
+    const Outcome& s = *stored;
+    if (!s.ok) {
+        showNotice(this, s.message);
         return false;
     }
+    showSuccess(this, s.message);
+    return true;
 }
 
 void ConditionBuilder::openSaved() {
@@ -280,12 +280,9 @@ void ConditionBuilder::pickValue() {
         return;
     }
     QStringList values;
-    try {
-        values = distinctValues(m_db, m_columns.owner.value(column), column);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this,
+                 [&] { values = distinctValues(m_db, m_columns.owner.value(column), column); }))
         return;
-    }
     if (values.isEmpty())
         return;
     ValueChooser chooser(values, this);
@@ -370,12 +367,8 @@ bool SavedConditionPicker::deleteCurrent() {
         return false;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前查询条件？"), QStringLiteral("提示")))
         return false;
-    try {
-        deleteSavedCondition(m_db, m_tables, m_saved.at(row).name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { deleteSavedCondition(m_db, m_tables, m_saved.at(row).name); }))
         return false;
-    }
     refresh();
     return true;
 }

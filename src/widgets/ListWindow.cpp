@@ -1,5 +1,6 @@
 #include "ListWindow.h"
 
+#include "ActionGuard.h"
 #include "ColumnChooser.h"
 #include "ConditionBuilder.h"
 #include "ExportFlow.h"
@@ -382,19 +383,19 @@ bool ListWindow::showAll() {
 bool ListWindow::search() {
     if (!m_search)
         return false;
-    try {
-        const SearchOutcome s = quickSearchCondition(m_db, m_spec.table, m_search->column(),
-                                                     m_search->text(), m_search->fuzzy());
-        if (!s.ok) {
-            showNotice(this, s.message);
-            m_search->textBox()->setFocus();
-            return false;
-        }
-        return listRows(s.condition, {});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<SearchOutcome> searched = guardedValue(this, [&] {
+        return quickSearchCondition(m_db, m_spec.table, m_search->column(), m_search->text(),
+                                    m_search->fuzzy());
+    });
+    if (!searched)
+        return false;
+    const SearchOutcome& s = *searched;
+    if (!s.ok) {
+        showNotice(this, s.message);
+        m_search->textBox()->setFocus();
         return false;
     }
+    return listRows(s.condition, {});
 }
 
 bool ListWindow::searchField(int index) {
@@ -459,47 +460,40 @@ bool ListWindow::showMarked() {
 void ListWindow::markAll() {
     if (!m_marking)
         return;
-    try {
-        m_marking->markAll(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_marking->markAll(m_db); });
     showAll();
 }
 
 void ListWindow::unmarkAll() {
     if (!m_marking)
         return;
-    try {
-        m_marking->unmarkAll(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_marking->unmarkAll(m_db); });
     showAll();
 }
 
 bool ListWindow::deleteMarked() {
     if (!m_marking)
         return false;
-    try {
-        if (m_spec.countedDeleteConfirm) {
-            const int n = m_marking->countMarked(m_db);
-            if (n == 0) {
-                showNotice(this, marking::kNoneMarked);
+    const bool deleted =
+        guardedValue(this, [&] {
+            if (m_spec.countedDeleteConfirm) {
+                const int n = m_marking->countMarked(m_db);
+                if (n == 0) {
+                    showNotice(this, marking::kNoneMarked);
+                    return false;
+                }
+                if (!askYesNo(this, marking::confirmFirstCounted(n)) ||
+                    !askYesNo(this, marking::confirmSecondCounted(n)))
+                    return false;
+            } else if (!askYesNo(this, marking::kConfirmFirst) ||
+                       !askYesNo(this, marking::kConfirmSecond)) {
                 return false;
             }
-            if (!askYesNo(this, marking::confirmFirstCounted(n)) ||
-                !askYesNo(this, marking::confirmSecondCounted(n)))
-                return false;
-        } else if (!askYesNo(this, marking::kConfirmFirst) ||
-                   !askYesNo(this, marking::kConfirmSecond)) {
-            return false;
-        }
-        m_marking->deleteMarked(m_db, [this](Database& db) { beforeDeleteMarked(db); });
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+            m_marking->deleteMarked(m_db, [this](Database& db) { beforeDeleteMarked(db); });
+            return true;
+        }).value_or(false);
+    if (!deleted)
         return false;
-    }
     m_grid->reload();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "catalogue/Withdrawal.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QDir>
@@ -177,11 +178,8 @@ RecordEditor* AudioVisualWindow::editor() {
 }
 
 void AudioVisualWindow::showEvent(QShowEvent* event) {
-    try {
-        m_tree->setClasses(loadClassTreeForDisplay(db(), home(), kind().classScheme));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this,
+            [&] { m_tree->setClasses(loadClassTreeForDisplay(db(), home(), kind().classScheme)); });
     ListWindow::showEvent(event);
 }
 
@@ -252,14 +250,8 @@ void AudioVisualWindow::changeRecord() {
     if (!m_management || id == 0)
         return;
     editor();
-    try {
-        if (!session().beginEdit(id))
-            return;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    openEditor(audioVisualForm().changeTitle);
+    if (guardedValue(this, [&] { return session().beginEdit(id); }).value_or(false))
+        openEditor(audioVisualForm().changeTitle);
 }
 
 bool AudioVisualWindow::deleteCurrent() {
@@ -270,12 +262,8 @@ bool AudioVisualWindow::deleteCurrent() {
     if (!askYesNo(this, u"是否确定删除：《%1》？"_s.arg(title), u"确认"_s))
         return false;
     WithdrawalResult r;
-    try {
-        r = deleteItems(db(), kind(), {id});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { r = deleteItems(db(), kind(), {id}); }))
         return false;
-    }
     if (!r.outcome.ok) {
         showNotice(this, r.outcome.message);
         return false;
@@ -293,20 +281,16 @@ QList<QVariantMap> AudioVisualWindow::listedRows() {
 }
 
 void AudioVisualWindow::printLabels() {
-    try {
+    guarded(this, [&] {
         report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), kLabelTemplate,
                                                   listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void AudioVisualWindow::designLabels() {
-    try {
+    guarded(this, [&] {
         report::ReportDesigner::design(this, home().reportFolder(), kLabelTemplate, listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 } // namespace cangshu

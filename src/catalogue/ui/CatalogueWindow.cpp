@@ -10,6 +10,7 @@
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -304,21 +305,10 @@ void CatalogueWindow::applyMode() {
     m_totalRows->setVisible(!full);
 }
 
-bool CatalogueWindow::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const DatabaseError& e) {
-        QApplication::restoreOverrideCursor();
-        showError(this, e.message());
-        return false;
-    }
-}
-
 // Every showing rebuilds the tree and rereads the page size before the base lists all rows.
 void CatalogueWindow::showEvent(QShowEvent* event) {
     applyMode();
-    guarded([this] {
+    guarded(this, [this] {
         auto* all = new QTreeWidgetItem;
         all->setText(0, m_spec.allClassesText);
         m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_spec.kind->classScheme));
@@ -350,18 +340,19 @@ bool CatalogueWindow::listRows(const ListCondition& condition, const QStringList
 bool CatalogueWindow::list(const ListCondition& condition, const QStringList& order) {
     if (!m_spec.paged)
         return listRows(condition, order);
-    return guarded([&] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pager->reset(condition, m_pageSize, order);
-        m_condition = condition;
-        m_order = order;
-        updateCounters();
-        for (QPushButton* b : m_pagingButtons)
-            b->setEnabled(m_pager->canPage());
-        m_pager->first();
-        showPage();
-        QApplication::restoreOverrideCursor();
-    });
+    return guarded(
+        this,
+        [&] {
+            m_pager->reset(condition, m_pageSize, order);
+            m_condition = condition;
+            m_order = order;
+            updateCounters();
+            for (QPushButton* b : m_pagingButtons)
+                b->setEnabled(m_pager->canPage());
+            m_pager->first();
+            showPage();
+        },
+        Busy::Wait);
 }
 
 void CatalogueWindow::updateCounters() {
@@ -407,35 +398,35 @@ void CatalogueWindow::refreshPage() {
             showError(this, grid()->lastError());
         return;
     }
-    guarded([this] {
+    guarded(this, [this] {
         m_pager->go(m_pager->page());
         showPage();
     });
 }
 
 void CatalogueWindow::firstPage() {
-    guarded([this] {
+    guarded(this, [this] {
         m_pager->first();
         showPage();
     });
 }
 
 void CatalogueWindow::previousPage() {
-    guarded([this] {
+    guarded(this, [this] {
         m_pager->previous();
         showPage();
     });
 }
 
 void CatalogueWindow::nextPage() {
-    guarded([this] {
+    guarded(this, [this] {
         m_pager->next();
         showPage();
     });
 }
 
 void CatalogueWindow::lastPage() {
-    guarded([this] {
+    guarded(this, [this] {
         m_pager->last();
         showPage();
     });
@@ -503,7 +494,7 @@ bool CatalogueWindow::deleteCurrent() {
     if (id == 0)
         return false;
     std::optional<QVariantMap> row;
-    if (!guarded([&] { row = itemRow(db(), *m_spec.kind, id); }) || !row)
+    if (!guarded(this, [&] { row = itemRow(db(), *m_spec.kind, id); }) || !row)
         return false;
     const QVariantMap& book = *row;
     if (!m_spec.outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
@@ -515,7 +506,7 @@ bool CatalogueWindow::deleteCurrent() {
     if (!askYesNo(this, question, QStringLiteral("提示")))
         return false;
     WithdrawalResult r;
-    if (!guarded([&] {
+    if (!guarded(this, [&] {
             if (m_spec.withdrawOnDelete)
                 r = withdrawItems(db(), *m_spec.kind, {id},
                                   deletionNote(db(), m_settings.operatorName));
@@ -546,7 +537,7 @@ bool CatalogueWindow::deleteMarked() {
         return deleted;
     }
     QList<qint64> ids;
-    if (!guarded([&] { ids = markedIds(db(), *m_spec.kind); }))
+    if (!guarded(this, [&] { ids = markedIds(db(), *m_spec.kind); }))
         return false;
     if (ids.isEmpty()) {
         showNotice(this, marking::kNoneMarked);
@@ -559,7 +550,7 @@ bool CatalogueWindow::deleteMarked() {
     ProgressWindow progress(this);
     progress.start(QStringLiteral("系统正在执行删除操作... 0"));
     WithdrawalResult r;
-    bool ok = guarded([&] {
+    bool ok = guarded(this, [&] {
         r = withdrawItems(db(), *m_spec.kind, ids, deletionNote(db(), m_settings.operatorName),
                           &progress);
     });
@@ -583,7 +574,7 @@ QList<QVariantMap> CatalogueWindow::pageRows() const {
 
 void CatalogueWindow::previewLabels(const QString& templateName) {
     QList<QVariantMap> rows;
-    if (!guarded([&] { rows = pageRows(); }))
+    if (!guarded(this, [&] { rows = pageRows(); }))
         return;
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
 }
@@ -615,7 +606,7 @@ void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& sessio
 void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {
     const qint64 id = currentId();
     bool opened = false;
-    if (id == 0 || !guarded([&] { opened = session.beginEdit(id); }) || !opened)
+    if (id == 0 || !guarded(this, [&] { opened = session.beginEdit(id); }) || !opened)
         return;
     editor.setWindowTitle(editor.form().changeTitle);
     editor.exec();

@@ -159,7 +159,6 @@ private:
     void showPage();
     void updateCounters();
     void applyMode();
-    bool guarded(const std::function<void()>& work);
     void watchRows(QItemSelectionModel* selection);
     void enterPressed();
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "catalogue/ItemRows.h"
 #include "core/Dictionary.h"
 #include "lookup/MasterChoice.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/CameraRequest.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
@@ -250,7 +251,7 @@ bool RecordEditor::recall(RecallBy by) {
 
 void RecordEditor::enterPressed(const FormField& def) {
     const QString value = textOf(m_fields.value(def.column)).trimmed();
-    try {
+    guarded(this, [&] {
         switch (def.enter) {
         case EnterAction::MoveOn:
             break;
@@ -296,9 +297,7 @@ void RecordEditor::enterPressed(const FormField& def) {
             break;
         }
         focusField(def.next);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -375,12 +374,8 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 bool RecordEditor::save() {
     const bool adding = m_session.isAdding();
     Outcome out;
-    try {
-        out = m_session.post(saveOptions());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { out = m_session.post(saveOptions()); }))
         return false;
-    }
     if (!out.ok) {
         if (!out.message.isEmpty())
             showNotice(this, out.message);
@@ -414,12 +409,8 @@ bool RecordEditor::save() {
 }
 
 void RecordEditor::issueNumber() {
-    try {
-        m_session.issueNumber();
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_session.issueNumber(); }))
         return;
-    }
     loadFields();
 }
 
@@ -439,12 +430,8 @@ void RecordEditor::pickClass() {
     }
     if (!chosen)
         return;
-    try {
-        m_session.chooseClass(chosen->number, chosen->name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_session.chooseClass(chosen->number, chosen->name); }))
         return;
-    }
     loadFields();
     focusField(m_form.afterClassPick);
 }
@@ -491,12 +478,8 @@ void RecordEditor::copyExistingRecord() {
     if (!ok || number.isEmpty())
         return;
     QList<QVariantMap> found;
-    try {
-        found = itemsByNumber(m_db, kind, number);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { found = itemsByNumber(m_db, kind, number); }))
         return;
-    }
     const QVariantMap* chosen = BookChooser::pick(found, this);
     if (!chosen || m_session.state() == RecordEditSession::State::Browse)
         return;

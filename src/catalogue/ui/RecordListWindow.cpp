@@ -1,5 +1,6 @@
 #include "RecordListWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/WindowOpener.h"
 
@@ -46,13 +47,12 @@ qint64 RecordListWindow::currentId() const {
 
 bool RecordListWindow::listFirstOf(const QString& first, const QVariant& firstValue,
                                    const QString& second, const QVariant& secondValue) {
-    try {
-        const bool found = hasRows(db(), listQuery().narrowedTo({first, {firstValue}}));
-        return found ? listWhere(first, {firstValue}) : listWhere(second, {secondValue});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<bool> found = guardedValue(this, [&] {
+        return hasRows(db(), listQuery().narrowedTo({first, {firstValue}}));
+    });
+    if (!found)
         return false;
-    }
+    return *found ? listWhere(first, {firstValue}) : listWhere(second, {secondValue});
 }
 
 bool RecordListWindow::deleteCurrent() {
@@ -61,12 +61,8 @@ bool RecordListWindow::deleteCurrent() {
         return false;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示")))
         return false;
-    try {
-        deleteRecord(id);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { deleteRecord(id); }))
         return false;
-    }
     return grid()->reload();
 }
 

@@ -1,6 +1,7 @@
 #include "WithdrawalListWindow.h"
 
 #include "core/RowWrite.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -74,17 +75,15 @@ bool WithdrawalListWindow::reshelveCurrent() {
     const WithdrawalTexts& t = withdrawalTexts(m_kind);
     if (!askYesNo(this, t.reshelveQuestion, QStringLiteral("提示")))
         return false;
-    try {
-        const WithdrawalResult r = reshelveItems(db(), m_kind, {id});
-        // Gone meanwhile: another workstation re-shelved or deleted it.
-        if (r.withdrawn == 0)
-            showNotice(this, kChangedMeanwhile);
-        else
-            showSuccess(this, r.outcome.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            const WithdrawalResult r = reshelveItems(db(), m_kind, {id});
+            // Gone meanwhile: another workstation re-shelved or deleted it.
+            if (r.withdrawn == 0)
+                showNotice(this, kChangedMeanwhile);
+            else
+                showSuccess(this, r.outcome.message);
+        }))
         return false;
-    }
     return grid()->reload();
 }
 

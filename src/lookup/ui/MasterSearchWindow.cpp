@@ -1,5 +1,6 @@
 #include "MasterSearchWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 
@@ -79,12 +80,8 @@ void MasterSearchWindow::search() {
         return;
     }
     qint64 rows = 0;
-    try {
-        rows = masterCount(m_master, s);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { rows = masterCount(m_master, s); }))
         return;
-    }
     showSuccess(this, masterFoundMessage(m_kind, rows));
 }
 

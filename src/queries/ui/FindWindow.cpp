@@ -3,6 +3,7 @@
 #include "catalogue/ClassTree.h"
 #include "readers/CardDevices.h"
 #include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QLineEdit>
@@ -150,7 +151,7 @@ void FindWindow::showPreset(const PresetList& preset) {
 
 void FindWindow::fillTree() {
     m_tree->clear();
-    try {
+    guarded(this, [&] {
         if (m_kind == FindKind::Readers) {
             auto* root = new QTreeWidgetItem(m_tree, {kAllReaders});
             for (const QString& name : readerTypeNames(db()))
@@ -159,9 +160,7 @@ void FindWindow::fillTree() {
             addClassItems(nullptr, m_tree,
                           loadClassTreeForDisplay(db(), home(), ClassScheme::books()));
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     m_tree->expandAll();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QComboBox>
@@ -142,15 +143,14 @@ bool ReaderTypeEditor::save() {
             values.insert(it.key(), text.toInt());
     }
     values.insert(QStringLiteral("无限制"), m_unlimited->currentText());
-    try {
-        const Outcome o = saveReaderType(m_db, m_original, values);
-        if (!o.ok) {
-            showNotice(this, o.message);
-            m_fields.value(QStringLiteral("类型名称"))->setFocus();
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> saved =
+        guardedValue(this, [&] { return saveReaderType(m_db, m_original, values); });
+    if (!saved)
+        return false;
+    const Outcome& o = *saved;
+    if (!o.ok) {
+        showNotice(this, o.message);
+        m_fields.value(QStringLiteral("类型名称"))->setFocus();
         return false;
     }
     m_savedName = values.value(QStringLiteral("类型名称")).toString();

@@ -3,6 +3,7 @@
 #include "ReaderTypeEditor.h"
 #include "TwoLevelHeader.h"
 #include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 
@@ -143,13 +144,11 @@ void ReaderTypesWindow::deleteType() {
         return;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前读者类型？")))
         return;
-    try {
+    guarded(this, [&] {
         const Outcome o = deleteReaderType(m_db, currentName());
         if (!o.ok)
             showNotice(this, o.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     reload();
 }
 

@@ -7,6 +7,7 @@
 #include "readers/ReaderTypes.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 #include "widgets/WindowOpener.h"
@@ -215,12 +216,10 @@ void ReaderWindow::showEvent(QShowEvent* event) {
 void ReaderWindow::fillTree() {
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {allReaders});
-    try {
+    guarded(this, [&] {
         for (const QString& name : readerTypeNames(db()))
             new QTreeWidgetItem(root, {name});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     m_tree->expandAll();
 }
 
@@ -312,23 +311,22 @@ bool ReaderWindow::deleteCurrent() {
     const QString number = currentNumber();
     const QString name =
         grid()->model()->fieldValue(current.row(), QStringLiteral("读者姓名")).toString();
-    try {
-        const QString refusal = openLoansRefusal(db(), number);
-        if (!refusal.isEmpty()) {
-            showNotice(this, refusal);
-            return false;
-        }
-        if (!askYesNo(this, QStringLiteral("是否确定删除读者：《%1》？").arg(name)))
-            return false;
-        const Outcome o = deleteReader(db(), number);
-        if (!o.ok) {
-            showNotice(this, o.message);
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const bool deleted =
+        guardedValue(this, [&] {
+            const QString refusal = openLoansRefusal(db(), number);
+            if (!refusal.isEmpty()) {
+                showNotice(this, refusal);
+                return false;
+            }
+            if (!askYesNo(this, QStringLiteral("是否确定删除读者：《%1》？").arg(name)))
+                return false;
+            const Outcome o = deleteReader(db(), number);
+            if (!o.ok)
+                showNotice(this, o.message);
+            return o.ok;
+        }).value_or(false);
+    if (!deleted)
         return false;
-    }
     grid()->reload();
     return true;
 }
@@ -339,14 +337,13 @@ bool ReaderWindow::deleteMarkedReaders() {
     if (!askYesNo(this, marking::kConfirmFirst, QStringLiteral("提示")) ||
         !askYesNo(this, marking::kConfirmSecond))
         return false;
-    try {
-        const Outcome o = cangshu::deleteMarkedReaders(db());
-        if (!o.ok) {
-            showNotice(this, o.message);
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> deleted =
+        guardedValue(this, [&] { return cangshu::deleteMarkedReaders(db()); });
+    if (!deleted)
+        return false;
+    const Outcome& o = *deleted;
+    if (!o.ok) {
+        showNotice(this, o.message);
         return false;
     }
     showAll();
@@ -398,21 +395,17 @@ QList<QVariantMap> ReaderWindow::listedRows() {
 }
 
 void ReaderWindow::printCards(const QString& templateName) {
-    try {
+    guarded(this, [&] {
         report::ReportPreviewWindow::showTemplate(this, m_context.home.reportFolder(), templateName,
                                                   listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderWindow::designCards(const QString& templateName) {
-    try {
+    guarded(this, [&] {
         report::ReportDesigner::design(this, m_context.home.reportFolder(), templateName,
                                        listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderWindow::showBookLoans(bool returned) {
