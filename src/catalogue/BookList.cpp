@@ -1,6 +1,7 @@
 #include "BookList.h"
 
 #include "CatalogueLookups.h"
+#include "core/Invariant.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
@@ -119,6 +120,8 @@ SqlWithParams BookPager::pageSql(int page) const {
 }
 
 ListQuery BookPager::pageQuery() const {
+    // A page holds at most a page of rows.
+    CANGSHU_ASSERT(m_ids.size() <= effectiveSize());
     QStringList marks;
     QVariantList ids;
     for (qint64 id : m_ids) {

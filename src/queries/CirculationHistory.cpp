@@ -1,5 +1,6 @@
 #include "CirculationHistory.h"
 
+#include "core/Invariant.h"
 #include "listtools/Conditions.h"
 
 namespace cangshu {
@@ -199,6 +200,7 @@ const HistoryView& historyView(HistoryKind kind) {
     for (const HistoryView& v : views())
         if (v.kind == kind)
             return v;
+    CANGSHU_ASSERT(false && "every history kind has its view");
     return views().first();
 }
 

@@ -1,5 +1,6 @@
 #include "GridModel.h"
 
+#include "core/Invariant.h"
 #include "core/Money.h"
 #include "core/OperatorSql.h"
 #include "core/RowWrite.h"
@@ -105,6 +106,7 @@ void GridModel::reload() {
 }
 
 void GridModel::show(const ListQuery& query, const QString& sortField, Qt::SortOrder sortOrder) {
+    CANGSHU_ASSERT(!query.isEmpty());
     // Operator-typed SQL comes back whole, so a grid reads it in blocks, each a query of its
     // own: the fields first (no rows), for the order that the blocks share. Nothing of the
     // grid changes until both have run.
