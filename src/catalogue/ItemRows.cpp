@@ -48,24 +48,25 @@ QList<QVariantMap> itemsByNumber(const Database& db, const ItemKind& kind, const
     return found;
 }
 
-QByteArray itemPicture(const Database& db, const ItemKind& kind, qint64 id) {
-    if (kind.pictureColumn.isEmpty())
+namespace {
+
+// One column of one item; nothing for a kind without the column.
+QVariant itemValue(const Database& db, const ItemKind& kind, qint64 id, const QString& column) {
+    if (column.isEmpty())
         return {};
-    return db
-        .scalar(QStringLiteral("select [%1] from [%2] where [%3]=?")
-                    .arg(kind.pictureColumn, kind.itemTable, kind.keyColumn),
-                {id})
-        .toByteArray();
+    return db.scalar(QStringLiteral("select [%1] from [%2] where [%3]=?")
+                         .arg(column, kind.itemTable, kind.keyColumn),
+                     {id});
+}
+
+} // namespace
+
+QByteArray itemPicture(const Database& db, const ItemKind& kind, qint64 id) {
+    return itemValue(db, kind, id, kind.pictureColumn).toByteArray();
 }
 
 QString itemPictureFile(const Database& db, const ItemKind& kind, qint64 id) {
-    if (kind.pictureFileColumn.isEmpty())
-        return {};
-    return db
-        .scalar(QStringLiteral("select [%1] from [%2] where [%3]=?")
-                    .arg(kind.pictureFileColumn, kind.itemTable, kind.keyColumn),
-                {id})
-        .toString();
+    return itemValue(db, kind, id, kind.pictureFileColumn).toString();
 }
 
 } // namespace cangshu

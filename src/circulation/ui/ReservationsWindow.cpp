@@ -128,7 +128,7 @@ bool ReservationsWindow::deleteAll(ListWindow* pane, const QString& question,
                                    const std::function<void()>& remove) {
     if (!askYesNo(this, question))
         return false;
-    const bool done = run(remove);
+    const bool done = guarded(this, remove);
     pane->showAll();
     return done;
 }
