@@ -1,6 +1,7 @@
 // Every window the main window can open, on the demo library: each must fit a 1024×768 screen
 // (less the task bar and title) with nothing cut.
 #include "WindowWiring.h"
+#include "catalogue/ui/BookWindow.h"
 #include "core/DemoLibrary.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
@@ -10,9 +11,13 @@
 #include "shell/ui/ShellWindows.h"
 #include "support/TestDatabase.h"
 #include "widgets/ApplicationLook.h"
+#include "widgets/PickList.h"
 
 #include <QApplication>
 #include <QLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -64,4 +69,39 @@ TEST(WindowsFit, EveryBuiltWindowFitsA1024By700Screen) {
     }
     EXPECT_GT(built, 20);
     EXPECT_TRUE(seen.contains(QStringLiteral("ExcelImport")));
+}
+
+// The windows other windows open (the label preview of "打印条码", "条码设计", a chooser)
+// follow the same rule as the main window's: each shows whole on its screen, however large it
+// asks to be. The screen here is smaller still than 1024×768.
+TEST(WindowsFit, WindowsOpenedFromOtherWindowsShowWhole) {
+    applyApplicationLook();
+    auto db = Database::openMemory();
+    createSchema(*db);
+    seedNewDatabase(*db);
+    db->clock().setToday(QDate(2024, 5, 10));
+    addDemoLibrary(*db, QDate(2024, 5, 10));
+    const Home home(test::temporaryFolder());
+    BookWindow books(*db, home);
+    books.setSettings({true, true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"), {}});
+    books.show();
+
+    QStringList fitted;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w->property("seen").toBool())
+            return;
+        w->setProperty("seen", true);
+        const QRect room = w->screen()->availableGeometry();
+        EXPECT_TRUE(room.contains(w->frameGeometry())) << w->windowTitle().toStdString();
+        fitted << w->windowTitle();
+        w->close();
+    });
+    poll.start(20);
+    books.previewLabels(QStringLiteral("bookCode"));
+    books.designLabels(QStringLiteral("bookCode"));
+    PickList::pick(*db, bookPickList(), books.searchBar());
+    poll.stop();
+    EXPECT_EQ(fitted.size(), 3) << fitted.join(u',').toStdString();
 }
