@@ -7,6 +7,7 @@
 #include "SkinEngine.h"
 #include "core/Config.h"
 #include "core/SchemaUpgrade.h"
+#include "core/Version.h"
 #include "shell/Manual.h"
 #include "widgets/Messages.h"
 #include "widgets/ScreenFit.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
@@ -71,9 +73,11 @@ bool startFirstAvailable(const QStringList& programs) {
 }
 
 const QStringList kBuiltInActions = {
-    QStringLiteral("退出本系统"), QStringLiteral("退出软件"),     QStringLiteral("备份数据库"),
-    QStringLiteral("还原数据库"), QStringLiteral("更改背景图片"), QStringLiteral("记事本"),
-    QStringLiteral("计算器"),     QStringLiteral("软件使用手册"), QStringLiteral("升级程序"),
+    QStringLiteral("退出本系统"),   QStringLiteral("退出软件"),
+    QStringLiteral("备份数据库"),   QStringLiteral("还原数据库"),
+    QStringLiteral("更改背景图片"), QStringLiteral("记事本"),
+    QStringLiteral("计算器"),       QStringLiteral("软件使用手册"),
+    QStringLiteral("升级程序"),     QStringLiteral("关于藏书图书管理"),
 };
 
 } // namespace
@@ -392,6 +396,12 @@ bool MainWindow::runAction(const Command& c) {
         showManual();
     } else if (id == QStringLiteral("升级程序")) {
         upgrade();
+    } else if (id == QStringLiteral("关于藏书图书管理")) {
+        QMessageBox::about(
+            this, id,
+            QStringLiteral("<p><b>藏书图书管理</b></p><p>版本 %1</p>"
+                           "<p>编目、读者、借阅与归还、查询统计、条码与标签打印。</p>")
+                .arg(applicationVersion()));
     } else {
         return false;
     }
