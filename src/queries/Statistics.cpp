@@ -122,40 +122,37 @@ GroupingView stockGrouping(GroupingKind kind, const QString& name, const QString
     v.greenField = QStringLiteral("总数量");
     v.greenCaption = QStringLiteral("绿色代表[合计数量]");
     v.choices = std::move(radio);
+    // A copy's shelf counts say nothing of availability in one-to-one mode, a periodical's no
+    // more than a book's.
+    v.oneToOneHidden = {QStringLiteral("馆内数量"), QStringLiteral("借出数量")};
     return v;
 }
 
 const QList<GroupingView>& groupingViews() {
     static const QList<GroupingView> views = [] {
         QList<GroupingView> out;
-        GroupingView books = stockGrouping(GroupingKind::Books, QStringLiteral("books"),
-                                           QStringLiteral("书籍资料分类统计"),
-                                           QStringLiteral("书籍分类报表"), ItemKind::books(),
-                                           choices({{u"按书籍名称统计", u"书籍名称"},
-                                                    {u"按作者信息统计", u"作者信息"},
-                                                    {u"按图书分类统计", u"分类名称"},
-                                                    {u"按出版社名统计", u"出版社名"},
-                                                    {u"按存放位置统计", u"存放位置"},
-                                                    {u"按书籍开本统计", u"书籍开本"},
-                                                    {u"按所属语种统计", u"所属语种"},
-                                                    {u"按印刷版面统计", u"印刷版面"}}));
-        books.oneToOneHidden = {QStringLiteral("馆内数量"), QStringLiteral("借出数量")};
-        out << books;
-        GroupingView periodicals =
-            stockGrouping(GroupingKind::Periodicals, QStringLiteral("periodicals"),
-                          QStringLiteral("期刊资料分类统计"), QStringLiteral("期刊分类报表"),
-                          ItemKind::periodicals(),
-                          choices({{u"按期刊名称统计", u"期刊名称"},
-                                   {u"按主编信息统计", u"主编信息"},
-                                   {u"按期刊分类统计", u"分类名称"},
-                                   {u"按出版社名统计", u"出版社名"},
-                                   {u"按存放位置统计", u"存放位置"},
-                                   {u"按期刊刊期统计", u"期刊刊期"},
-                                   {u"按期刊开本统计", u"期刊开本"},
-                                   {u"按所属语种统计", u"所属语种"}}));
-        // A periodical copy's shelf counts say no more of availability than a book's.
-        periodicals.oneToOneHidden = books.oneToOneHidden;
-        out << periodicals;
+        out << stockGrouping(GroupingKind::Books, QStringLiteral("books"),
+                             QStringLiteral("书籍资料分类统计"), QStringLiteral("书籍分类报表"),
+                             ItemKind::books(),
+                             choices({{u"按书籍名称统计", u"书籍名称"},
+                                      {u"按作者信息统计", u"作者信息"},
+                                      {u"按图书分类统计", u"分类名称"},
+                                      {u"按出版社名统计", u"出版社名"},
+                                      {u"按存放位置统计", u"存放位置"},
+                                      {u"按书籍开本统计", u"书籍开本"},
+                                      {u"按所属语种统计", u"所属语种"},
+                                      {u"按印刷版面统计", u"印刷版面"}}));
+        out << stockGrouping(GroupingKind::Periodicals, QStringLiteral("periodicals"),
+                             QStringLiteral("期刊资料分类统计"), QStringLiteral("期刊分类报表"),
+                             ItemKind::periodicals(),
+                             choices({{u"按期刊名称统计", u"期刊名称"},
+                                      {u"按主编信息统计", u"主编信息"},
+                                      {u"按期刊分类统计", u"分类名称"},
+                                      {u"按出版社名统计", u"出版社名"},
+                                      {u"按存放位置统计", u"存放位置"},
+                                      {u"按期刊刊期统计", u"期刊刊期"},
+                                      {u"按期刊开本统计", u"期刊开本"},
+                                      {u"按所属语种统计", u"所属语种"}}));
 
         GroupingView readers;
         readers.kind = GroupingKind::Readers;

@@ -38,11 +38,7 @@ bool BookIsbnSearch::isSearching() const {
 }
 
 void BookIsbnSearch::cancel() {
-    const bool running = m_progress->window() != nullptr;
-    m_z3950->cancel();
-    m_progress->close();
-    if (running && status)
-        status(kWaiting);
+    m_progress->cancel(*m_z3950);
 }
 
 std::optional<QVariantMap> BookIsbnSearch::runTitle(const QString& typed) {

@@ -27,11 +27,7 @@ PeriodicalIssnSearch::PeriodicalIssnSearch(Database& library, QWidget* window, Q
 }
 
 void PeriodicalIssnSearch::cancel() {
-    const bool running = m_progress->window() != nullptr;
-    m_z3950->cancel();
-    m_progress->close();
-    if (running && status)
-        status(kWaiting);
+    m_progress->cancel(*m_z3950);
 }
 
 bool PeriodicalIssnSearch::isSearching() const {

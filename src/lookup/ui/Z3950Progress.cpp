@@ -1,5 +1,6 @@
 #include "Z3950Progress.h"
 
+#include "lookup/Z3950Search.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -43,6 +44,14 @@ void Z3950Progress::close() {
     m_progress->finish();
     m_progress->deleteLater();
     m_progress = nullptr;
+}
+
+void Z3950Progress::cancel(Z3950Search& search) {
+    const bool running = m_progress != nullptr;
+    search.cancel();
+    close();
+    if (running && m_status)
+        m_status(kWaiting);
 }
 
 bool Z3950Progress::end(const Z3950Retrieval& retrieval, bool found) {

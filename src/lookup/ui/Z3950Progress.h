@@ -11,6 +11,7 @@ class QWidget;
 namespace cangshu {
 
 class ProgressWindow;
+class Z3950Search;
 
 // The window side of an editor's Z39.50 search. The progress window beside the editor keeps
 // the search step's text ("系统正在连接到服务器2搜索，请稍后......") and its bar, and its "取消"
@@ -30,6 +31,9 @@ public:
     bool end(const Z3950Retrieval& retrieval, bool found);
     // Closes the window without a word (a cancel, another search).
     void close();
+    // "取消": stops the search, whose result is then dropped, and closes the window; the
+    // status line waits again when a search was running.
+    void cancel(Z3950Search& search);
     // The progress window while a search runs, else null.
     ProgressWindow* window() const;
 
