@@ -1,13 +1,10 @@
 // Not a test: every window of the main window's menus, drawn on the demo library as the
 // operator sees it on a 1024×768 screen, for the manual's pages (help/img links to them):
 //   xvfb-run -s "-screen 0 1024x768x24" build/tests/app/manual_screenshots docs/manual
-#include "WindowWiring.h"
+#include "CommandWindows.h"
 #include "core/ShippedData.h"
-#include "shell/Commands.h"
 #include "shell/Manual.h"
-#include "shell/ShellContext.h"
 #include "shell/ui/ManualWindow.h"
-#include "shell/ui/ShellWindows.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
@@ -81,44 +78,24 @@ int main(int argc, char** argv) {
                    "values (?,?,?,?,1,?,'25.00',?,0,FALSE)"_s,
                    {m[0], m[1], m[2], m[3], m[4].toInt(), entered});
 
-    ShellContext context;
-    context.startup = &startup;
-    context.session.loggedIn = true;
-    context.session.operatorName = QStringLiteral("admin");
-    context.session.rights = Rights::all();
-
-    WindowFactories factories;
-    addShellWindows(factories);
-    wireWindows(factories);
-
-    QStringList seen;
     int today = 0;
-    for (const Command& c : CommandTable::instance().commands()) {
-        const WindowFactory* factory = factories.find(c.windowKey);
-        if (c.opening == Opening::Action || !factory || seen.contains(c.windowKey))
-            continue;
-        seen << c.windowKey;
+    test::forEachCommandWindow(startup, [&](const Command& c, QWidget& w) {
         if (c.windowKey.startsWith(QStringLiteral("Today:")))
             ++today;
-        std::unique_ptr<QWidget> w(factory->create(context, nullptr));
-        if (!w)
-            continue;
         if (!c.windowTitle.isEmpty())
-            w->setWindowTitle(c.windowTitle);
-        if (factory->prepare)
-            factory->prepare(context, w.get(), c);
-        w->move(0, 0);
-        w->show(); // the screen's rule makes it fit
+            w.setWindowTitle(c.windowTitle); // as the main window opens it
+        w.move(0, 0);
+        w.show(); // the screen's rule makes it fit
         // A statistics window is shown with its figures.
-        for (QPushButton* b : w->findChildren<QPushButton*>())
+        for (QPushButton* b : w.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("开始统计") && b->isVisible())
                 b->click();
         QTest::qWait(150);
         const QString path = QDir(out).filePath(fileName(c, today) + QStringLiteral(".png"));
-        if (!w->grab().save(path))
+        if (!w.grab().save(path))
             qWarning("cannot write %s", qPrintable(path));
-        w->close();
-    }
+        w.close();
+    });
 
     // The manual itself, on its desk page.
     ManualWindow manual(manualIndexFile(startup.home));
