@@ -339,32 +339,24 @@ void ListWindow::reject() {
 }
 
 bool ListWindow::settleEditing() {
-    static const QString question = QStringLiteral("正在编辑的资料还没有保存，是否保存？");
     GridModel* model = m_grid->model();
     const bool typed = m_grid->openCellChanged();
-    if (typed && !model->isRowBuffered()) {
-        // A cell written as it is left: its typing is the only thing unsaved.
-        switch (askYesNoCancel(this, question)) {
-        case Answer::Yes:
-            m_grid->commitOpenCell();
-            return true;
-        case Answer::No:
-            m_grid->revertOpenCell();
-            return true;
-        case Answer::Cancel:
-            return false;
-        }
-    }
-    if (typed)
-        m_grid->commitOpenCell(); // part of the row asked about below
-    else
+    // What is typed but not stored: the open cell, and where rows are stored whole, the row
+    // (the open cell then part of it).
+    if (typed && model->isRowBuffered())
+        m_grid->commitOpenCell();
+    const bool unsaved =
+        model->isRowBuffered() ? model->pendingRow() >= 0 && !pendingRowIsBlank() : typed;
+    if (!unsaved) {
         m_grid->revertOpenCell();
-    if (model->pendingRow() < 0 || pendingRowIsBlank())
-        return storePendingRow();
-    switch (askYesNoCancel(this, question)) {
+        return storePendingRow(); // a new row left blank goes
+    }
+    switch (askYesNoCancel(this, QStringLiteral("正在编辑的资料还没有保存，是否保存？"))) {
     case Answer::Yes:
+        m_grid->commitOpenCell();
         return storePendingRow();
     case Answer::No:
+        m_grid->revertOpenCell();
         model->discardRow();
         return true;
     case Answer::Cancel:
