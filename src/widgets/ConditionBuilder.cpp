@@ -2,6 +2,7 @@
 
 #include "ActionGuard.h"
 #include "Messages.h"
+#include "PickerKeys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -308,6 +309,7 @@ ValueChooser::ValueChooser(const QStringList& values, QWidget* parent)
     };
     connect(buttons, &QDialogButtonBox::accepted, this, choose);
     connect(m_list, &QListWidget::itemDoubleClicked, this, choose);
+    installPickerKeys(this, m_list, {}, choose);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
         m_chosen = false;
         reject();

@@ -5,9 +5,12 @@
 #include "listtools/Layouts.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
+#include <optional>
 
 namespace cangshu {
 
@@ -16,6 +19,16 @@ using GridColumn = ListColumn;
 
 // The text of a value in a column of this look.
 QString lookText(ColumnLook look, const QVariant& value);
+
+class GridModel;
+struct ItemKind;
+
+// The colour of a row, or none for the grid's own.
+using RowPainter = std::function<std::optional<QColor>(const GridModel& model, int row)>;
+
+// Items that are out, or with no copy left on the shelf, painted pink: the catalogue windows
+// and the query windows of the same items alike.
+RowPainter outOfShelfRows(const ItemKind& kind);
 
 // The rows of a grid: fetched lazily in blocks, shown in the declared columns, sorted by
 // re-querying, editable in place in management mode. Typed SQL comes back whole from the

@@ -107,6 +107,16 @@ public:
     void unmarkAll();
     virtual bool deleteMarked();
 
+    // Rows edited as a whole: stores the row with typing not yet stored; on failure the
+    // database's message is shown and the row stays for correction. A new row left blank is
+    // dropped.
+    bool storePendingRow();
+    // Before the window closes: typing not yet stored (an open cell, a row) is stored or
+    // dropped as the operator answers; false when the operator stays.
+    bool settleEditing();
+    // Esc, "退出" and the close box leave only over settled typing.
+    void reject() override;
+
 protected:
     // The whole list: the table's rows in the declared columns and order.
     virtual ListQuery listQuery() const;
@@ -129,6 +139,7 @@ protected:
     bool loadOrReport(const ListQuery& query);
 
 private:
+    bool pendingRowIsBlank() const;
     void buildSearchRow(QVBoxLayout* outer);
     QWidget* buildFieldRow();
     void buildCommands();
