@@ -576,14 +576,12 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                                     const MarcImportOptions& options, ProgressSink* progress) {
     MarcImportOutcome outcome;
     if (preview.rows.isEmpty()) {
-        outcome.refused = true;
-        outcome.message = QStringLiteral("请先预览Marc数据！");
+        outcome.refuse(QStringLiteral("请先预览Marc数据！"), Reason::NothingToDo);
         return outcome;
     }
     RecordBuilder builder(db, mappings, options, int(preview.rows.size()));
     if (!builder.refusal().isEmpty()) {
-        outcome.refused = true;
-        outcome.message = builder.refusal();
+        outcome.refuse(builder.refusal(), Reason::BadValue);
         return outcome;
     }
 
@@ -597,9 +595,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             if (progress && progress->isCancelled()) {
                 // Nothing of a stopped import stays: the transaction is rolled back on return.
                 MarcImportOutcome stopped;
-                stopped.refused = true;
-                stopped.cancelled = true;
-                stopped.message = kMarcImportCancelledMessage;
+                stopped.refuse(kMarcImportCancelledMessage, Reason::Cancelled);
                 return stopped;
             }
             if (progress) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/BookList.h"
 #include "catalogue/CatalogueLookups.h"
+#include "core/Invariant.h"
 #include "core/ItemKind.h"
 #include "core/SideQueries.h"
 
@@ -222,8 +223,11 @@ qint64 shareHundredths(qint64 part, qint64 whole) {
 
 // ---- Rankings ----------------------------------------------------------------------------
 
+// The views are listed in the order of their kinds: one view per kind.
 const RankingView& rankingView(RankingKind kind) {
-    return rankingViews().at(int(kind));
+    const RankingView& view = rankingViews().at(int(kind));
+    CANGSHU_ASSERT(view.kind == kind);
+    return view;
 }
 
 const RankingView* rankingViewByName(const QString& name) {
@@ -332,7 +336,9 @@ QString groupLabel(const QVariant& value) {
 }
 
 const GroupingView& groupingView(GroupingKind kind) {
-    return groupingViews().at(int(kind));
+    const GroupingView& view = groupingViews().at(int(kind));
+    CANGSHU_ASSERT(view.kind == kind);
+    return view;
 }
 
 const GroupingView* groupingViewByName(const QString& name) {

@@ -62,12 +62,13 @@ QString quoted(const QString& identifier) {
 }
 
 Outcome failed(const QString& reason) {
-    return Outcome::refused(QStringLiteral("还原失败：") + reason);
+    return Outcome::refused(QStringLiteral("还原失败：") + reason, {}, Reason::DatabaseFailed);
 }
 
 Outcome notOurs(const QString& reason = {}) {
     return Outcome::refused(QStringLiteral("不是本系统的备份文件！") +
-                            (reason.isEmpty() ? QString() : u'\n' + reason));
+                                (reason.isEmpty() ? QString() : u'\n' + reason),
+                            {}, Reason::BadFile);
 }
 
 // Table name (folded as the engine stores it, lower case) to its columns, likewise.

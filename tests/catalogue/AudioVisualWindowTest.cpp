@@ -8,6 +8,8 @@
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
 #include "core/Home.h"
+#include "report/TemplateFiles.h"
+#include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldConditionWindow.h"
 
@@ -299,6 +301,48 @@ TEST_P(AudioVisualWindowTest, PictureOfTheCurrentItemAndDeletion) {
     ASSERT_TRUE(w.deleteCurrent());
     EXPECT_EQ(answers.texts, QStringList{u"是否确定删除：《黄土地》？"_s});
     EXPECT_EQ(listed(w), QStringList{u"V1"_s});
+}
+
+// The labels print the items listed: a condition the guarded path refuses is never run again
+// for them, neither its second statement nor a union over the operators' passwords.
+TEST_P(AudioVisualWindowTest, ARefusedConditionNeitherRunsNorPrintsLabels) {
+    addItem(u"V1"_s, u"城南旧事"_s);
+    addItem(u"V2"_s, u"黄土地"_s);
+    QDir().mkpath(m_home.reportFolder());
+    QFile labels(m_home.reportFolder() + u"/yxCode.json"_s);
+    ASSERT_TRUE(labels.open(QIODevice::WriteOnly));
+    labels.write(report::shippedTemplate(u"yxCode"_s));
+    labels.close();
+    const QString hash = db().scalar(u"select [密码] from [管理员] where [用户名]='admin'"_s).toString();
+    ASSERT_FALSE(hash.isEmpty());
+
+    AudioVisualWindow w(db(), m_home);
+    w.show();
+    ASSERT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+    const QStringList hashes(db().columns(u"音像制品"_s).size(), u"[密码]"_s);
+    for (const QString& typed :
+         {u"1=1); update [音像制品] set [名称]='x'; select * from [音像制品] where (1=1"_s,
+          u"1=0) union select %1 from [管理员] where (1=1"_s.arg(hashes.join(u','))}) {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        EXPECT_FALSE(w.listWhere(typed));
+        EXPECT_EQ(answers.texts.size(), 1) << typed.toStdString();
+    }
+    EXPECT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+
+    QList<QVariantMap> printed;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        if (auto* preview = qobject_cast<report::ReportPreviewWindow*>(dialog))
+            printed = preview->previewWidget()->renderer()->data().rows;
+        dialog->close();
+    });
+    w.printLabels();
+    ASSERT_EQ(printed.size(), 2);
+    for (const QVariantMap& row : printed)
+        for (const QVariant& v : row)
+            EXPECT_NE(v.toString(), hash);
+    EXPECT_EQ(count(u"select count(*) from [音像制品] where [名称]='x'"_s), 0);
 }
 
 } // namespace

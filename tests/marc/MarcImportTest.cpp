@@ -112,7 +112,7 @@ TEST_P(MarcImportTest, BooksWithAutomaticNumbersAndCallNumbers) {
     const QString first = Numbering(db()).nextNumber(NumberKind::Book);
     const qint64 counter = Numbering(db()).shape(NumberKind::Book).counter;
     const MarcImportOutcome outcome = import(records, {});
-    EXPECT_FALSE(outcome.refused);
+    EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.message, S("导入数据成功！"));
     EXPECT_EQ(outcome.recordsImported, 3);
     EXPECT_EQ(outcome.rowsWritten, 3);
@@ -285,14 +285,14 @@ TEST_P(MarcImportTest, BatchesGiveTheNumbersOfOneByOne) {
 TEST_P(MarcImportTest, RefusalsBeforeAnythingIsWritten) {
     const auto load = loadMarcMappings(db(), MarcImportTarget::Books);
     auto empty = importMarcPreview(db(), {}, load.mappings, {});
-    EXPECT_TRUE(empty.refused);
+    EXPECT_FALSE(empty.ok);
     EXPECT_EQ(empty.message, S("请先预览Marc数据！"));
 
     db().execute(S("delete from [marc] where [导入数据库字段]='书籍编号'"));
     MarcImportOptions options;
     options.autoNumber = false;
     const auto noNumber = import({book("一", "A1", {"B1"})}, options);
-    EXPECT_TRUE(noNumber.refused);
+    EXPECT_FALSE(noNumber.ok);
     EXPECT_EQ(noNumber.message, S("系统没有检测到【书籍编号】字段，请选择 书籍自动编号！"));
     options.target = MarcImportTarget::Periodicals;
     db().execute(S("delete from [marcqk] where [导入数据库字段]='期刊编号'"));

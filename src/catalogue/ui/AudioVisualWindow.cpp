@@ -7,9 +7,9 @@
 #include "catalogue/BookList.h"
 #include "catalogue/ClassTree.h"
 #include "catalogue/Withdrawal.h"
-#include "report/PrintJob.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QDir>
@@ -101,11 +101,11 @@ ListWindowSpec AudioVisualWindow::declaration(AudioVisualWindow* self) {
     s.freshSearchOnShow = true;
     s.editCells = false;
     s.commands = {ListCommand::own(u"隐藏类型树"_s, [self] { self->toggleClassTree(); }),
-                  ListCommand::own(u"添加资料"_s, [self] { self->addRecord(); }),
-                  ListCommand::own(u"修改资料"_s, [self] { self->changeRecord(); }),
-                  ListCommand::own(u"删除资料"_s, [self] { self->deleteCurrent(); }),
-                  ListCommand::standard(K::DeleteMarked),
-                  ListCommand::standard(K::Marking),
+                  ListCommand::own(u"添加资料"_s, [self] { self->addRecord(); }).editingOnly(),
+                  ListCommand::own(u"修改资料"_s, [self] { self->changeRecord(); }).editingOnly(),
+                  ListCommand::own(u"删除资料"_s, [self] { self->deleteCurrent(); }).editingOnly(),
+                  ListCommand::standard(K::DeleteMarked).editingOnly(),
+                  ListCommand::standard(K::Marking).editingOnly(),
                   ListCommand::standard(K::AdvancedQuery),
                   ListCommand::standard(K::ShowAll),
                   ListCommand::standard(K::ChooseColumns, u"选择输出列"_s),
@@ -151,9 +151,7 @@ AudioVisualWindow::AudioVisualWindow(Database& db, const Home& home, QWidget* pa
 
 void AudioVisualWindow::setMode(ListMode mode) {
     m_management = mode == ListMode::Management;
-    for (const QString& caption : editingCommands())
-        if (QPushButton* b = button(caption))
-            b->setVisible(m_management);
+    showEditingCommands(m_management);
 }
 
 void AudioVisualWindow::setOneToOne(bool oneToOne) {
@@ -180,11 +178,8 @@ RecordEditor* AudioVisualWindow::editor() {
 }
 
 void AudioVisualWindow::showEvent(QShowEvent* event) {
-    try {
-        m_tree->setClasses(loadClassTreeForDisplay(db(), home(), kind().classScheme));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this,
+            [&] { m_tree->setClasses(loadClassTreeForDisplay(db(), home(), kind().classScheme)); });
     ListWindow::showEvent(event);
 }
 
@@ -197,8 +192,7 @@ void AudioVisualWindow::toggleClassTree() {
 bool AudioVisualWindow::classClicked(QTreeWidgetItem* item) {
     if (!item)
         return false;
-    const ListCondition c = classCondition(db(), kind(), splitNodeText(item->text(0)).number);
-    return listWhere(c.predicate, c.params);
+    return listRows(classCondition(db(), kind(), splitNodeText(item->text(0)).number), {});
 }
 
 // The row the operator is on; the first row before the operator picks one.
@@ -256,14 +250,8 @@ void AudioVisualWindow::changeRecord() {
     if (!m_management || id == 0)
         return;
     editor();
-    try {
-        if (!session().beginEdit(id))
-            return;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    openEditor(audioVisualForm().changeTitle);
+    if (guardedValue(this, [&] { return session().beginEdit(id); }).value_or(false))
+        openEditor(audioVisualForm().changeTitle);
 }
 
 bool AudioVisualWindow::deleteCurrent() {
@@ -272,12 +260,8 @@ bool AudioVisualWindow::deleteCurrent() {
         return false;
     // A lent item is refused at once, naming its reader, before any question.
     std::optional<QString> refusal;
-    try {
-        refusal = openLoanRefusal(db(), kind(), id);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { refusal = openLoanRefusal(db(), kind(), id); }))
         return false;
-    }
     if (refusal) {
         showNotice(this, *refusal);
         return false;
@@ -286,12 +270,8 @@ bool AudioVisualWindow::deleteCurrent() {
     if (!askYesNo(this, u"是否确定删除：《%1》？"_s.arg(title), u"确认"_s))
         return false;
     WithdrawalResult r;
-    try {
-        r = deleteItems(db(), kind(), {id});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { r = deleteItems(db(), kind(), {id}); }))
         return false;
-    }
     if (!r.outcome.ok) {
         showNotice(this, r.outcome.message);
         return false;
@@ -305,25 +285,20 @@ void AudioVisualWindow::beforeDeleteMarked(Database& db) {
 }
 
 QList<QVariantMap> AudioVisualWindow::listedRows() {
-    QSqlQuery q = db().run(grid()->model()->currentSql(), grid()->model()->source().params);
-    return report::rowsOf(q);
+    return grid()->model()->listedRows();
 }
 
 void AudioVisualWindow::printLabels() {
-    try {
+    guarded(this, [&] {
         report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), kLabelTemplate,
                                                   listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void AudioVisualWindow::designLabels() {
-    try {
+    guarded(this, [&] {
         report::ReportDesigner::design(this, home().reportFolder(), kLabelTemplate, listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 } // namespace cangshu

@@ -4,11 +4,13 @@
 #include "ItemDetailPanel.h"
 #include "RecordEditor.h"
 #include "catalogue/CatalogueLookups.h"
+#include "catalogue/ItemRows.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -221,21 +223,10 @@ void CatalogueWindow::applyMode() {
     m_totalRows->setVisible(!full);
 }
 
-bool CatalogueWindow::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const DatabaseError& e) {
-        QApplication::restoreOverrideCursor();
-        showError(this, e.message());
-        return false;
-    }
-}
-
 // Every showing rebuilds the tree and rereads the page size before the base lists all rows.
 void CatalogueWindow::showEvent(QShowEvent* event) {
     applyMode();
-    guarded([this] {
+    guarded(this, [this] {
         auto* all = new QTreeWidgetItem;
         all->setText(0, m_spec.allClassesText);
         m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_spec.kind->classScheme));
@@ -246,39 +237,40 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
         all->addChildren(top);
         m_tree->addTopLevelItem(all);
         m_tree->expandAll();
-        m_pageSize =
-            db().scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt();
+        m_pageSize = cataloguePageSize(db());
     });
     ListWindow::showEvent(event);
 }
 
-// Pages are cut by ID, so a list keeps only the condition of what it is asked for (not the
-// builder's sort terms); the condition is wrapped before paging.
-bool CatalogueWindow::listRows(const QString& whereText, const QVariantList& params,
-                               const QString& orderBy) {
-    if (!m_spec.paged) {
-        // A row being typed is stored first, or stays with the list when it cannot be.
-        if (m_spec.editInGrid && !storePendingRow())
-            return false;
-        m_condition = ListCondition::fromWhere(whereText, params);
-        return ListWindow::listRows(whereText, params, orderBy);
-    }
-    return list(ListCondition::fromWhere(whereText, params));
+bool CatalogueWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    if (m_spec.paged)
+        return list(condition, order);
+    // A row being typed is stored first, or stays with the list when it cannot be.
+    if (m_spec.editInGrid && !storePendingRow())
+        return false;
+    if (!ListWindow::listRows(condition, order))
+        return false;
+    m_condition = condition;
+    m_order = order;
+    return true;
 }
 
-bool CatalogueWindow::list(const ListCondition& condition) {
+bool CatalogueWindow::list(const ListCondition& condition, const QStringList& order) {
     if (!m_spec.paged)
-        return listRows(condition.where(), condition.params, {});
-    m_condition = condition;
-    return guarded([this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pager->reset(m_condition, m_pageSize);
-        updateCounters();
-        for (QPushButton* b : m_pagingButtons)
-            b->setEnabled(m_pager->canPage());
-        showPage(m_pager->first());
-        QApplication::restoreOverrideCursor();
-    });
+        return listRows(condition, order);
+    return guarded(
+        this,
+        [&] {
+            m_pager->reset(condition, m_pageSize, order);
+            m_condition = condition;
+            m_order = order;
+            updateCounters();
+            for (QPushButton* b : m_pagingButtons)
+                b->setEnabled(m_pager->canPage());
+            m_pager->first();
+            showPage();
+        },
+        Busy::Wait);
 }
 
 void CatalogueWindow::updateCounters() {
@@ -311,20 +303,8 @@ QString CatalogueWindow::counterText(const QString& caption) const {
     return l ? l->text() : QString();
 }
 
-void CatalogueWindow::showPage(const QList<QVariantMap>& rows) {
-    QStringList marks;
-    QVariantList ids;
-    for (const QVariantMap& r : rows) {
-        marks << QStringLiteral("?");
-        ids << r.value(QStringLiteral("ID"));
-    }
-    const QString columns = m_pager->columnList();
-    GridSource source{
-        QStringLiteral("select %1 from [%2] where ").arg(columns, m_spec.kind->itemTable) +
-            (ids.isEmpty() ? QStringLiteral("1=0")
-                           : QStringLiteral("[ID] in (%1)").arg(marks.join(u','))),
-        ids, QStringLiteral("[ID]")};
-    if (!grid()->load(source))
+void CatalogueWindow::showPage() {
+    if (!grid()->load(m_pager->pageQuery()))
         showError(this, grid()->lastError());
     if (m_pageLabel)
         m_pageLabel->setText(m_pager->pageLabel());
@@ -336,23 +316,38 @@ void CatalogueWindow::refreshPage() {
             showError(this, grid()->lastError());
         return;
     }
-    guarded([this] { showPage(m_pager->go(m_pager->page())); });
+    guarded(this, [this] {
+        m_pager->go(m_pager->page());
+        showPage();
+    });
 }
 
 void CatalogueWindow::firstPage() {
-    guarded([this] { showPage(m_pager->first()); });
+    guarded(this, [this] {
+        m_pager->first();
+        showPage();
+    });
 }
 
 void CatalogueWindow::previousPage() {
-    guarded([this] { showPage(m_pager->previous()); });
+    guarded(this, [this] {
+        m_pager->previous();
+        showPage();
+    });
 }
 
 void CatalogueWindow::nextPage() {
-    guarded([this] { showPage(m_pager->next()); });
+    guarded(this, [this] {
+        m_pager->next();
+        showPage();
+    });
 }
 
 void CatalogueWindow::lastPage() {
-    guarded([this] { showPage(m_pager->last()); });
+    guarded(this, [this] {
+        m_pager->last();
+        showPage();
+    });
 }
 
 bool CatalogueWindow::classClicked(QTreeWidgetItem* item) {
@@ -416,14 +411,13 @@ bool CatalogueWindow::deleteCurrent() {
     const qint64 id = currentId();
     if (id == 0)
         return false;
-    std::optional<QSqlRecord> row;
+    std::optional<QVariantMap> row;
     std::optional<QString> refusal;
-    if (!guarded([&] {
-            row = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                {id});
-            refusal = openLoanRefusal(db(), *m_spec.kind, id);
-        }) ||
+    if (!guarded(this,
+                 [&] {
+                     row = itemRow(db(), *m_spec.kind, id);
+                     refusal = openLoanRefusal(db(), *m_spec.kind, id);
+                 }) ||
         !row)
         return false;
     // A lent item is refused at once, naming its reader, before any question; the deletion
@@ -432,9 +426,7 @@ bool CatalogueWindow::deleteCurrent() {
         showNotice(this, *refusal);
         return false;
     }
-    QVariantMap book;
-    for (int i = 0; i < row->count(); ++i)
-        book.insert(row->fieldName(i), row->value(i));
+    const QVariantMap& book = *row;
     if (!m_spec.outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
         !askYesNo(this, m_spec.outQuestion, QStringLiteral("提示")))
         return false;
@@ -444,7 +436,7 @@ bool CatalogueWindow::deleteCurrent() {
     if (!askYesNo(this, question, QStringLiteral("提示")))
         return false;
     WithdrawalResult r;
-    if (!guarded([&] {
+    if (!guarded(this, [&] {
             if (m_spec.withdrawOnDelete)
                 r = withdrawItems(db(), *m_spec.kind, {id},
                                   deletionNote(db(), m_settings.operatorName));
@@ -456,7 +448,7 @@ bool CatalogueWindow::deleteCurrent() {
         showNotice(this, r.outcome.message);
         return false;
     }
-    return list(m_condition);
+    return list(m_condition, m_order);
 }
 
 void CatalogueWindow::beforeDeleteMarked(Database& db) {
@@ -475,7 +467,7 @@ bool CatalogueWindow::deleteMarked() {
         return deleted;
     }
     QList<qint64> ids;
-    if (!guarded([&] { ids = markedIds(db(), *m_spec.kind); }))
+    if (!guarded(this, [&] { ids = markedIds(db(), *m_spec.kind); }))
         return false;
     if (ids.isEmpty()) {
         showNotice(this, marking::kNoneMarked);
@@ -488,7 +480,7 @@ bool CatalogueWindow::deleteMarked() {
     ProgressWindow progress(this);
     progress.start(QStringLiteral("系统正在执行删除操作... 0"));
     WithdrawalResult r;
-    bool ok = guarded([&] {
+    bool ok = guarded(this, [&] {
         r = withdrawItems(db(), *m_spec.kind, ids, deletionNote(db(), m_settings.operatorName),
                           &progress);
     });
@@ -505,18 +497,14 @@ bool CatalogueWindow::deleteMarked() {
 }
 
 QList<QVariantMap> CatalogueWindow::pageRows() const {
-    QList<QVariantMap> rows;
-    for (qint64 id : m_pager->ids())
-        if (auto r = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                {id}))
-            rows.append(recordMap(*r));
-    return rows;
+    if (!m_spec.paged)
+        return grid()->model()->listedRows();
+    return itemRows(db(), *m_spec.kind, m_pager->ids());
 }
 
 void CatalogueWindow::previewLabels(const QString& templateName) {
     QList<QVariantMap> rows;
-    if (!guarded([&] { rows = pageRows(); }))
+    if (!guarded(this, [&] { rows = pageRows(); }))
         return;
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
 }
@@ -542,13 +530,13 @@ void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& sessio
     editor.setWindowTitle(editor.form().addTitle);
     editor.exec();
     if (session.saved())
-        list(m_condition);
+        list(m_condition, m_order);
 }
 
 void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {
     const qint64 id = currentId();
     bool opened = false;
-    if (id == 0 || !guarded([&] { opened = session.beginEdit(id); }) || !opened)
+    if (id == 0 || !guarded(this, [&] { opened = session.beginEdit(id); }) || !opened)
         return;
     editor.setWindowTitle(editor.form().changeTitle);
     editor.exec();

@@ -96,12 +96,16 @@ public:
     QLabel* counterLabel(const QString& caption) const;
     QString counterText(const QString& caption) const;
     const ListCondition& condition() const { return m_condition; }
+    // The sort terms the list was asked for; none: the window's own order.
+    const QStringList& order() const { return m_order; }
     const CatalogueWindowSpec& catalogueSpec() const { return m_spec; }
     // The cover and loan tabs beside the list; null when the window declares none.
     ItemDetailPanel* detailPanel() const { return m_detail; }
 
     // Commands.
-    bool list(const ListCondition& condition);
+    // Lists the rows under the condition in the order of the terms (none: by ID, or the
+    // unpaged list's own order); a refused condition leaves the list as it was.
+    bool list(const ListCondition& condition, const QStringList& order = {});
     bool classClicked(QTreeWidgetItem* item);
     void firstPage();
     void previousPage();
@@ -121,15 +125,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    bool listRows(const ListCondition& condition, const QStringList& order) override;
     virtual void addRecord() = 0;
     virtual void changeRecord() = 0;
     // Called when the current row changes: full mode shows it in the detail panel.
     virtual void currentRowChanged(qint64 id);
     // Marked items with open loans are refused, inside the deletion's transaction.
     void beforeDeleteMarked(Database& db) override;
-    // The whole rows of the page shown, in its order.
+    // The whole rows the window shows, in its order: the page shown, or the whole list of
+    // an unpaged window.
     QList<QVariantMap> pageRows() const;
     // The editor on a new record (the list is redone when one was stored) or on the current
     // one (its page shown again).
@@ -144,15 +148,16 @@ private:
     static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);
     QLayout* pagingBar();
     QWidget* counterBar();
-    void showPage(const QList<QVariantMap>& rows);
+    // Shows the page the pager moved to.
+    void showPage();
     void updateCounters();
     void applyMode();
-    bool guarded(const std::function<void()>& work);
     void watchRows(QItemSelectionModel* selection);
 
     CatalogueWindowSpec m_spec;
     CatalogueSettings m_settings;
     ListCondition m_condition;
+    QStringList m_order;
     int m_pageSize = 100;
     std::unique_ptr<BookPager> m_pager;
     ClassTreeWidget* m_tree = nullptr;

@@ -1,6 +1,8 @@
 #include "PeriodicalWindow.h"
 
 #include "PeriodicalContentsWindow.h"
+#include "catalogue/ItemRows.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 namespace cangshu {
@@ -122,14 +124,12 @@ std::optional<std::pair<QString, QString>> PeriodicalWindow::currentIssue() {
     const qint64 id = currentId();
     if (id == 0)
         return std::nullopt;
-    try {
-        if (const auto r =
-                db().row(u"select [期刊名称],[期刊刊次] from [期刊资料] where [ID]=?"_s, {id}))
-            return std::pair{r->value(0).toString(), r->value(1).toString()};
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
-    return std::nullopt;
+    const auto r = guardedValue(this, [&] {
+        return itemRow(db(), ItemKind::periodicals(), id, u"[期刊名称],[期刊刊次]"_s);
+    });
+    if (!r || !*r)
+        return std::nullopt;
+    return std::pair{(*r)->value(u"期刊名称"_s).toString(), (*r)->value(u"期刊刊次"_s).toString()};
 }
 
 void PeriodicalWindow::openContents(const std::function<void(PeriodicalContentsWindow&)>& prepare) {

@@ -3,6 +3,8 @@
 #include "catalogue/ClassTree.h"
 #include "core/ItemKind.h"
 #include "readers/CardDevices.h"
+#include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QLineEdit>
@@ -147,24 +149,21 @@ void FindWindow::showPreset(const PresetList& preset) {
         return;
     }
     setWindowTitle(preset.title);
-    listWhere(preset.condition, preset.params, preset.orderBy);
+    listWhere(preset.condition, preset.params, orderTerms(preset.orderBy));
 }
 
 void FindWindow::fillTree() {
     m_tree->clear();
-    try {
+    guarded(this, [&] {
         if (m_kind == FindKind::Readers) {
             auto* root = new QTreeWidgetItem(m_tree, {kAllReaders});
-            for (const QSqlRecord& r :
-                 db().rows(u"select [类型名称] from [读者类型] order by [类型名称]"_s))
-                new QTreeWidgetItem(root, {r.value(0).toString()});
+            for (const QString& name : readerTypeNames(db()))
+                new QTreeWidgetItem(root, {name});
         } else {
             addClassItems(nullptr, m_tree,
                           loadClassTreeForDisplay(db(), home(), ClassScheme::books()));
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     m_tree->expandAll();
 }
 
@@ -188,7 +187,7 @@ bool FindWindow::listClass(const QString& nodeText) {
 
 bool FindWindow::listExpired() {
     const auto expired = presetList(u"读者借阅证到期查询"_s, db().today());
-    return listWhere(expired->condition, expired->params, expired->orderBy);
+    return listWhere(expired->condition, expired->params, orderTerms(expired->orderBy));
 }
 
 bool FindWindow::readCardSearch() {
