@@ -241,7 +241,7 @@ bool receiveSheet(ChildReader& in, const QString& file, Sheet* sheet, QString* e
             return false;
         }
         if (!cells.set(int(row) + 1, int(column) + 1, text)) {
-            *error = sheetTooManyCellsError();
+            *error = cells.refusal();
             return true;
         }
     }
