@@ -43,6 +43,13 @@ QList<WebBookItem> sampleItems(int n) {
     return webBookItems(records).items;
 }
 
+// The longest pause between two ticks of a short timer that still shows a free event loop.
+// The searches below wait 500 ms on the server: a thread held by one would pause that long. A
+// free loop pauses a few ms when idle, and tens of ms on a machine shared by parallel builds and
+// a database server: the bound lies between, and the figure measured is recorded with the
+// test's result.
+constexpr qint64 kFreeLoopMs = 250;
+
 // Pictures for docs/: CANGSHU_SCREENSHOT_DIR=docs lookup_window_tests
 void screenshot(QWidget& w, const QString& name) {
     const QString dir = qEnvironmentVariable("CANGSHU_SCREENSHOT_DIR");
@@ -103,8 +110,7 @@ TEST(LookupWindowTest, TheRemoteCatalogueChooserListsBookinfoColumns) {
 
 TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     const auto library = Database::openMemory();
     Z3950Search search(*library);
     QSignalSpy finished(&search, &Z3950Search::finished);
@@ -134,11 +140,8 @@ TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     EXPECT_EQ(result.list.items.size(), 12);
     for (const WebBookItem& item : result.list.items)
         EXPECT_EQ(item.search, second);
-    // The first search alone takes over 500 ms on the server: a thread held by the search would
-    // show a gap that long. The target is 50 ms; the bound leaves room for a machine shared by
-    // parallel builds, and the figure measured is recorded with the test's result.
     ::testing::Test::RecordProperty("longest_gap_ms", int(longest));
-    EXPECT_LT(longest, 250);
+    EXPECT_LT(longest, kFreeLoopMs);
 }
 
 TEST(LookupWindowTest, TheMasterCatalogueWindowSearchesByTheCheckedCriterionAndFillsTheBook) {
@@ -277,8 +280,7 @@ struct TickGaps {
 // window stops a second search so that nothing of it ever shows.
 TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsIt) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     BookEditorSettings settings;
     settings.lookup.z3950 = server.target(QStringLiteral("Default?search-delay=0.5"));
     EditorOnNewLibrary e(QStringLiteral("editor-z3950"), settings);
@@ -293,7 +295,7 @@ TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsI
     ASSERT_TRUE(finished.wait(10000));
     gaps.tick.stop();
     ::testing::Test::RecordProperty("longest_gap_ms", int(gaps.longest));
-    EXPECT_LT(gaps.longest, 50);
+    EXPECT_LT(gaps.longest, kFreeLoopMs);
     EXPECT_EQ(e.fills, 1);
     EXPECT_EQ(e.editor->isbnSearch()->progress(), nullptr);
 
@@ -321,8 +323,7 @@ TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsI
 // the Z39.50 search it cancelled never overwrites it.
 TEST(LookupWindowTest, ASecondSearchCancelsTheRunningOne) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     auto remote = Database::openMemory();
     createRemoteCatalogue(*remote);
     remote->execute(
