@@ -41,7 +41,7 @@ struct Result {
 };
 
 // The server's refusal in the operator's words where it has them.
-QString errorOf(PGconn* conn, const PGresult* r, int timeLimitMs) {
+QString errorOf(PGconn* conn, const PGresult* r, const Rules& rules, int timeLimitMs) {
     const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && qstrcmp(state, "57014") == 0) // query_canceled: the time limit
         return timeLimitMessage(timeLimitMs);
@@ -57,8 +57,10 @@ QString errorOf(PGconn* conn, const PGresult* r, int timeLimitMs) {
         static const QRegularExpression column(u"^permission denied for column "_s);
         static const QRegularExpression function(
             u"^permission denied for (?:function|procedure) (.+)$"_s);
+        // A library table the role may read was refused: the statement meant to write it.
         if (const auto m = table.match(text); m.hasMatch())
-            return tableRefusedMessage(m.captured(1));
+            return rules.tableAllowed(m.captured(1)) ? notOneSelectMessage()
+                                                     : tableRefusedMessage(m.captured(1));
         if (column.match(text).hasMatch())
             return passwordRefusedMessage();
         if (const auto m = function.match(text); m.hasMatch())
@@ -551,7 +553,7 @@ Rows runPostgres(const Database& db, const QString& sql, const QVariantList& par
                    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
                        planText = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
                    else if (PQresultStatus(r) != PGRES_TUPLES_OK && planError.isEmpty())
-                       planError = errorOf(session.conn, r, timeLimitMs);
+                       planError = errorOf(session.conn, r, rules, timeLimitMs);
                });
     if (!planError.isEmpty())
         throw OperatorSqlRefused(planError, sql);
@@ -575,8 +577,9 @@ Rows runPostgres(const Database& db, const QString& sql, const QVariantList& par
         const auto status = PQresultStatus(r);
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
             if (runError.isEmpty())
-                runError = status == PGRES_COMMAND_OK ? notOneSelectMessage()
-                                                      : errorOf(session.conn, r, timeLimitMs);
+                runError = status == PGRES_COMMAND_OK
+                               ? notOneSelectMessage()
+                               : errorOf(session.conn, r, rules, timeLimitMs);
             return;
         }
         tuples = true;
