@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "PostgresNative.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <libpq-fe.h>
 
 namespace cangshu {
 
@@ -30,10 +30,7 @@ static QString busyMessage() {
 static bool connectionLost(const QSqlDatabase& handle) {
     if (!handle.isOpen())
         return true;
-    const QVariant native = handle.driver()->handle();
-    if (qstrcmp(native.typeName(), "PGconn*") != 0 && qstrcmp(native.typeName(), "pg_conn*") != 0)
-        return false;
-    PGconn* conn = *static_cast<PGconn* const*>(native.constData());
+    PGconn* conn = postgresConnection(handle);
     return conn && PQstatus(conn) != CONNECTION_OK;
 }
 

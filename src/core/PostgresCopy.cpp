@@ -1,14 +1,11 @@
 #include "PostgresCopy.h"
+#include "SqlNames.h"
 
 #include "PostgresNative.h"
 
 namespace cangshu {
 
 namespace {
-
-QString quoted(QString name) {
-    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
 
 QString errorText(PGconn* conn, PGresult* r) {
     const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -36,9 +33,9 @@ PostgresCopyIn::PostgresCopyIn(const Database& db, const QString& table, const Q
         throw DatabaseError(QStringLiteral("no PostgreSQL connection"), table);
     QStringList names;
     for (const QString& c : columns)
-        names << quoted(c);
+        names << quotedIdentifier(c);
     const QString sql =
-        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quoted(table), names.join(u", "));
+        QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quotedIdentifier(table), names.join(u", "));
     PGresult* r = PQexec(conn, sql.toUtf8().constData());
     const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
     const QString error = ok ? QString() : errorText(conn, r);

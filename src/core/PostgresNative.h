@@ -9,5 +9,6 @@ namespace cangshu {
 
 // Null when the database is not on PostgreSQL or not open.
 PGconn* postgresConnection(const Database& db);
+PGconn* postgresConnection(const QSqlDatabase& handle);
 
 } // namespace cangshu

@@ -1,4 +1,5 @@
 #include "ServerRole.h"
+#include "SqlNames.h"
 
 #include "OperatorSqlDetail.h"
 #include "PostgresNative.h"
@@ -14,11 +15,6 @@ namespace cangshu {
 
 namespace {
 
-// Identifiers cannot be bound; these come from the server itself or from us, quoted.
-QString quoted(QString name) {
-    return u'"' + name.replace(u'"', u"\"\""_s) + u'"';
-}
-
 bool roleExists(const Database& db, const QString& role) {
     return db.scalar(u"select count(*) from pg_roles where rolname=?"_s, {role}, 0).toInt() > 0;
 }
@@ -30,7 +26,7 @@ bool createLoginRole(const Database& db, const QString& role) {
     // Roles belong to the whole server: another database's init may create it meanwhile.
     QString error;
     if (db.tryExecute(u"CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
-                      "NOBYPASSRLS"_s.arg(quoted(role)),
+                      "NOBYPASSRLS"_s.arg(quotedIdentifier(role)),
                       {}, &error))
         return true;
     if (!roleExists(db, role))
@@ -50,7 +46,8 @@ void setPassword(const Database& db, const QString& role, const QString& passwor
                             u"ALTER ROLE"_s);
     QString text = QString::fromUtf8(hashed);
     PQfreemem(hashed);
-    db.execute(u"ALTER ROLE %1 PASSWORD '%2'"_s.arg(quoted(role), text.replace(u'\'', u"''"_s)));
+    db.execute(
+        u"ALTER ROLE %1 PASSWORD '%2'"_s.arg(quotedIdentifier(role), text.replace(u'\'', u"''"_s)));
 }
 
 QString currentDatabase(const Database& db) {
@@ -67,18 +64,19 @@ void ensureLoginsTable(const Database& db) {
         u"CREATE TABLE IF NOT EXISTS [%1] ([用途] VARCHAR(50) PRIMARY KEY, "
         "[角色] VARCHAR(63) NOT NULL, [密码] VARCHAR(100) NOT NULL)"_s.arg(kServerLoginsTable));
     if (roleExists(db, kApplicationRole))
-        db.execute(
-            u"GRANT SELECT ON [%1] TO %2"_s.arg(kServerLoginsTable, quoted(kApplicationRole)));
+        db.execute(u"GRANT SELECT ON [%1] TO %2"_s.arg(kServerLoginsTable,
+                                                       quotedIdentifier(kApplicationRole)));
 }
 
 // Exactly the rights of the operator-SQL role: what it had is taken first, so that a table
 // or column that became unreadable since is unreadable now.
 void grantOperatorSqlRights(const Database& db, const QString& role) {
-    const QString r = quoted(role), schema = quoted(currentSchema(db));
+    const QString r = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
     db.execute(u"REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2"_s.arg(schema, r));
     db.execute(u"REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM %2"_s.arg(schema, r));
     db.execute(u"REVOKE ALL ON ALL FUNCTIONS IN SCHEMA %1 FROM %2"_s.arg(schema, r));
-    db.execute(u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quoted(currentDatabase(db)), r));
+    db.execute(
+        u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quotedIdentifier(currentDatabase(db)), r));
     db.execute(u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, r));
     const operator_sql::Rules rules = operator_sql::rulesFor(db);
     for (const QString& table : db.tables()) {
@@ -90,13 +88,13 @@ void grantOperatorSqlRights(const Database& db, const QString& role) {
             if (operator_sql::Rules::isPasswordColumn(c))
                 all = false;
             else
-                readable << quoted(c);
+                readable << quotedIdentifier(c);
         }
         if (all)
-            db.execute(u"GRANT SELECT ON %1.%2 TO %3"_s.arg(schema, quoted(table), r));
+            db.execute(u"GRANT SELECT ON %1.%2 TO %3"_s.arg(schema, quotedIdentifier(table), r));
         else if (!readable.isEmpty())
             db.execute(u"GRANT SELECT (%1) ON %2.%3 TO %4"_s.arg(readable.join(u", "_s), schema,
-                                                                 quoted(table), r));
+                                                                 quotedIdentifier(table), r));
     }
     // A login of its own is read-only and time-limited even outside our path.
     db.execute(u"ALTER ROLE %1 SET default_transaction_read_only = on"_s.arg(r));
@@ -109,11 +107,10 @@ void grantOperatorSqlRights(const Database& db, const QString& role) {
 // One role per library database: roles are the server's, and the stored password of one
 // database must not be renewed by another's set-up.
 QString operatorSqlRoleName(const QString& database) {
-    const bool plain =
-        !database.isEmpty() && database.size() <= 40 &&
-        std::all_of(database.cbegin(), database.cend(), [](QChar c) {
-            return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-        });
+    const bool plain = !database.isEmpty() && database.size() <= 40 &&
+                       std::all_of(database.cbegin(), database.cend(), [](QChar c) {
+                           return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+                       });
     if (plain)
         return u"cangshu_query_"_s + database;
     return u"cangshu_query_"_s +
@@ -136,9 +133,9 @@ bool grantApplicationRole(const Database& db, const QString& role, const QString
     const bool created = createLoginRole(db, role);
     if (created && !password.isEmpty())
         setPassword(db, role, password);
-    const QString r = quoted(role), schema = quoted(currentSchema(db));
+    const QString r = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
     for (const QString& grant :
-         {u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quoted(currentDatabase(db)), r),
+         {u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quotedIdentifier(currentDatabase(db)), r),
           u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, r),
           u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"_s.arg(schema, r),
           u"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2"_s.arg(schema, r)})

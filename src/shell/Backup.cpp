@@ -5,6 +5,7 @@
 #include "core/PostgresCopy.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
+#include "core/SqlNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,10 +58,6 @@ bool putInPlace(const QString& part, const QString& target, QString* error) {
     }
     syncPath(QFileInfo(target).absolutePath(), true);
     return true;
-}
-
-QString quoted(const QString& identifier) {
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 Outcome failed(const QString& reason) {
@@ -280,7 +277,7 @@ QList<TableRestore> restorePlan(Database& db, const SchemaShape& shape) {
 void emptyTables(Database& db, const QList<TableRestore>& plan) {
     QStringList names;
     for (const TableRestore& t : plan)
-        names << quoted(t.live);
+        names << quotedIdentifier(t.live);
     if (db.isPostgres()) {
         db.execute(QStringLiteral("SAVEPOINT restore_empty"));
         QString error;
@@ -313,13 +310,13 @@ void finishRestore(Database& db, const QList<TableRestore>& plan) {
         if (db.isPostgres()) {
             db.run(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select "
                                   "max(%1) from %2), 0) + 1, false)")
-                       .arg(quoted(key), quoted(t.live)),
-                   {quoted(t.live), key});
+                       .arg(quotedIdentifier(key), quotedIdentifier(t.live)),
+                   {quotedIdentifier(t.live), key});
         } else if (db.hasTable(QStringLiteral("sqlite_sequence"))) {
             db.execute(QStringLiteral("delete from main.sqlite_sequence where name=?"), {t.live});
             db.execute(QStringLiteral("insert into main.sqlite_sequence (name, seq) select ?, "
                                       "max(%1) from main.%2 having max(%1) is not null")
-                           .arg(quoted(key), quoted(t.live)),
+                           .arg(quotedIdentifier(key), quotedIdentifier(t.live)),
                        {t.live});
         }
     }
@@ -342,9 +339,9 @@ Outcome restoreSqlite(Database& db, const QString& file, const SchemaShape& shap
                 continue;
             QStringList cols;
             for (const QString& c : t.columns)
-                cols << quoted(c);
+                cols << quotedIdentifier(c);
             db.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM backup_source.%1")
-                           .arg(quoted(t.live), cols.join(u',')));
+                           .arg(quotedIdentifier(t.live), cols.join(u',')));
         }
         finishRestore(db, plan);
         tx.commit();
