@@ -74,7 +74,6 @@ void grantOperatorSqlRights(const Database& db, const QString& role) {
     const QString r = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
     db.execute(u"REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2"_s.arg(schema, r));
     db.execute(u"REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM %2"_s.arg(schema, r));
-    db.execute(u"REVOKE ALL ON ALL FUNCTIONS IN SCHEMA %1 FROM %2"_s.arg(schema, r));
     db.execute(
         u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quotedIdentifier(currentDatabase(db)), r));
     db.execute(u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, r));
