@@ -11,6 +11,9 @@ class QNetworkReply;
 
 namespace cangshu {
 
+inline const QString kNoCoverService = QStringLiteral(
+    "没有设置封面服务：请在 set_ini/init_ini.ini 的 [cover] 中设置 site= 或 imagesearch=");
+
 // How a cover search ended.
 struct CoverResult {
     bool found = false; // bookpic/<ISBN>.jpg was stored
@@ -34,8 +37,10 @@ public:
     // Starts and waits in a local event loop (the command line's use).
     CoverResult run(const QString& isbn);
 
-    // Downloads larger than this are dropped unread.
+    // Downloads larger than this are cut off as they pass it and dropped; each download ends
+    // after the settings' timeout in all, however slowly its bytes come.
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 signals:
     // The book-information page of the ISBN has come (the waiting window shows meanwhile).
