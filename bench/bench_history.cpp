@@ -50,7 +50,7 @@ void returnHistoryAll(benchmark::State& state, bool footer) {
     const auto grid = returnHistoryGrid(db, queries.view());
     for (auto _ : state) {
         const HistoryQuery q = queries.all();
-        grid->load({q.select, q.params, q.orderBy, q.totals});
+        grid->load(q.query);
         qint64 cells = 0;
         for (int r = 0; r < grid->rowCount(); ++r)
             for (int c = 0; c < grid->columnCount(); ++c)
@@ -82,8 +82,9 @@ void BM_ExportHistoryXlsx(benchmark::State& state) {
     const HistoryQueries queries(db, HistoryList::returnsOf(ItemKind::books()));
     QTemporaryDir dir;
     for (auto _ : state) {
-        const HistoryQuery q = queries.all();
-        QSqlQuery rows = runOperatorSql(db, q.select + QStringLiteral(" limit 100000"), q.params);
+        const ListQuery q = queries.all().query;
+        QSqlQuery rows =
+            runOperatorSql(db, q.selectSql() + QStringLiteral(" limit 100000"), q.params());
         QueryRowSource source(std::move(rows));
         const ExportOutcome r =
             exportRows(ExportFormat::Xlsx, dir.filePath(QStringLiteral("h.xlsx")), source);

@@ -80,7 +80,7 @@ void BM_OverdueFirstRows(benchmark::State& state) {
     GridModel grid(db());
     grid.setColumns(list.columns);
     for (auto _ : state) {
-        grid.load({list.select(), list.params(db()), OverdueList::orderBy()});
+        grid.load(list.query(db()));
         if (grid.rowCount() == 0)
             state.SkipWithError("no overdue loans");
     }

@@ -8,7 +8,7 @@ OverdueList OverdueList::of(const ItemKind& kind) {
     return {&kind, kind.overdue.title, kind.overdue.reportTitle, kind.overdue.columns};
 }
 
-QString OverdueList::select() const {
+ListQuery OverdueList::query(const Database& db) const {
     const ItemKind& k = *kind;
     static const QStringList ofLoan{u"借阅日期"_s, u"应还日期"_s, u"操作员"_s};
     // The reader number comes from the loan, where the join makes it equal, and the item's
@@ -25,9 +25,11 @@ QString OverdueList::select() const {
         fields << u"[%1].[%2]"_s.arg(owner, c.field);
     }
     // Inside a derived table, so that a sort by any column title names one column.
-    return u"select * from (select %1 from [%2],[读者资料],[%3] where [%2].[%4]=[%3].[%5] and "
-           "[读者资料].[读者编号]=[%3].[读者索引] and [%3].[应还日期]<?) as overdue"_s.arg(
-               fields.join(u','), k.itemTable, k.loanTable, k.keyColumn, k.indexColumn);
+    return ListQuery::over(
+        u"select %1 from [%2],[读者资料],[%3] where [%2].[%4]=[%3].[%5] and "
+        "[读者资料].[读者编号]=[%3].[读者索引] and [%3].[应还日期]<?"_s.arg(
+            fields.join(u','), k.itemTable, k.loanTable, k.keyColumn, k.indexColumn),
+        {db.today()}, {u"[读者编号]"_s});
 }
 
 } // namespace cangshu

@@ -2,6 +2,7 @@
 #include "core/Database.h"
 #include "core/ItemKind.h"
 #include "core/ListColumn.h"
+#include "core/ListQuery.h"
 
 namespace cangshu {
 
@@ -16,10 +17,8 @@ struct OverdueList {
     // The overdue list of a kind that has one (its overdue view has a title).
     static OverdueList of(const ItemKind& kind);
 
-    // The list as of the database's today: the SELECT, its values and its order.
-    QString select() const;
-    QVariantList params(const Database& db) const { return {db.today()}; }
-    static QString orderBy() { return QStringLiteral("[读者编号]"); }
+    // The list as of the database's today, in reader order.
+    ListQuery query(const Database& db) const;
 };
 
 } // namespace cangshu

@@ -446,9 +446,7 @@ void declareQueries(ItemKind& k) {
                    {u"按存放位置统计"_s, u"存放位置"_s},
                    {u"按书籍开本统计"_s, u"书籍开本"_s},
                    {u"按所属语种统计"_s, u"所属语种"_s},
-                   {u"按印刷版面统计"_s, u"印刷版面"_s}},
-                  true,
-                  true};
+                   {u"按印刷版面统计"_s, u"印刷版面"_s}}};
     k.classStatistics = {u"书籍分类统计"_s, u"书籍分类报表"_s, u"书籍类型"_s, u"书籍分类统计"_s};
     k.labels = {u"书籍条码书标打印"_s,
                 {{u"预览书籍条形码"_s, u"bookCode"_s},

@@ -182,10 +182,9 @@ struct GroupingDeclaration {
     QString title;       // "书籍资料分类统计"
     QString reportTitle; // "书籍分类报表"
     QList<GroupingChoice> choices;
-    // The copies on the shelf and lent, besides the value and the copies.
+    // The copies on the shelf and lent, besides the value and the copies; hidden in one-to-one
+    // mode, where a copy's shelf counts say nothing of availability.
     bool shelfFigures = true;
-    // The shelf figures are hidden in one-to-one mode, where the counts say nothing.
-    bool oneToOneHidesShelf = false;
 };
 
 // The statistics of the kind's top-level classes.

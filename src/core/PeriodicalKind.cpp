@@ -60,7 +60,8 @@ RecordForm editorForm() {
     f.addTitle = u"添加新期刊资料"_s;
     f.changeTitle = u"修改期刊资料"_s;
     f.lookupCaption = u"特色功能：输入ISSN号自动通过互联网查找期刊信息"_s;
-    f.searchBoxes = {{u"搜ISSN号"_s, u"8位ISSN号码 如：1002-8439"_s}, {u"搜期刊名称"_s, {}}};
+    f.searchBoxes = {{u"搜ISSN号"_s, u"8位ISSN号码 如：1002-8439"_s, true},
+                     {u"搜期刊名称"_s, {}, true}};
     f.lookupControls = {{u"搜索"_s}};
     f.lookupStatus = u"等待搜索......"_s;
     f.fields = editorFields();

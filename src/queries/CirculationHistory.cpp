@@ -1,5 +1,6 @@
 #include "CirculationHistory.h"
 
+#include "core/Invariant.h"
 #include "listtools/Conditions.h"
 
 namespace cangshu {
@@ -98,53 +99,52 @@ HistoryQueries::HistoryQueries(const Database& db, HistoryList list) : m_db(db),
     m_totals = wholeListTotals(list, offered);
 }
 
-HistoryQuery HistoryQueries::make(const QString& condition, const QVariantList& params,
-                                  const QString& orderBy) const {
-    HistoryQuery q;
-    q.select = u"select %1 from %2"_s.arg(m_columns, m_from);
-    if (!condition.isEmpty())
-        q.select += u" where "_s + condition;
-    q.params = params;
-    q.orderBy = orderBy;
-    return q;
+HistoryQuery HistoryQueries::make(const ListCondition& condition, const QStringList& order) const {
+    ListQuery q;
+    q.columns = m_columns;
+    q.from = m_from;
+    q.condition = condition;
+    q.order = order;
+    return {Outcome::done(), q};
 }
 
-QString HistoryQueries::readerOrder() const {
-    return view().orderedByReader ? u"[读者编号]"_s : QString();
+QStringList HistoryQueries::readerOrder() const {
+    return view().orderedByReader ? QStringList{u"[读者编号]"_s} : QStringList();
 }
 
 HistoryQuery HistoryQueries::byItemNumber(const QString& text) const {
     if (text.trimmed().isEmpty())
-        return {Outcome::refused(view().itemNumberMessage, historyfocus::item), {}, {}, {}};
-    return make(u"[%1]=?"_s.arg(m_list.kind->numberColumn), {text}, {});
+        return {Outcome::refused(view().itemNumberMessage, historyfocus::item), {}};
+    return make({u"[%1]=?"_s.arg(m_list.kind->numberColumn), {text}}, {});
 }
 
 HistoryQuery HistoryQueries::byReaderNumber(const QString& text) const {
     if (text.trimmed().isEmpty())
-        return {Outcome::refused(u"请输入读者编号！"_s, historyfocus::reader), {}, {}, {}};
-    return make(u"[读者编号]=?"_s, {text}, {});
+        return {Outcome::refused(u"请输入读者编号！"_s, historyfocus::reader), {}};
+    return make({u"[读者编号]=?"_s, {text}}, {});
 }
 
 HistoryQuery HistoryQueries::all() const {
-    HistoryQuery q = make({}, {}, readerOrder());
-    q.totals = m_totals;
+    HistoryQuery q = make({}, readerOrder());
+    q.query.totals = m_totals;
     return q;
 }
 
 HistoryQuery HistoryQueries::overdue() const {
-    return make(u"[应还日期]<?"_s, {m_db.today()}, u"[读者编号]"_s);
+    return make({u"[应还日期]<?"_s, {m_db.today()}}, {u"[读者编号]"_s});
 }
 
-HistoryQuery HistoryQueries::withCondition(const QString& condition, const QString& orderBy) const {
-    if (condition.trimmed().isEmpty())
-        return {Outcome::refused(kEmptyCondition), {}, {}, {}};
+HistoryQuery HistoryQueries::withCondition(const ListCondition& condition,
+                                           const QStringList& order) const {
+    if (condition.isEmpty())
+        return {Outcome::refused(kEmptyCondition), {}};
     // The join sits inside the derived table and the condition in parentheses, so an "or"
     // of the condition never reaches rows outside the join.
-    return make(u"("_s + condition + u")"_s, {}, orderBy);
+    return make(condition, order);
 }
 
 HistoryQuery HistoryQueries::today() const {
-    return make(u"[%1]=?"_s.arg(m_list.dateColumn()), {m_db.today()}, readerOrder());
+    return make({u"[%1]=?"_s.arg(m_list.dateColumn()), {m_db.today()}}, readerOrder());
 }
 
 QString HistoryQueries::todayTitle() const {

@@ -2,6 +2,7 @@
 #include "core/Database.h"
 #include "core/ItemKind.h"
 #include "core/ListColumn.h"
+#include "core/ListQuery.h"
 #include "core/Outcome.h"
 
 #include <QDate>
@@ -37,14 +38,10 @@ inline const QString item = QStringLiteral("item");
 inline const QString reader = QStringLiteral("reader");
 } // namespace historyfocus
 
-// One list to show: the SELECT (without order), its values and its order; or the refusal.
-// totals, when set, gives the footer's count and sums without joining every row.
+// One list to show, or the refusal.
 struct HistoryQuery {
     Outcome outcome;
-    QString select;
-    QVariantList params;
-    QString orderBy;
-    QString totals{};
+    ListQuery query;
 };
 
 // The statements of one history list. The join is wrapped so that every column the
@@ -64,16 +61,16 @@ public:
     HistoryQuery all() const;
     // Loans due before today; one due today is not yet overdue.
     HistoryQuery overdue() const;
-    // A condition from the builder, kept inside the join by parentheses.
-    HistoryQuery withCondition(const QString& condition, const QString& orderBy = {}) const;
+    // A condition from the builder, kept inside the join by parentheses, in the order of
+    // the sort terms (none: the list's own).
+    HistoryQuery withCondition(const ListCondition& condition, const QStringList& order = {}) const;
     // The rows lent (or returned) today, for the day's lists.
     HistoryQuery today() const;
     QString todayTitle() const;
 
 private:
-    HistoryQuery make(const QString& condition, const QVariantList& params,
-                      const QString& orderBy) const;
-    QString readerOrder() const;
+    HistoryQuery make(const ListCondition& condition, const QStringList& order) const;
+    QStringList readerOrder() const;
 
     const Database& m_db;
     HistoryList m_list;

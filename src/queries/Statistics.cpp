@@ -109,9 +109,9 @@ GroupingView itemGrouping(const ItemKind& item) {
                 item.stockColumn, item.totalColumn, item.lendCountColumn);
         v.columns << countColumn(u"馆内数量"_s) << countColumn(u"借出数量"_s)
                   << countColumn(u"借出次数"_s);
-    }
-    if (d.oneToOneHidesShelf)
+        // A copy's shelf counts say nothing of availability in one-to-one mode.
         v.oneToOneHidden = {u"馆内数量"_s, u"借出数量"_s};
+    }
     v.redField = u"总价格"_s;
     v.redCaption = u"红色代表[合计价格]"_s;
     v.greenField = u"总数量"_s;
@@ -315,7 +315,8 @@ QString ClassStatisticsRow::share() const {
 }
 
 QList<ListColumn> classStatisticsColumns(const ItemKind& kind) {
-    return {ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Count,
+    // "合计" under the class names, the sums under their figures.
+    return {ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Label,
                            kind.classStatistics.typeCaption),
             countColumn(QStringLiteral("种类")),
             countColumn(QStringLiteral("总数量")),
@@ -333,10 +334,16 @@ ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool o
         periodFilter = QStringLiteral(" and [%1]>=? and [%1]<=?").arg(kind.enteredColumn);
         periodParams = {period->from, period->to};
     }
-    const qint64 all = db.scalar(QStringLiteral("select count(*) from [%1] where 1=1%2")
-                                     .arg(kind.itemTable, periodFilter),
-                                 periodParams, 0)
-                           .toLongLong();
+    // The share's base counts what the class figures count: rows, each a copy, in one-to-one
+    // mode; otherwise the copies of each title.
+    const qint64 all =
+        db.scalar(QStringLiteral("select %3 from [%1] where 1=1%2")
+                      .arg(kind.itemTable, periodFilter,
+                           oneToOne
+                               ? QStringLiteral("count(*)")
+                               : QStringLiteral("coalesce(sum([%1]),0)").arg(kind.totalColumn)),
+                  periodParams, 0)
+            .toLongLong();
     // Titles are told apart by the operator's kind columns where they are the kind's, else by
     // the title.
     const QString kinds =

@@ -110,7 +110,7 @@ Outcome storeOrExplain(Database& db, const ReaderRecord& r, const std::function<
         return write();
     } catch (const DatabaseError& e) {
         if (numberTaken(db, r.number, r.id))
-            return Outcome::refused(duplicate, readerfield::number);
+            return Outcome::refused(duplicate, readerfield::number, Reason::Duplicate);
         return Outcome::refused(e.message());
     }
 }
@@ -171,7 +171,7 @@ Outcome saveNewReader(Database& db, const ReaderRecord& input, QString* storedNu
         if (!r.issuedNumber.isEmpty() && r.number == r.issuedNumber)
             r.number = issued;
         if (numberTaken(db, r.number, 0))
-            return Outcome::refused(duplicate, readerfield::number);
+            return Outcome::refused(duplicate, readerfield::number, Reason::Duplicate);
         QStringList marks;
         for (int i = 0; i < storedColumns().size(); ++i)
             marks << QStringLiteral("?");
@@ -204,7 +204,7 @@ Outcome saveReaderChanges(Database& db, const ReaderRecord& read, const ReaderRe
     return storeOrExplain(db, r, [&] {
         Transaction tx(db);
         if (changes.contains(readerfield::number) && numberTaken(db, r.number, r.id))
-            return Outcome::refused(duplicate, readerfield::number);
+            return Outcome::refused(duplicate, readerfield::number, Reason::Duplicate);
         switch (updateChangedColumns(db, QStringLiteral("读者资料"), QStringLiteral("ID"), r.id,
                                      readValues, changes)) {
         case RowUpdate::Gone:

@@ -29,15 +29,19 @@ PrintOutcome printToPdf(const ReportTemplate& tpl, const ReportData& data, const
     PrintOutcome outcome;
     const ReportRenderer renderer(tpl, data);
     if (renderer.pageCount() == 0) {
-        outcome.message = QStringLiteral("没有要打印的数据。");
+        outcome.refuse(QStringLiteral("没有要打印的数据。"), Reason::NothingToDo);
         return outcome;
     }
-    const QString path = regularFileTarget(pdfPath, &outcome.message);
-    if (path.isEmpty())
+    QString error;
+    const QString path = regularFileTarget(pdfPath, &error);
+    if (path.isEmpty()) {
+        outcome.refuse(error, Reason::WriteFailed);
         return outcome;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        outcome.message = QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString());
+        outcome.refuse(QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString()),
+                       Reason::WriteFailed);
         return outcome;
     }
     {
@@ -45,14 +49,16 @@ PrintOutcome printToPdf(const ReportTemplate& tpl, const ReportData& data, const
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Cangshu"));
         writer.setTitle(tpl.title.isEmpty() ? tpl.name : tpl.title);
-        if (!renderer.render(writer, &outcome.message))
+        if (!renderer.render(writer, &error)) {
+            outcome.refuse(error, Reason::None);
             return outcome; // QSaveFile discards the partial file
+        }
     }
     if (!file.commit()) {
-        outcome.message = QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString());
+        outcome.refuse(QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString()),
+                       Reason::WriteFailed);
         return outcome;
     }
-    outcome.ok = true;
     outcome.pages = renderer.pageCount();
     outcome.problems = renderer.problems();
     return outcome;
@@ -64,7 +70,7 @@ PrintOutcome printToPdf(const QString& templateFolder, const QString& templateNa
     const LoadedTemplate loaded = loadTemplate(templateFolder, templateName);
     if (!loaded) {
         PrintOutcome outcome;
-        outcome.message = loaded.error;
+        outcome.refuse(loaded.error, Reason::BadFile);
         return outcome;
     }
     ReportData data = dataForTemplate(templateName, rows);

@@ -74,13 +74,26 @@ QFont fittingFont(const ReportItem& item, const QRectF& rect, const QString& tex
         return font;
     }
     if (item.shrinkToFit) {
-        for (double size = item.fontSize - 0.5; size >= kSmallestShrunkFont; size -= 0.5) {
-            font.setPointSizeF(size);
+        // The largest size in half points that fits, found by halving the range: a few
+        // measurements per text, whatever size it starts from.
+        int low = int(std::ceil(kSmallestShrunkFont * 2)),
+            high = int(std::floor(item.fontSize * 2)) - 1;
+        int best = -1;
+        while (low <= high) {
+            const int middle = low + (high - low) / 2;
+            font.setPointSizeF(middle / 2.0);
             if (fitsAt(font)) {
-                if (fits)
-                    *fits = true;
-                return font;
+                best = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
             }
+        }
+        if (best >= 0) {
+            font.setPointSizeF(best / 2.0);
+            if (fits)
+                *fits = true;
+            return font;
         }
         font.setPointSizeF(kSmallestShrunkFont);
     }

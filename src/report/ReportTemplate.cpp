@@ -13,6 +13,7 @@ constexpr double kTolerance = 0.01; // mm; rounding of hand-written numbers
 constexpr double kMaxLength = 5000;
 constexpr double kMinCell = 1;
 constexpr double kMaxFontSize = 1000;
+constexpr double kMaxShrinkingFontSize = 200;
 constexpr int kMaxLabelsPerSide = 200;
 
 bool withinLength(double v) {
@@ -196,6 +197,13 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
     item.align = *h | *v;
     item.wordWrap = o.value("wrap").toBool(false);
     item.shrinkToFit = o.value("shrink").toBool(false);
+    // Shrinking measures the text again at smaller sizes for every label: from an absurd
+    // size that is work without end, for a text no label could show.
+    if (item.shrinkToFit && item.fontSize > kMaxShrinkingFontSize) {
+        *error =
+            QStringLiteral("%1自动缩小时的字号不能大于 %2。").arg(label).arg(kMaxShrinkingFontSize);
+        return std::nullopt;
+    }
     item.frame = o.value("frame").toBool(false);
     item.lineWidth = o.value("lineWidth").toDouble(0.2);
     if (item.lineWidth < 0 || item.lineWidth > kMaxLength) {

@@ -35,6 +35,14 @@ struct ListCommand {
     QString caption{}; // empty: the standard caption
     std::function<void()> run{};
     QList<ListMenuEntry> menu{}; // set: a drop-down
+    bool editing = false;        // shown only while the window manages its rows
+
+    // The same command, shown only while the window manages its rows.
+    ListCommand editingOnly() const {
+        ListCommand c = *this;
+        c.editing = true;
+        return c;
+    }
 
     static ListCommand standard(Kind kind, const QString& caption = {}) { return {kind, caption}; }
     static ListCommand own(const QString& caption, std::function<void()> run) {
@@ -68,8 +76,5 @@ struct DateRangeSearch {
     QString caption; // "罚款时间："
     QString column;  // 罚款日期
 };
-
-// The colour of a row, or none for the grid's own.
-using RowPainter = std::function<std::optional<QColor>(const GridModel& model, int row)>;
 
 } // namespace cangshu

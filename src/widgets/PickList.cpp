@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Messages.h"
+#include "PickerKeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -124,17 +125,21 @@ PickList::PickList(Database& db, PickListSpec definition, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &PickList::choose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &PickList::choose);
+    installPickerKeys(this, m_grid->view(), {m_text}, [this] { choose(); });
     resize(900, 480);
     showAll();
 }
 
 bool PickList::showAll() {
-    QString select = QStringLiteral("select * from [%1]").arg(m_spec.table);
-    if (m_spec.firstRows > 0)
-        select = QStringLiteral("select * from (%1 order by %2 limit %3) first_rows")
-                     .arg(select, m_spec.orderBy)
-                     .arg(m_spec.firstRows);
-    if (m_grid->load({select, {}, m_spec.orderBy}))
+    const QStringList order = orderTerms(m_spec.orderBy);
+    const ListQuery all =
+        m_spec.firstRows > 0
+            ? ListQuery::over(QStringLiteral("select * from [%1] order by %2 limit %3")
+                                  .arg(m_spec.table, m_spec.orderBy)
+                                  .arg(m_spec.firstRows),
+                              {}, order)
+            : ListQuery::table(m_spec.table, QStringLiteral("*"), order);
+    if (m_grid->load(all))
         return true;
     showError(this, m_grid->lastError());
     return false;
@@ -150,20 +155,15 @@ bool PickList::search() {
         showError(this, QStringLiteral("no column %1 in %2").arg(field, m_spec.table));
         return false;
     }
-    GridSource source;
-    source.orderBy = m_spec.orderBy;
-    if (op == fuzzyMatch) {
-        source.select = QStringLiteral("select * from [%1] where CAST([%2] AS TEXT) %3 ?")
-                            .arg(m_spec.table, field, m_db.dialect().likeOperator());
-        source.params << QStringLiteral("%") + text + QStringLiteral("%");
-    } else {
-        source.select =
-            QStringLiteral("select * from [%1] where CAST([%2] AS TEXT) %3 ?")
-                .arg(m_spec.table, field,
-                     op == QStringLiteral("=") ? QStringLiteral("=") : QStringLiteral("<>"));
-        source.params << text;
-    }
-    if (m_grid->load(source))
+    const bool fuzzy = op == fuzzyMatch;
+    const QString comparison = fuzzy                       ? m_db.dialect().likeOperator()
+                               : op == QStringLiteral("=") ? QStringLiteral("=")
+                                                           : QStringLiteral("<>");
+    const ListCondition found{QStringLiteral("CAST([%1] AS TEXT) %2 ?").arg(field, comparison),
+                              {fuzzy ? QStringLiteral("%") + text + QStringLiteral("%") : text}};
+    const ListQuery all =
+        ListQuery::table(m_spec.table, QStringLiteral("*"), orderTerms(m_spec.orderBy));
+    if (m_grid->load(all.narrowedTo(found)))
         return true;
     showError(this, m_grid->lastError());
     return false;
@@ -199,10 +199,11 @@ ItemChooser::ItemChooser(Database& db, const QString& table, const QList<GridCol
         marks << QStringLiteral("?");
         params << id;
     }
-    if (!ids.isEmpty())
-        m_grid->load(
-            {QStringLiteral("select * from [%1] where [ID] in (%2)").arg(table, marks.join(u',')),
-             params, QStringLiteral("[ID]")});
+    if (!ids.isEmpty()) {
+        ListQuery chosen = ListQuery::table(table, QStringLiteral("*"), {QStringLiteral("[ID]")});
+        chosen.where = {QStringLiteral("[ID] in (%1)").arg(marks.join(u',')), params};
+        m_grid->load(chosen);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -220,6 +221,7 @@ ItemChooser::ItemChooser(Database& db, const QString& table, const QList<GridCol
     connect(ok, &QPushButton::clicked, this, &ItemChooser::choose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &ItemChooser::choose);
+    installPickerKeys(this, m_grid->view(), {}, [this] { choose(); });
     resize(900, 360);
 }
 

@@ -6,6 +6,8 @@
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
 #include "core/Home.h"
+#include "report/TemplateFiles.h"
+#include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldConditionWindow.h"
 
@@ -253,9 +255,12 @@ TEST_P(AudioVisualWindowTest, ClassWindowPicksAndThePublisherFillsTheIsbn) {
         window->tree()->setCurrentItem(window->tree()->topLevelItem(0));
         window->findChild<QPushButton*>(u"选中当前类型(&S)"_s)->click();
     });
-    editor.pickClass();
+    // Enter in the empty class number opens the class window, as in the periodical editor.
+    editor.field(u"分类号"_s)->setFocus();
+    QTest::keyClick(editor.field(u"分类号"_s), Qt::Key_Return);
     EXPECT_EQ(text(editor, u"分类号"_s), u"J"_s);
     EXPECT_EQ(text(editor, u"分类名称"_s), u"影视"_s);
+    EXPECT_EQ(editor.focusWidget(), editor.field(u"密级"_s));
 
     answers.then([](QWidget* w) {
         auto* window = qobject_cast<PublisherWindow*>(w);
@@ -295,6 +300,49 @@ TEST_P(AudioVisualWindowTest, PictureOfTheCurrentItemAndDeletion) {
     ASSERT_TRUE(w.deleteCurrent());
     EXPECT_EQ(answers.texts, QStringList{u"是否确定删除：《黄土地》？"_s});
     EXPECT_EQ(listed(w), QStringList{u"V1"_s});
+}
+
+// The labels print the items listed: a condition the guarded path refuses is never run again
+// for them, neither its second statement nor a union over the operators' passwords.
+TEST_P(AudioVisualWindowTest, ARefusedConditionNeitherRunsNorPrintsLabels) {
+    addItem(u"V1"_s, u"城南旧事"_s);
+    addItem(u"V2"_s, u"黄土地"_s);
+    QDir().mkpath(m_home.reportFolder());
+    QFile labels(m_home.reportFolder() + u"/yxCode.json"_s);
+    ASSERT_TRUE(labels.open(QIODevice::WriteOnly));
+    labels.write(report::shippedTemplate(u"yxCode"_s));
+    labels.close();
+    const QString hash =
+        db().scalar(u"select [密码] from [管理员] where [用户名]='admin'"_s).toString();
+    ASSERT_FALSE(hash.isEmpty());
+
+    CatalogueWindow w(db(), m_home, ItemKind::audioVisual());
+    w.show();
+    ASSERT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+    const QStringList hashes(db().columns(u"音像制品"_s).size(), u"[密码]"_s);
+    for (const QString& typed :
+         {u"1=1); update [音像制品] set [名称]='x'; select * from [音像制品] where (1=1"_s,
+          u"1=0) union select %1 from [管理员] where (1=1"_s.arg(hashes.join(u','))}) {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        EXPECT_FALSE(w.listWhere(typed));
+        EXPECT_EQ(answers.texts.size(), 1) << typed.toStdString();
+    }
+    EXPECT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+
+    QList<QVariantMap> printed;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        if (auto* preview = qobject_cast<report::ReportPreviewWindow*>(dialog))
+            printed = preview->previewWidget()->renderer()->data().rows;
+        dialog->close();
+    });
+    w.printLabels(u"yxCode"_s);
+    ASSERT_EQ(printed.size(), 2);
+    for (const QVariantMap& row : printed)
+        for (const QVariant& v : row)
+            EXPECT_NE(v.toString(), hash);
+    EXPECT_EQ(count(u"select count(*) from [音像制品] where [名称]='x'"_s), 0);
 }
 
 } // namespace

@@ -122,9 +122,8 @@ TEST_P(ReservationsTest, OverdueListsLoansDueBeforeToday) {
                  {ItemKind::periodicals(), {QStringLiteral("P1")}}};
     for (const auto& c : cases) {
         const OverdueList list = OverdueList::of(c.kind);
-        QSqlQuery q =
-            db().run(list.select() + QStringLiteral(" order by ") + OverdueList::orderBy(),
-                     list.params(db()));
+        const ListQuery overdue = list.query(db());
+        QSqlQuery q = db().run(overdue.sql(), overdue.params());
         QStringList numbers;
         while (q.next())
             numbers << q.value(list.kind->numberColumn).toString();

@@ -316,7 +316,7 @@ TEST_P(MarcImportWindowTest, ALongImportKeepsTheWindowAnsweringAndCancelStoresNo
     EXPECT_GE(ticks, 5);
     EXPECT_GE(rowsMoved, 5);
     EXPECT_EQ(rowsSeen, 0);
-    EXPECT_TRUE(w.lastOutcome().cancelled);
+    EXPECT_EQ(w.lastOutcome().reason, Reason::Cancelled);
     EXPECT_FALSE(w.isImporting());
     // Nothing of it stayed (the numbers issued for it are used up, as for a failed record).
     EXPECT_EQ(library.scalar(S("select count(*) from [书籍资料]")).toInt(), 0);

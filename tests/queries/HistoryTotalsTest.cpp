@@ -87,9 +87,9 @@ TEST_P(HistoryTotalsTest, WholeListFooterCountsAndSumsTheRowsTheListShows) {
         history(QVariant(QMetaType(QMetaType::QString)), b, QStringLiteral("100"));
         history(QStringLiteral("R2"), b + 1000, QStringLiteral("100"));
 
-        const HistoryQuery all = HistoryQueries(db(), list).all();
+        const ListQuery all = HistoryQueries(db(), list).all().query;
         ASSERT_FALSE(all.totals.isEmpty());
-        QSqlQuery totals = runOperatorSql(db(), all.totals, all.params);
+        QSqlQuery totals = runOperatorSql(db(), all.totals, all.params());
         ASSERT_TRUE(totals.next());
         EXPECT_EQ(totals.value(0).toLongLong(), 3);
         for (const auto& [field, sum] : expected.at(list.windowKey()))

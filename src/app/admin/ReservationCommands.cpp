@@ -77,9 +77,8 @@ int cmdOverdue(AdminContext& ctx, const QStringList& args) {
         throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
     Database& db = ctx.library();
     const OverdueList list = OverdueList::of(kind);
-    printList(ctx, list.columns,
-              db.run(list.select() + QStringLiteral(" order by ") + OverdueList::orderBy(),
-                     list.params(db)));
+    const ListQuery overdue = list.query(db);
+    printList(ctx, list.columns, db.run(overdue.sql(), overdue.params()));
     return Done;
 }
 

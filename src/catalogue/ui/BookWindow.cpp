@@ -2,7 +2,9 @@
 
 #include "ItemDetailPanel.h"
 #include "SpineLabelRangeDialog.h"
+#include "catalogue/ItemRows.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
@@ -72,15 +74,8 @@ std::optional<QVariantMap> BookWindow::currentBook(const QString& columns) {
     const qint64 id = currentId();
     if (id == 0)
         return std::nullopt;
-    try {
-        if (const auto row = db().row(
-                QStringLiteral("select %1 from [%2] where [ID]=?").arg(columns, kind().itemTable),
-                {id}))
-            return recordMap(*row);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
-    return std::nullopt;
+    return guardedValue(this, [&] { return itemRow(db(), kind(), id, columns); })
+        .value_or(std::nullopt);
 }
 
 bool BookWindow::showBorrowers() {
@@ -132,18 +127,16 @@ void BookWindow::printLabels(const QString& templateName) {
     if (dialog.exec() != QDialog::Accepted || !dialog.isConfirmed())
         return;
     QList<QVariantMap> rows;
-    try {
-        if (dialog.useRange()) {
-            // The window lists the range it prints.
-            list({QStringLiteral("[书籍编号] between ? and ?"), {dialog.from(), dialog.to()}});
-            rows = dialog.rangeRows(db());
-        } else {
-            rows = pageRows();
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            if (dialog.useRange()) {
+                // The window lists the range it prints.
+                list({QStringLiteral("[书籍编号] between ? and ?"), {dialog.from(), dialog.to()}});
+                rows = dialog.rangeRows(db());
+            } else {
+                rows = pageRows();
+            }
+        }))
         return;
-    }
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
 }
 

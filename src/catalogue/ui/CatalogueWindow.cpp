@@ -4,12 +4,14 @@
 #include "ItemDetailPanel.h"
 #include "RecordEditor.h"
 #include "catalogue/CatalogueLookups.h"
+#include "catalogue/ItemRows.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
 #include "report/PrintJob.h"
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -17,8 +19,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -31,18 +31,6 @@
 namespace cangshu {
 
 namespace {
-
-// Rows of items that are out, or with no copy left on the shelf, are painted pink.
-RowPainter outRows(const ItemKind& t) {
-    return [status = t.statusColumn, stock = t.stockColumn](const GridModel& m,
-                                                            int row) -> std::optional<QColor> {
-        const QVariant shelf = stock.isEmpty() ? QVariant() : m.fieldValue(row, stock);
-        if ((!status.isEmpty() && m.fieldValue(row, status).toString() == QStringLiteral("借出")) ||
-            (!shelf.isNull() && shelf.toLongLong() == 0))
-            return QColor(255, 202, 202);
-        return std::nullopt;
-    };
-}
 
 QString counterValue(const std::optional<qint64>& v) {
     return v ? QString::number(*v) : QString();
@@ -59,10 +47,6 @@ QStringList deskFields(const ItemKind& t, bool oneToOne) {
 
 } // namespace
 
-RowPainter outOfShelfRows(const ItemKind& kind) {
-    return outRows(kind);
-}
-
 // The kind's columns; where the status is shown only for one copy per row, hidden otherwise.
 QList<GridColumn> CatalogueWindow::columnsFor(const ItemKind& kind, bool oneToOne) {
     QList<GridColumn> columns = kind.catalogue.columns;
@@ -72,7 +56,6 @@ QList<GridColumn> CatalogueWindow::columnsFor(const ItemKind& kind, bool oneToOn
                 c.visible = false;
     return columns;
 }
-
 // The list window's part of a catalogue window's definition.
 ListWindowSpec CatalogueWindow::listSpec(const ItemKind& kind, const CatalogueExtras& extras,
                                          CatalogueWindow* self) {
@@ -101,7 +84,7 @@ ListWindowSpec CatalogueWindow::listSpec(const ItemKind& kind, const CatalogueEx
     l.relistOnShow = true;
     l.freshSearchOnShow = true;
     l.editCells = s.editCells;
-    l.rowPainter = outRows(kind);
+    l.rowPainter = outOfShelfRows(kind);
     l.gridMenu = extras.gridMenu;
     l.footerLabel = s.footerLabel;
     l.orderBy = s.orderBy;
@@ -109,12 +92,14 @@ ListWindowSpec CatalogueWindow::listSpec(const ItemKind& kind, const CatalogueEx
         l.commands << ListCommand::own(s.treeToggle, [self] { self->toggleClassTree(); });
     if (s.columnChoice)
         l.commands << ListCommand::standard(K::ChooseColumns);
-    l.commands << ListCommand::own(s.addCaption, [self] { self->addRecord(); });
+    l.commands << ListCommand::own(s.addCaption, [self] { self->addRecord(); }).editingOnly();
     if (!s.changeCaption.isEmpty())
-        l.commands << ListCommand::own(s.changeCaption, [self] { self->changeRecord(); });
-    l.commands << ListCommand::own(s.deleteCaption, [self] { self->deleteCurrent(); })
-               << ListCommand::standard(K::DeleteMarked)
-               << ListCommand{K::Marking, {}, {}, extras.markingEntries}
+        l.commands << ListCommand::own(s.changeCaption, [self] {
+                          self->changeRecord();
+                      }).editingOnly();
+    l.commands << ListCommand::own(s.deleteCaption, [self] { self->deleteCurrent(); }).editingOnly()
+               << ListCommand::standard(K::DeleteMarked).editingOnly()
+               << ListCommand{K::Marking, {}, {}, extras.markingEntries}.editingOnly()
                << ListCommand::standard(K::AdvancedQuery) << ListCommand::standard(K::ShowAll);
     if (!s.lateColumnChoice.isEmpty())
         l.commands << ListCommand::standard(K::ChooseColumns, s.lateColumnChoice);
@@ -149,7 +134,8 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, const ItemKind&
     const CatalogueView& v = view();
     m_pager = std::make_unique<BookPager>(db, m_kind);
     m_tree = new ClassTreeWidget(this);
-    m_tree->setMinimumWidth(100); // the class numbers stay readable
+    // The classes stay readable on a 1024-pixel screen; deeper names scroll into view.
+    m_tree->setMinimumWidth(160);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { classClicked(item); });
     if (searchBar())
@@ -160,13 +146,8 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, const ItemKind&
     if (v.editInGrid) {
         g->model()->setRowBuffered(true);
         g->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
-        g->view()->installEventFilter(this);
-        // Enter that closes a cell's editor moves on as Enter on the grid does.
-        connect(g->view()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                    if (hint == QAbstractItemDelegate::SubmitModelCache)
-                        QTimer::singleShot(0, this, &CatalogueWindow::enterPressed);
-                });
+        // Enter past the last column starts the next row.
+        connect(g, &DataGrid::enterPastLastColumn, this, [this] { addRecord(); });
     } else {
         connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
     }
@@ -238,9 +219,7 @@ QStringList CatalogueWindow::editingCommands() const {
 
 void CatalogueWindow::setMode(ListMode mode) {
     m_management = mode == ListMode::Management;
-    for (const QString& caption : editingCommands())
-        if (QPushButton* b = button(caption))
-            b->setVisible(m_management);
+    showEditingCommands(m_management);
 }
 
 std::unique_ptr<RecordEditSession> CatalogueWindow::makeSession() {
@@ -366,30 +345,6 @@ void CatalogueWindow::watchRows(QItemSelectionModel* selection) {
             });
 }
 
-bool CatalogueWindow::storePendingRow() {
-    GridModel* model = grid()->model();
-    const int row = model->pendingRow();
-    if (row < 0)
-        return true;
-    if (model->pendingRowIsNew()) {
-        bool blank = true;
-        for (int c = 0; c < model->columnCount() && blank; ++c)
-            if (model->columns().at(c).field != QStringLiteral("选中"))
-                blank = model->data(model->index(row, c), Qt::EditRole).toString().isEmpty();
-        if (blank) {
-            model->discardRow();
-            return true;
-        }
-    }
-    QString error;
-    if (!model->storeRow(&error)) {
-        showError(this, error);
-        return false;
-    }
-    grid()->refreshFooter();
-    return true;
-}
-
 bool CatalogueWindow::appendRow(const QVariantMap& values) {
     if (!storePendingRow())
         return false;
@@ -406,42 +361,6 @@ bool CatalogueWindow::appendRow(const QVariantMap& values) {
     return true;
 }
 
-// Enter moves to the next column shown; past the last one it adds a row.
-void CatalogueWindow::enterPressed() {
-    QTableView* view = grid()->view();
-    const QModelIndex at = view->currentIndex();
-    if (!at.isValid())
-        return;
-    QHeaderView* header = view->horizontalHeader();
-    for (int v = header->visualIndex(at.column()) + 1; v < header->count(); ++v) {
-        const int column = header->logicalIndex(v);
-        if (!view->isColumnHidden(column)) {
-            view->setCurrentIndex(at.siblingAtColumn(column));
-            return;
-        }
-    }
-    addRecord();
-}
-
-bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event) {
-    // An open cell editor takes the keys itself; these are the grid's own.
-    if (watched == grid()->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            enterPressed();
-            return true;
-        }
-    }
-    return ListWindow::eventFilter(watched, event);
-}
-
-// Closing drops a row still being typed.
-void CatalogueWindow::reject() {
-    if (view().editInGrid)
-        grid()->model()->discardRow();
-    ListWindow::reject();
-}
-
 void CatalogueWindow::applyMode() {
     if (!view().paged)
         return;
@@ -453,17 +372,6 @@ void CatalogueWindow::applyMode() {
     m_totalRows->setVisible(!full);
 }
 
-bool CatalogueWindow::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const DatabaseError& e) {
-        QApplication::restoreOverrideCursor();
-        showError(this, e.message());
-        return false;
-    }
-}
-
 // Every showing starts a fresh editor (the copy mode may have changed), rebuilds the tree and
 // rereads the page size before the base lists all rows.
 void CatalogueWindow::showEvent(QShowEvent* event) {
@@ -471,7 +379,7 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
     m_editor = nullptr;
     m_session.reset();
     applyMode();
-    guarded([this] {
+    guarded(this, [this] {
         m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_kind.classScheme));
         if (!view().allClassesText.isEmpty()) {
             // The classes hang below the "all" node.
@@ -484,39 +392,40 @@ void CatalogueWindow::showEvent(QShowEvent* event) {
             m_tree->addTopLevelItem(all);
         }
         m_tree->expandAll();
-        m_pageSize =
-            db().scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt();
+        m_pageSize = cataloguePageSize(db());
     });
     ListWindow::showEvent(event);
 }
 
-// Pages are cut by ID, so a list keeps only the condition of what it is asked for (not the
-// builder's sort terms); the condition is wrapped before paging.
-bool CatalogueWindow::listRows(const QString& whereText, const QVariantList& params,
-                               const QString& orderBy) {
-    if (!view().paged) {
-        // A row being typed is stored first, or stays with the list when it cannot be.
-        if (view().editInGrid && !storePendingRow())
-            return false;
-        m_condition = ListCondition::fromWhere(whereText, params);
-        return ListWindow::listRows(whereText, params, orderBy);
-    }
-    return list(ListCondition::fromWhere(whereText, params));
+bool CatalogueWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    if (view().paged)
+        return list(condition, order);
+    // A row being typed is stored first, or stays with the list when it cannot be.
+    if (view().editInGrid && !storePendingRow())
+        return false;
+    if (!ListWindow::listRows(condition, order))
+        return false;
+    m_condition = condition;
+    m_order = order;
+    return true;
 }
 
-bool CatalogueWindow::list(const ListCondition& condition) {
+bool CatalogueWindow::list(const ListCondition& condition, const QStringList& order) {
     if (!view().paged)
-        return listRows(condition.where(), condition.params, {});
-    m_condition = condition;
-    return guarded([this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pager->reset(m_condition, m_pageSize);
-        updateCounters();
-        for (QPushButton* b : m_pagingButtons)
-            b->setEnabled(m_pager->canPage());
-        showPage(m_pager->first());
-        QApplication::restoreOverrideCursor();
-    });
+        return listRows(condition, order);
+    return guarded(
+        this,
+        [&] {
+            m_pager->reset(condition, m_pageSize, order);
+            m_condition = condition;
+            m_order = order;
+            updateCounters();
+            for (QPushButton* b : m_pagingButtons)
+                b->setEnabled(m_pager->canPage());
+            m_pager->first();
+            showPage();
+        },
+        Busy::Wait);
 }
 
 void CatalogueWindow::updateCounters() {
@@ -549,19 +458,8 @@ QString CatalogueWindow::counterText(const QString& caption) const {
     return l ? l->text() : QString();
 }
 
-void CatalogueWindow::showPage(const QList<QVariantMap>& rows) {
-    QStringList marks;
-    QVariantList ids;
-    for (const QVariantMap& r : rows) {
-        marks << QStringLiteral("?");
-        ids << r.value(QStringLiteral("ID"));
-    }
-    const QString columns = m_pager->columnList();
-    GridSource source{QStringLiteral("select %1 from [%2] where ").arg(columns, m_kind.itemTable) +
-                          (ids.isEmpty() ? QStringLiteral("1=0")
-                                         : QStringLiteral("[ID] in (%1)").arg(marks.join(u','))),
-                      ids, QStringLiteral("[ID]")};
-    if (!grid()->load(source))
+void CatalogueWindow::showPage() {
+    if (!grid()->load(m_pager->pageQuery()))
         showError(this, grid()->lastError());
     if (m_pageLabel)
         m_pageLabel->setText(m_pager->pageLabel());
@@ -573,23 +471,38 @@ void CatalogueWindow::refreshPage() {
             showError(this, grid()->lastError());
         return;
     }
-    guarded([this] { showPage(m_pager->go(m_pager->page())); });
+    guarded(this, [this] {
+        m_pager->go(m_pager->page());
+        showPage();
+    });
 }
 
 void CatalogueWindow::firstPage() {
-    guarded([this] { showPage(m_pager->first()); });
+    guarded(this, [this] {
+        m_pager->first();
+        showPage();
+    });
 }
 
 void CatalogueWindow::previousPage() {
-    guarded([this] { showPage(m_pager->previous()); });
+    guarded(this, [this] {
+        m_pager->previous();
+        showPage();
+    });
 }
 
 void CatalogueWindow::nextPage() {
-    guarded([this] { showPage(m_pager->next()); });
+    guarded(this, [this] {
+        m_pager->next();
+        showPage();
+    });
 }
 
 void CatalogueWindow::lastPage() {
-    guarded([this] { showPage(m_pager->last()); });
+    guarded(this, [this] {
+        m_pager->last();
+        showPage();
+    });
 }
 
 bool CatalogueWindow::classClicked(QTreeWidgetItem* item) {
@@ -679,16 +592,22 @@ bool CatalogueWindow::deleteCurrent() {
     const qint64 id = currentId();
     if (id == 0)
         return false;
-    std::optional<QSqlRecord> row;
-    if (!guarded([&] {
-            row = db().row(QStringLiteral("select * from [%1] where [ID]=?").arg(m_kind.itemTable),
-                           {id});
-        }) ||
+    std::optional<QVariantMap> row;
+    std::optional<QString> refusal;
+    if (!guarded(this,
+                 [&] {
+                     row = itemRow(db(), m_kind, id);
+                     refusal = openLoanRefusal(db(), m_kind, id);
+                 }) ||
         !row)
         return false;
-    QVariantMap book;
-    for (int i = 0; i < row->count(); ++i)
-        book.insert(row->fieldName(i), row->value(i));
+    // A lent item is refused at once, naming its reader, before any question; the deletion
+    // itself checks again.
+    if (refusal) {
+        showNotice(this, *refusal);
+        return false;
+    }
+    const QVariantMap& book = *row;
     if (!view().outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, m_kind) &&
         !askYesNo(this, view().outQuestion, view().questionTitle))
         return false;
@@ -698,7 +617,7 @@ bool CatalogueWindow::deleteCurrent() {
     if (!askYesNo(this, question, view().questionTitle))
         return false;
     WithdrawalResult r;
-    if (!guarded([&] {
+    if (!guarded(this, [&] {
             if (view().withdrawOnDelete)
                 r = withdrawItems(db(), m_kind, {id}, deletionNote(db(), m_settings.operatorName));
             else
@@ -709,7 +628,7 @@ bool CatalogueWindow::deleteCurrent() {
         showNotice(this, r.outcome.message);
         return false;
     }
-    return list(m_condition);
+    return list(m_condition, m_order);
 }
 
 void CatalogueWindow::beforeDeleteMarked(Database& db) {
@@ -728,7 +647,7 @@ bool CatalogueWindow::deleteMarked() {
         return deleted;
     }
     QList<qint64> ids;
-    if (!guarded([&] { ids = markedIds(db(), m_kind); }))
+    if (!guarded(this, [&] { ids = markedIds(db(), m_kind); }))
         return false;
     if (ids.isEmpty()) {
         showNotice(this, marking::kNoneMarked);
@@ -741,7 +660,7 @@ bool CatalogueWindow::deleteMarked() {
     ProgressWindow progress(this);
     progress.start(QStringLiteral("系统正在执行删除操作... 0"));
     WithdrawalResult r;
-    bool ok = guarded([&] {
+    bool ok = guarded(this, [&] {
         r = withdrawItems(db(), m_kind, ids, deletionNote(db(), m_settings.operatorName),
                           &progress);
     });
@@ -758,16 +677,9 @@ bool CatalogueWindow::deleteMarked() {
 }
 
 QList<QVariantMap> CatalogueWindow::pageRows() const {
-    if (!view().paged) {
-        QSqlQuery q = db().run(grid()->model()->currentSql(), grid()->model()->source().params);
-        return report::rowsOf(q);
-    }
-    QList<QVariantMap> rows;
-    for (qint64 id : m_pager->ids())
-        if (auto r = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_kind.itemTable), {id}))
-            rows.append(recordMap(*r));
-    return rows;
+    if (!view().paged)
+        return grid()->model()->listedRows();
+    return itemRows(db(), m_kind, m_pager->ids());
 }
 
 void CatalogueWindow::printLabels(const QString& templateName) {
@@ -776,7 +688,7 @@ void CatalogueWindow::printLabels(const QString& templateName) {
 
 void CatalogueWindow::previewLabels(const QString& templateName) {
     QList<QVariantMap> rows;
-    if (!guarded([&] { rows = pageRows(); }))
+    if (!guarded(this, [&] { rows = pageRows(); }))
         return;
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
 }
@@ -802,13 +714,13 @@ void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& sessio
     editor.setWindowTitle(editor.form().addTitle);
     editor.exec();
     if (session.saved())
-        list(m_condition);
+        list(m_condition, m_order);
 }
 
 void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {
     const qint64 id = currentId();
     bool opened = false;
-    if (id == 0 || !guarded([&] { opened = session.beginEdit(id); }) || !opened)
+    if (id == 0 || !guarded(this, [&] { opened = session.beginEdit(id); }) || !opened)
         return;
     editor.setWindowTitle(editor.form().changeTitle);
     editor.exec();

@@ -26,9 +26,6 @@ struct CatalogueExtras {
     QList<ListMenuEntry> gridMenu{};
 };
 
-// Rows of items that are out, or with no copy left on the shelf, painted pink.
-RowPainter outOfShelfRows(const ItemKind& kind);
-
 // The values a catalogue window reads when it is shown.
 struct CatalogueSettings {
     bool fullMode = true; // ViewMode "61730"; "0" is the reduced mode
@@ -73,6 +70,8 @@ public:
     const ListCondition& condition() const { return m_condition; }
     // The current item's picture above the class tree; null where the kind shows none there.
     QLabel* picture() const { return m_picture; }
+    // The sort terms the list was asked for; none: the window's own order.
+    const QStringList& order() const { return m_order; }
     // The cover and loan tabs beside the list; null when the window declares none.
     ItemDetailPanel* detailPanel() const { return m_detail; }
 
@@ -80,7 +79,9 @@ public:
     virtual void addRecord();
     virtual void changeRecord();
     void toggleClassTree();
-    bool list(const ListCondition& condition);
+    // Lists the rows under the condition in the order of the terms (none: by ID, or the
+    // unpaged list's own order); a refused condition leaves the list as it was.
+    bool list(const ListCondition& condition, const QStringList& order = {});
     bool classClicked(QTreeWidgetItem* item);
     void firstPage();
     void previousPage();
@@ -97,17 +98,12 @@ public:
     // The label template over the page shown: its print preview, or the designer.
     void previewLabels(const QString& templateName);
     void designLabels(const QString& templateName);
-    // Edit in grid: stores the row with unstored edits; on failure the database's message
-    // is shown and the row stays current for correction. A new row left blank is dropped.
-    bool storePendingRow();
     // Edit in grid: appends a new row with these values and starts editing it.
     bool appendRow(const QVariantMap& values);
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    bool listRows(const ListCondition& condition, const QStringList& order) override;
     // The session and the editor of the kind; a window with an editor of its own makes it.
     virtual std::unique_ptr<RecordEditSession> makeSession();
     virtual RecordEditor* makeEditor(RecordEditSession& session);
@@ -116,7 +112,8 @@ protected:
     virtual void currentRowChanged(qint64 id);
     // Marked items with open loans are refused, inside the deletion's transaction.
     void beforeDeleteMarked(Database& db) override;
-    // The whole rows of the page shown, in its order (the whole list when unpaged).
+    // The whole rows the window shows, in its order: the page shown, or the whole list of
+    // an unpaged window.
     QList<QVariantMap> pageRows() const;
     // The editor on a new record (the list is redone when one was stored) or on the current
     // one (its page shown again).
@@ -135,13 +132,11 @@ private:
     void showCurrentPicture();
     QLayout* pagingBar();
     QWidget* counterBar();
-    void showPage(const QList<QVariantMap>& rows);
+    // Shows the page the pager moved to.
+    void showPage();
     void updateCounters();
     void applyMode();
-    bool guarded(const std::function<void()>& work);
     void watchRows(QItemSelectionModel* selection);
-    void enterPressed();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     const ItemKind& m_kind;
     CatalogueSettings m_settings;
@@ -150,6 +145,7 @@ private:
     RecordEditor* m_editor = nullptr;
     bool m_management = true;
     ListCondition m_condition;
+    QStringList m_order;
     int m_pageSize = 100;
     std::unique_ptr<BookPager> m_pager;
     ClassTreeWidget* m_tree = nullptr;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace cangshu {
 
@@ -32,9 +33,17 @@ PeriodicalEditor::PeriodicalEditor(Database& db, const Home& home, PeriodicalEdi
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, &PeriodicalEditor::search);
     }
-    // Typing into a box chooses its search; Enter in the title box searches too.
+    // Typing into a box chooses its search; choosing an option selects its box's text for
+    // typing over; Enter in the title box searches too.
     connect(issnBox(), &QLineEdit::textEdited, this, [this] { chooseOption(false); });
     connect(titleBox(), &QLineEdit::textEdited, this, [this] { chooseOption(true); });
+    for (const bool byTitle : {false, true})
+        connect(searchOption(byTitle ? 1 : 0), &QRadioButton::clicked, this, [this, byTitle] {
+            chooseOption(byTitle);
+            QLineEdit* box = byTitle ? titleBox() : issnBox();
+            box->setFocus();
+            box->selectAll();
+        });
     titleBox()->installEventFilter(this);
     // A double-click on the number asks for one, as "自动编号" does.
     field(u"期刊编号"_s)->installEventFilter(this);
@@ -42,6 +51,7 @@ PeriodicalEditor::PeriodicalEditor(Database& db, const Home& home, PeriodicalEdi
 
 void PeriodicalEditor::chooseOption(bool byTitle) {
     m_byTitle = byTitle;
+    searchOption(byTitle ? 1 : 0)->setChecked(true);
 }
 
 void PeriodicalEditor::search() {

@@ -1,6 +1,8 @@
 #include "PeriodicalWindow.h"
 
 #include "PeriodicalContentsWindow.h"
+#include "catalogue/ItemRows.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 namespace cangshu {
@@ -48,15 +50,12 @@ std::optional<std::pair<QString, QString>> PeriodicalWindow::currentIssue() {
     const qint64 id = currentId();
     if (id == 0)
         return std::nullopt;
-    try {
-        if (const auto r = db().row(u"select [%1],[期刊刊次] from [%2] where [ID]=?"_s.arg(
-                                        kind().titleColumn, kind().itemTable),
-                                    {id}))
-            return std::pair{r->value(0).toString(), r->value(1).toString()};
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
-    return std::nullopt;
+    const QString title = kind().titleColumn;
+    const auto r = guardedValue(
+        this, [&] { return itemRow(db(), kind(), id, u"[%1],[期刊刊次]"_s.arg(title)); });
+    if (!r || !*r)
+        return std::nullopt;
+    return std::pair{(*r)->value(title).toString(), (*r)->value(u"期刊刊次"_s).toString()};
 }
 
 void PeriodicalWindow::openContents(const std::function<void(PeriodicalContentsWindow&)>& prepare) {

@@ -1,6 +1,7 @@
 #include "WithdrawalDialog.h"
 
 #include "core/Money.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -129,7 +130,7 @@ void WithdrawalDialog::findItem() {
         clearItem();
         m_number->setFocus();
     };
-    try {
+    guarded(this, [&] {
         WithdrawalDesk::FindResult r = m_desk.find(m_number->text());
         if (!r.candidates.isEmpty()) {
             QList<qint64> ids;
@@ -151,9 +152,7 @@ void WithdrawalDialog::findItem() {
             again();
             m_number->selectAll();
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void WithdrawalDialog::pickItem() {
@@ -176,19 +175,18 @@ bool WithdrawalDialog::withdrawFound() {
     }
     if (!askYesNo(this, t.confirm, QStringLiteral("提示")))
         return false;
-    try {
-        const Outcome o = m_desk.withdraw(m_number->text(), {m_date->date(), m_reason->text(),
-                                                             m_remark->toPlainText(), m_operator});
-        if (!o.ok) {
-            showNotice(this, o.message);
-            m_number->setFocus();
-            return false;
-        }
-        showSuccess(this, o.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> o = guardedValue(this, [&] {
+        return m_desk.withdraw(m_number->text(), {m_date->date(), m_reason->text(),
+                                                  m_remark->toPlainText(), m_operator});
+    });
+    if (!o)
+        return false;
+    if (!o->ok) {
+        showNotice(this, o->message);
+        m_number->setFocus();
         return false;
     }
+    showSuccess(this, o->message);
     // The date, reason and remark stay for the next item.
     m_number->clear();
     clearItem();

@@ -77,7 +77,7 @@ void addCirculationWindows(WindowFactories& factories) {
                    [](ShellContext& c, QWidget* window, const Command& command) {
                        auto* w = static_cast<DepositJournalWindow*>(window);
                        w->setWindowTitle(QStringLiteral("读者充押金"));
-                       w->setManagement(command.text == QStringLiteral("读者充扣押金管理"));
+                       w->setManagement(!command.query);
                        w->setOperatorName(c.session.operatorName);
                        w->setWindowState(w->windowState() | Qt::WindowMaximized);
                    }});

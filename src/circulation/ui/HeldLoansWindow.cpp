@@ -1,5 +1,6 @@
 #include "HeldLoansWindow.h"
 
+#include "circulation/DeskLookups.h"
 #include "core/ItemKind.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
@@ -39,12 +40,8 @@ HeldLoansWindow::HeldLoansWindow(Database& db, const ItemKind& kind, const QStri
         selected << QStringLiteral("%1.[%2]").arg(alias(c.from), c.column.field);
     }
     m_grid->setColumns(columns);
-    const bool loaded = m_grid->load(
-        {QStringLiteral("select %1 from [%2] b, [读者资料] r, [%3] l where b.[ID]=l.[%4] and "
-                        "r.[读者编号]=l.[读者索引] and l.[读者索引]=?")
-             .arg(selected.join(QStringLiteral(", ")), k.itemTable, k.loanTable, k.indexColumn),
-         {readerNumber},
-         QStringLiteral("[借阅日期]")});
+    const bool loaded =
+        m_grid->load(heldLoans(k, selected.join(QStringLiteral(", ")), readerNumber));
     if (!loaded)
         showError(this, m_grid->lastError());
 

@@ -2,6 +2,7 @@
 
 #include "HeldLoansWindow.h"
 #include "ReaderPanel.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -165,7 +166,7 @@ void LendWindow::showRefusal(const Outcome& outcome, bool fromAddition) {
 
 void LendWindow::lookupReader() {
     const std::optional<Outcome> found =
-        attempt([this] { return m_desk->identifyReader(m_reader->number()); });
+        guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
         return;
     // A new or refused reader starts with an empty pending list.
@@ -206,7 +207,7 @@ void LendWindow::addItem(ItemSearch by) {
     QLineEdit* field = searchField(by);
     if (!field)
         return;
-    try {
+    guarded(this, [&] {
         const LendingDesk::AddResult r = m_desk->addItem(by, field->text());
         if (r.candidates.isEmpty()) {
             afterAdd(r.outcome, by);
@@ -220,13 +221,11 @@ void LendWindow::addItem(ItemSearch by) {
         if (!chosen)
             return;
         afterAdd(m_desk->addChosen(*chosen), by);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void LendWindow::lend() {
-    const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
+    const std::optional<Outcome> done = guardedValue(this, [this] { return m_desk->commit(); });
     if (!done)
         return;
     const Outcome& outcome = *done;

@@ -19,9 +19,4 @@ OverdueWindow::OverdueWindow(Database& db, const Home& home, const ItemKind& kin
     : ListWindow(db, home, declaration(OverdueList::of(kind)), ListMode::Query, parent),
       m_list(OverdueList::of(kind)) {}
 
-bool OverdueWindow::listRows(const QString&, const QVariantList&, const QString&) {
-    // The list has no search: every showing lists the same condition as of today.
-    return loadOrReport({m_list.select(), m_list.params(db()), OverdueList::orderBy()});
-}
-
 } // namespace cangshu

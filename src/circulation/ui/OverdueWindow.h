@@ -12,8 +12,8 @@ public:
     OverdueWindow(Database& db, const Home& home, const ItemKind& kind, QWidget* parent = nullptr);
 
 protected:
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    // The list has no search: every showing lists it as of today.
+    ListQuery listQuery() const override { return m_list.query(db()); }
 
 private:
     static ListWindowSpec declaration(const OverdueList& list);

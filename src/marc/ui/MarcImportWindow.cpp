@@ -344,8 +344,7 @@ bool MarcImportWindow::runImport(MarcImportTarget target, const QString& questio
         BackgroundJob job(m_db, [&outcome, preview = m_preview, mappings = m_mappings,
                                  options](Database& db, ProgressSink& sink) {
             outcome = importMarcPreview(db, preview, mappings, options, &sink);
-            return outcome.refused ? Outcome::refused(outcome.message)
-                                   : Outcome::done(outcome.message);
+            return Outcome(outcome);
         });
         m_job = &job;
         const Outcome done = [&] {
@@ -353,16 +352,15 @@ bool MarcImportWindow::runImport(MarcImportTarget target, const QString& questio
             return job.run(&progress);
         }();
         m_job = nullptr;
-        if (!done.ok && !outcome.refused) {
+        if (!done.ok && outcome.ok) {
             // The job failed before or outside the import (no connection, an engine error).
             outcome = MarcImportOutcome();
-            outcome.refused = true;
-            outcome.message = done.message;
+            outcome.refuse(done.message, Reason::DatabaseFailed);
         }
         progress.finish();
     }
     m_lastOutcome = outcome;
-    if (outcome.refused) {
+    if (!outcome.ok) {
         showNotice(this, outcome.message);
         return false;
     }

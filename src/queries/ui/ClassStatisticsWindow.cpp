@@ -1,5 +1,6 @@
 #include "ClassStatisticsWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 
@@ -46,13 +47,11 @@ void ClassStatisticsWindow::setSettings(bool oneToOne, const QString& kindCondit
 }
 
 bool ClassStatisticsWindow::compute() {
-    try {
-        m_result = classStatistics(m_db, m_kind, m_oneToOne, m_kindCondition, period());
-        storeClassStatistics(m_db, m_result);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            m_result = classStatistics(m_db, m_kind, m_oneToOne, m_kindCondition, period());
+            storeClassStatistics(m_db, m_result);
+        }))
         return false;
-    }
     // The figures keep the rule that an item counts for every top class whose number begins
     // its class number; the grid says so where two classes overlap.
     grid()->view()->setToolTip(

@@ -3,6 +3,8 @@
 #include "catalogue/ClassTree.h"
 #include "core/KindColumns.h"
 #include "readers/CardDevices.h"
+#include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QLineEdit>
@@ -32,6 +34,7 @@ ListWindowSpec findSpec(const ItemKind* kind, FindWindow* self) {
         s.columns = v.columns;
         s.searchFields = v.searchFields;
         s.layoutName = v.layoutName;
+        s.rowPainter = outOfShelfRows(*kind);
         s.reportTitle = v.reportTitle;
     } else {
         s.title = u"读者资料查询"_s;
@@ -99,24 +102,21 @@ void FindWindow::showPreset(const PresetList& preset) {
         return;
     }
     setWindowTitle(preset.title);
-    listWhere(preset.condition, preset.params, preset.orderBy);
+    listWhere(preset.condition, preset.params, orderTerms(preset.orderBy));
 }
 
 void FindWindow::fillTree() {
     m_tree->clear();
-    try {
+    guarded(this, [&] {
         if (!m_kind) {
             auto* root = new QTreeWidgetItem(m_tree, {kAllReaders});
-            for (const QSqlRecord& r :
-                 db().rows(u"select [类型名称] from [读者类型] order by [类型名称]"_s))
-                new QTreeWidgetItem(root, {r.value(0).toString()});
+            for (const QString& name : readerTypeNames(db()))
+                new QTreeWidgetItem(root, {name});
         } else {
             addClassItems(nullptr, m_tree,
                           loadClassTreeForDisplay(db(), home(), m_kind->classScheme));
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     m_tree->expandAll();
 }
 
@@ -140,7 +140,7 @@ bool FindWindow::listClass(const QString& nodeText) {
 
 bool FindWindow::listExpired() {
     const auto expired = presetList(u"读者借阅证到期查询"_s, db().today());
-    return listWhere(expired->condition, expired->params, expired->orderBy);
+    return listWhere(expired->condition, expired->params, orderTerms(expired->orderBy));
 }
 
 bool FindWindow::readCardSearch() {

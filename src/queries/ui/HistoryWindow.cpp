@@ -53,17 +53,13 @@ bool HistoryWindow::list(const HistoryQuery& query) {
             itemNumberBox()->setFocus();
         return false;
     }
-    return loadOrReport({query.select, query.params, query.orderBy, query.totals});
+    return loadOrReport(query.query);
 }
 
-bool HistoryWindow::listRows(const QString& whereText, const QVariantList& params,
-                             const QString& orderBy) {
-    (void)params; // the builder's conditions carry their values
-    if (whereText.isEmpty())
+bool HistoryWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    if (condition.isEmpty())
         return list(m_queries.all());
-    static const QString where = QStringLiteral(" where ");
-    return list(m_queries.withCondition(
-        whereText.startsWith(where) ? whereText.mid(where.size()) : whereText, orderBy));
+    return list(m_queries.withCondition(condition, order));
 }
 
 bool HistoryWindow::searchField(int index) {
@@ -87,8 +83,8 @@ bool HistoryWindow::showToday() {
     return list(m_queries.today());
 }
 
-bool HistoryWindow::listCondition(const QString& condition, const QString& orderBy) {
-    return list(m_queries.withCondition(condition, orderBy));
+bool HistoryWindow::listCondition(const QString& condition, const QStringList& order) {
+    return list(m_queries.withCondition({condition}, order));
 }
 
 void HistoryWindow::readCard() {

@@ -28,7 +28,7 @@ public:
     bool searchReader();
     bool searchField(int index) override;
     bool showOverdue();
-    bool listCondition(const QString& condition, const QString& orderBy = {});
+    bool listCondition(const QString& condition, const QStringList& order = {});
     void readCard();
     // The day's list of the "today" menu, under the title "【<today>】 借出图书".
     bool showToday();
@@ -42,8 +42,7 @@ public:
 
 protected:
     // The whole join, or a condition of the builder inside it.
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    bool listRows(const ListCondition& condition, const QStringList& order) override;
 
 private:
     static ListWindowSpec declaration(const HistoryList& list, HistoryWindow* self);

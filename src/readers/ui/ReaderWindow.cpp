@@ -4,9 +4,10 @@
 #include "core/LoanJoin.h"
 #include "readers/Photos.h"
 #include "readers/ReaderStatus.h"
-#include "report/PrintJob.h"
+#include "readers/ReaderTypes.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 #include "widgets/WindowOpener.h"
@@ -46,11 +47,11 @@ QList<LoanTab> loanTabList() {
 }
 
 // The loans of one reader: the item, the reader and the loan row joined.
-GridSource loanSource(const LoanTab& t, const QString& number) {
+ListQuery loanSource(const LoanTab& t, const QString& number) {
     QStringList fields;
     for (const GridColumn& c : t.columns())
         fields << c.field;
-    return {loansOfReader(*t.kind, t.history, fields), {number}, {}};
+    return loansOfReader(*t.kind, t.history, fields, number);
 }
 
 } // namespace
@@ -181,13 +182,10 @@ void ReaderWindow::showEvent(QShowEvent* event) {
 void ReaderWindow::fillTree() {
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {allReaders});
-    try {
-        for (const QSqlRecord& r :
-             db().rows(QStringLiteral("select [类型名称] from [读者类型] order by [类型名称]")))
-            new QTreeWidgetItem(root, {r.value(0).toString()});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] {
+        for (const QString& name : readerTypeNames(db()))
+            new QTreeWidgetItem(root, {name});
+    });
     m_tree->expandAll();
 }
 
@@ -279,23 +277,22 @@ bool ReaderWindow::deleteCurrent() {
     const QString number = currentNumber();
     const QString name =
         grid()->model()->fieldValue(current.row(), QStringLiteral("读者姓名")).toString();
-    try {
-        const QString refusal = openLoansRefusal(db(), number);
-        if (!refusal.isEmpty()) {
-            showNotice(this, refusal);
-            return false;
-        }
-        if (!askYesNo(this, QStringLiteral("是否确定删除读者：《%1》？").arg(name)))
-            return false;
-        const Outcome o = deleteReader(db(), number);
-        if (!o.ok) {
-            showNotice(this, o.message);
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const bool deleted =
+        guardedValue(this, [&] {
+            const QString refusal = openLoansRefusal(db(), number);
+            if (!refusal.isEmpty()) {
+                showNotice(this, refusal);
+                return false;
+            }
+            if (!askYesNo(this, QStringLiteral("是否确定删除读者：《%1》？").arg(name)))
+                return false;
+            const Outcome o = deleteReader(db(), number);
+            if (!o.ok)
+                showNotice(this, o.message);
+            return o.ok;
+        }).value_or(false);
+    if (!deleted)
         return false;
-    }
     grid()->reload();
     return true;
 }
@@ -306,14 +303,13 @@ bool ReaderWindow::deleteMarkedReaders() {
     if (!askYesNo(this, marking::kConfirmFirst, QStringLiteral("提示")) ||
         !askYesNo(this, marking::kConfirmSecond))
         return false;
-    try {
-        const Outcome o = cangshu::deleteMarkedReaders(db());
-        if (!o.ok) {
-            showNotice(this, o.message);
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> deleted =
+        guardedValue(this, [&] { return cangshu::deleteMarkedReaders(db()); });
+    if (!deleted)
+        return false;
+    const Outcome& o = *deleted;
+    if (!o.ok) {
+        showNotice(this, o.message);
         return false;
     }
     showAll();
@@ -361,26 +357,21 @@ void ReaderWindow::refreshPinyin() {
 }
 
 QList<QVariantMap> ReaderWindow::listedRows() {
-    QSqlQuery q = db().run(grid()->model()->currentSql(), grid()->model()->source().params);
-    return report::rowsOf(q);
+    return grid()->model()->listedRows();
 }
 
 void ReaderWindow::printCards(const QString& templateName) {
-    try {
+    guarded(this, [&] {
         report::ReportPreviewWindow::showTemplate(this, m_context.home.reportFolder(), templateName,
                                                   listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderWindow::designCards(const QString& templateName) {
-    try {
+    guarded(this, [&] {
         report::ReportDesigner::design(this, m_context.home.reportFolder(), templateName,
                                        listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderWindow::showBookLoans(bool returned) {
