@@ -286,10 +286,16 @@ protected:
         ASSERT_EQ(runCli(init), 0);
         m_startup = std::make_unique<StartupState>(startUp(m_home, kLent));
         ASSERT_TRUE(m_startup->library) << m_startup->errors.join(u'|').toStdString();
-        createMapTables(db());
-        // The workstations' role reads and writes the library's tables: these too.
-        if (db().isPostgres())
-            grantApplicationRole(db());
+        if (GetParam() == Engine::PostgreSQL) {
+            // On a server the tables are the owner's to create; the server's roles then get
+            // their rights on them as `init --server` gave them on the shipped ones.
+            const std::unique_ptr<Database> owner = openWorkstation(Engine::PostgreSQL, {});
+            createMapTables(*owner);
+            for (const ServerRoleSetUp& role : serverRoles())
+                role.setUp(*owner);
+        } else {
+            createMapTables(db());
+        }
         db().execute(
             u"insert into [读者资料] ([读者编号],[读者姓名],[读者类型],[读者状态],"
             "[无限制],[押金金额],[借阅次数]) values ('R1','张三','学生','正常','是',0,0)"_s);
@@ -470,13 +476,14 @@ TEST_P(FurtherKindTest, LentAndReturnedAtTheDeskAndThroughTheCommandLine) {
     db().clock().setToday(later);
     const OverdueList overdue = OverdueList::of(maps());
     EXPECT_EQ(overdue.title, u"地图未还超期查询"_s);
-    QSqlQuery q = db().run(overdue.select(), overdue.params(db()));
+    const ListQuery overdueQuery = overdue.query(db());
+    QSqlQuery q = db().run(overdueQuery.sql(), overdueQuery.params());
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(u"地图编号"_s).toString(), u"M1"_s);
     EXPECT_FALSE(q.next());
     const HistoryQueries loans(db(), HistoryList::loansOf(maps()));
     const HistoryQuery byReader = loans.byReaderNumber(u"R1"_s);
-    QSqlQuery open = db().run(byReader.select, byReader.params);
+    QSqlQuery open = db().run(byReader.query.sql(), byReader.query.params());
     ASSERT_TRUE(open.next());
     EXPECT_EQ(open.value(u"地图名称"_s).toString(), u"中国地形图"_s);
     EXPECT_FALSE(open.next());
@@ -488,7 +495,8 @@ TEST_P(FurtherKindTest, LentAndReturnedAtTheDeskAndThroughTheCommandLine) {
                                        "(select [ID] from [地图资料] where [地图编号]='M1')"_s)),
               *Money::parse(u"1"_s));
     const HistoryQueries returns(db(), HistoryList::returnsOf(maps()));
-    QSqlQuery back = db().run(returns.all().select);
+    const ListQuery all = returns.all().query;
+    QSqlQuery back = db().run(all.sql(), all.params());
     int returned = 0;
     while (back.next())
         ++returned;
