@@ -6,8 +6,8 @@ namespace cangshu {
 
 class PeriodicalIssnSearch;
 
-// The periodical editor: the record editor over the periodicals with their field table,
-// opened as "添加新期刊资料" or "修改期刊资料".
+// The periodical editor: the record editor over the periodicals with the fields and titles
+// their kind declares, and the ISSN search.
 class PeriodicalEditor : public RecordEditor {
     Q_OBJECT
 public:

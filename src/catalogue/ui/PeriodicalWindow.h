@@ -6,8 +6,8 @@ namespace cangshu {
 
 class PeriodicalContentsWindow;
 
-// "期刊资料管理": the catalogue window over 期刊资料 with the periodical editor, the cover
-// file and the borrower and history tabs, the one label template and the way to the
+// The periodicals' catalogue window as their kind declares it, with the periodical editor, the
+// cover file and the borrower and history tabs, the one label template and the way to the
 // periodical contents.
 class PeriodicalWindow : public CatalogueWindow {
     Q_OBJECT
