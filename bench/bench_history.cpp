@@ -46,7 +46,7 @@ std::unique_ptr<GridModel> returnHistoryGrid(Database& db, const HistoryView& vi
 // operator sees; with footer, the grid then counts the footer from the database.
 void returnHistoryAll(benchmark::State& state, bool footer) {
     Database& db = *library().library;
-    const HistoryQueries queries(db, HistoryKind::BookReturns);
+    const HistoryQueries queries(db, HistoryList::returnsOf(ItemKind::books()));
     const auto grid = returnHistoryGrid(db, queries.view());
     for (auto _ : state) {
         const HistoryQuery q = queries.all();
@@ -79,7 +79,7 @@ BENCHMARK(BM_ReturnHistoryFirstRowsAndFooter)->Unit(benchmark::kMillisecond);
 
 void BM_ExportHistoryXlsx(benchmark::State& state) {
     Database& db = *library().library;
-    const HistoryQueries queries(db, HistoryKind::BookReturns);
+    const HistoryQueries queries(db, HistoryList::returnsOf(ItemKind::books()));
     QTemporaryDir dir;
     for (auto _ : state) {
         const ListQuery q = queries.all().query;

@@ -256,8 +256,8 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
         c.lent = number(5);
         c.remaining = number(6);
     }
-    // 书籍种类 is a count of books: the kind columns are those of the book table.
-    if (t.id != ItemKindId::Books)
+    // 书籍种类 counts titles by the operator's kind columns, which are only some kinds' columns.
+    if (!t.titleKinds)
         return c;
     // Under a condition SQLite would otherwise walk the whole kind index for its order and
     // fetch every row to test the condition; "+" keeps the order out of it, so the rows met

@@ -1,6 +1,7 @@
 #include "ServerRole.h"
 #include "SqlNames.h"
 
+#include "ItemKind.h"
 #include "OperatorSqlDetail.h"
 #include "PostgresNative.h"
 
@@ -193,7 +194,7 @@ bool maySetUpServerRoles(const Database& db) {
         .scalar(u"select r.rolsuper or (r.rolcreaterole and coalesce((select "
                 "pg_get_userbyid(c.relowner) = current_user from pg_class c where c.oid = "
                 "to_regclass(?)), false)) from pg_roles r where r.rolname = current_user"_s,
-                {u"\"%1\""_s.arg(db.dialect().storedName(u"书籍资料"_s))}, false)
+                {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))}, false)
         .toBool();
 }
 

@@ -12,14 +12,6 @@ LabelTable LabelTable::of(const cangshu::ItemKind& kind) {
     return {kind.itemTable, kind.numberColumn, kind.classColumn, true};
 }
 
-LabelTable LabelTable::books() {
-    return of(cangshu::ItemKind::books());
-}
-
-LabelTable LabelTable::periodicals() {
-    return of(cangshu::ItemKind::periodicals());
-}
-
 LabelTable LabelTable::readers() {
     return {QStringLiteral("读者资料"), QStringLiteral("读者编号"), QStringLiteral("读者类型"),
             false};

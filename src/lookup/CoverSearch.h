@@ -11,9 +11,6 @@ class QNetworkReply;
 
 namespace cangshu {
 
-inline const QString kNoCoverService = QStringLiteral(
-    "没有设置封面服务：请在 set_ini/init_ini.ini 的 [cover] 中设置 site= 或 imagesearch=");
-
 // How a cover search ended.
 struct CoverResult {
     bool found = false; // bookpic/<ISBN>.jpg was stored

@@ -4,6 +4,7 @@
 #include "TemplateFiles.h"
 #include "core/Database.h"
 #include "core/FileTarget.h"
+#include "core/ItemKind.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -105,15 +106,16 @@ QSqlQuery tableQuery(const Database& db, const QString& table) {
             name = t;
     if (name.isEmpty())
         throw DatabaseError(QStringLiteral("数据库中没有表“%1”。").arg(table), {});
+    // An item kind's table in number order; the readers and the custom barcodes by theirs.
     static const QHash<QString, QString> orderColumns{
-        {QStringLiteral("书籍资料"), QStringLiteral("书籍编号")},
-        {QStringLiteral("期刊资料"), QStringLiteral("期刊编号")},
-        {QStringLiteral("音像制品"), QStringLiteral("编号")},
         {QStringLiteral("读者资料"), QStringLiteral("读者编号")},
         {QStringLiteral("barcode"), QStringLiteral("条形码")}};
     QString sql = QStringLiteral("select * from [%1]").arg(name);
-    const QString order = orderColumns.value(
-        name.toLower() == QLatin1String("barcode") ? QStringLiteral("barcode") : name);
+    const ItemKind* kind = ItemKind::ofTable(name);
+    const QString order = kind ? kind->numberColumn
+                               : orderColumns.value(name.toLower() == QLatin1String("barcode")
+                                                        ? QStringLiteral("barcode")
+                                                        : name);
     if (!order.isEmpty())
         sql += QStringLiteral(" order by [%1]").arg(order);
     return db.run(sql);

@@ -71,27 +71,10 @@ enum class SearchShape {
     None,
 };
 
-// A box of the per-field search row: "[column]=?" with the text, or a LIKE on %text%.
-struct SearchBox {
-    QString caption;    // "读者编号："
-    QString name;       // object name of the box; its button is name + "查询"
-    QString column{};   // empty: the window searches itself (ListWindow::searchBox)
-    bool fuzzy = false; // LIKE '%text%'
-    int width = 120;
-};
-
 // A period searched by two dates (today at every showing) and its "查询".
 struct DateRangeSearch {
     QString caption; // "罚款时间："
     QString column;  // 罚款日期
-};
-
-// The field-based condition window in place of the general builder.
-struct FieldConditions {
-    QString caption; // "读者充押金查询"
-    QStringList textColumns;
-    QStringList numberColumns;
-    QStringList dateColumns;
 };
 
 } // namespace cangshu

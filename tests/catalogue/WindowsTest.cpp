@@ -418,7 +418,7 @@ TEST_P(WindowsTest, AnEditorOfAnotherKindFollowsItsFieldTable) {
 
 // A misspelt target in the field table would silently stop the keyboard flow there.
 TEST(BookFormTest, EveryMoveNamesAFieldOfTheForm) {
-    for (const RecordForm& form : {BookEditor::bookForm(), PeriodicalEditor::periodicalForm()}) {
+    for (const RecordForm& form : {ItemKind::books().editor, ItemKind::periodicals().editor}) {
         SCOPED_TRACE(form.addTitle.toStdString());
         QSet<QString> columns;
         for (const FormField& f : form.fields)
@@ -551,8 +551,9 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
             return;
         }
         showHistoryFor(db(), m_home,
-                       key == QStringLiteral("BookReturnFind") ? HistoryKind::BookReturns
-                                                               : HistoryKind::BookLoans,
+                       key == QStringLiteral("BookReturnFind")
+                           ? HistoryList::returnsOf(ItemKind::books())
+                           : HistoryList::loansOf(ItemKind::books()),
                        argument, owner);
     });
     BookWindow window(db(), m_home);

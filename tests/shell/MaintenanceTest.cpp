@@ -295,12 +295,12 @@ TEST_P(MaintenanceTest, ClearingReturnHistoryRemovesOnlyThePeriodOfTheChosenTabl
         addReturn(books, day.addDays(offset));
         addReturn(periodicals, day.addDays(offset));
     }
-    EXPECT_EQ(clearReturnHistory(db(), HistoryKind::Books, day.addDays(1), day),
+    EXPECT_EQ(clearReturnHistory(db(), ItemKind::books(), day.addDays(1), day),
               0); // from after to
-    EXPECT_EQ(clearReturnHistory(db(), HistoryKind::Books, day, day), 2);
+    EXPECT_EQ(clearReturnHistory(db(), ItemKind::books(), day, day), 2);
     EXPECT_EQ(count(books), 2);
     EXPECT_EQ(count(periodicals), 4);
-    EXPECT_EQ(clearReturnHistory(db(), HistoryKind::Periodicals, day.addDays(-1), day.addDays(1)),
+    EXPECT_EQ(clearReturnHistory(db(), ItemKind::periodicals(), day.addDays(-1), day.addDays(1)),
               4);
     EXPECT_EQ(count(periodicals), 0);
 }

@@ -156,8 +156,10 @@ void DistributionDialog::addBook() {
             QList<qint64> ids;
             for (const QVariantMap& c : std::as_const(r.candidates))
                 ids << c.value(QStringLiteral("ID")).toLongLong();
-            const std::optional<qint64> chosen = ItemChooser::pick(
-                m_db, QStringLiteral("书籍资料"), bookChooserColumns(), ids, m_book);
+            // Distribution hands out books.
+            const ItemKind& books = ItemKind::books();
+            const std::optional<qint64> chosen =
+                ItemChooser::pick(m_db, books.itemTable, itemChooserColumns(books), ids, m_book);
             if (!chosen)
                 return;
             r = m_desk.addChosen(m_quantity->text(), *chosen);
@@ -180,7 +182,8 @@ void DistributionDialog::afterAdd(const DistributionDesk::AddResult& r) {
 }
 
 void DistributionDialog::pickBook() {
-    if (const std::optional<QString> chosen = PickList::pick(m_db, bookPickList(), m_book)) {
+    if (const std::optional<QString> chosen =
+            PickList::pick(m_db, *itemPickList(ItemKind::books()), m_book)) {
         m_book->setText(*chosen);
         addBook();
     }

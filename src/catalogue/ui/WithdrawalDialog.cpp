@@ -136,8 +136,8 @@ void WithdrawalDialog::findItem() {
             QList<qint64> ids;
             for (const QVariantMap& c : std::as_const(r.candidates))
                 ids << c.value(QStringLiteral("ID"), c.value(QStringLiteral("id"))).toLongLong();
-            const std::optional<qint64> chosen =
-                ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, m_number);
+            const std::optional<qint64> chosen = ItemChooser::pick(
+                m_db, m_kind.itemTable, itemChooserColumns(m_kind), ids, m_number);
             if (!chosen)
                 return;
             r = m_desk.choose(*chosen);

@@ -13,8 +13,7 @@ namespace cangshu {
 namespace {} // namespace
 
 QString withdrawalDialogKey(const ItemKind& kind) {
-    return kind.id == ItemKindId::Periodicals ? QStringLiteral("PeriodicalWithdraw")
-                                              : QStringLiteral("BookWithdraw");
+    return kind.windowKey("Withdraw");
 }
 
 WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,

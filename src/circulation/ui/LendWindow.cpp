@@ -82,8 +82,8 @@ LendWindow::LendWindow(Database& db, const ItemKind& kind, DeskSettings settings
     addTool(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
 
     connect(m_reader, &ReaderPanel::lookupRequested, this, &LendWindow::lookupReader);
-    // The audio-visual desk takes a name by a click in the list only.
-    if (kind.id != ItemKindId::AudioVisual)
+    // Some desks take a name by a click in the list only.
+    if (kind.desks.nameByEnter)
         connect(m_reader->nameChoice()->lineEdit(), &QLineEdit::returnPressed, this,
                 [this] { m_reader->chooseName(m_reader->nameChoice()->currentText()); });
     setSettings(std::move(settings));
@@ -216,8 +216,8 @@ void LendWindow::addItem(ItemSearch by) {
         QList<qint64> ids;
         for (const ItemRow& item : r.candidates)
             ids << item.id;
-        const std::optional<qint64> chosen =
-            ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, numberField());
+        const std::optional<qint64> chosen = ItemChooser::pick(
+            m_db, m_kind.itemTable, itemChooserColumns(m_kind), ids, numberField());
         if (!chosen)
             return;
         afterAdd(m_desk->addChosen(*chosen), by);

@@ -15,7 +15,7 @@ ListWindowSpec OverdueWindow::declaration(const OverdueList& list) {
     return s;
 }
 
-OverdueWindow::OverdueWindow(Database& db, const Home& home, ItemKindId kind, QWidget* parent)
+OverdueWindow::OverdueWindow(Database& db, const Home& home, const ItemKind& kind, QWidget* parent)
     : ListWindow(db, home, declaration(OverdueList::of(kind)), ListMode::Query, parent),
       m_list(OverdueList::of(kind)) {}
 

@@ -9,7 +9,7 @@ namespace cangshu {
 class OverdueWindow : public ListWindow {
     Q_OBJECT
 public:
-    OverdueWindow(Database& db, const Home& home, ItemKindId kind, QWidget* parent = nullptr);
+    OverdueWindow(Database& db, const Home& home, const ItemKind& kind, QWidget* parent = nullptr);
 
 protected:
     // The list has no search: every showing lists it as of today.
@@ -17,7 +17,7 @@ protected:
 
 private:
     static ListWindowSpec declaration(const OverdueList& list);
-    const OverdueList& m_list;
+    OverdueList m_list;
 };
 
 } // namespace cangshu

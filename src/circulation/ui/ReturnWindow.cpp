@@ -165,8 +165,9 @@ void ReturnWindow::enterItem() {
                                  QList<qint64> ids;
                                  for (const ItemRow& item : r.candidates)
                                      ids << item.id;
-                                 const std::optional<qint64> chosen = ItemChooser::pick(
-                                     m_db, m_kind.itemTable, bookChooserColumns(), ids, m_number);
+                                 const std::optional<qint64> chosen =
+                                     ItemChooser::pick(m_db, m_kind.itemTable,
+                                                       itemChooserColumns(m_kind), ids, m_number);
                                  if (!chosen)
                                      return false;
                                  outcome = m_desk->enterChosen(*chosen);

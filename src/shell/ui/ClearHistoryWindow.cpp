@@ -72,10 +72,10 @@ void ClearHistoryWindow::start() {
     if (!guarded(this, [&] {
             if (m_books->isChecked() &&
                 askYesNo(this, QStringLiteral("是否确定清理书籍归还记录？")))
-                clearReturnHistory(m_db, HistoryKind::Books, from, to);
+                clearReturnHistory(m_db, ItemKind::books(), from, to);
             if (m_periodicals->isChecked() &&
                 askYesNo(this, QStringLiteral("是否确定清理期刊归还记录？")))
-                clearReturnHistory(m_db, HistoryKind::Periodicals, from, to);
+                clearReturnHistory(m_db, ItemKind::periodicals(), from, to);
         }))
         return; // the window stays open
     showSuccess(this, QStringLiteral("操作完成！"));
