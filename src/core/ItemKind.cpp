@@ -33,6 +33,7 @@ ItemKind makeBooks() {
     k.lendCountColumn = u"借出次数"_s;
     k.sequenceColumn = u"种次号"_s;
     k.callNumberColumn = u"索书号"_s;
+    k.searchTable = u"书籍检索"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"藏书总量"_s;
     k.stockColumn = u"馆内剩余"_s;
@@ -106,6 +107,7 @@ ItemKind makePeriodicals() {
     k.publisherColumn = u"出版社名"_s;
     k.locationColumn = u"存放位置"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.searchTable = u"期刊检索"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"馆藏总量"_s;
     k.stockColumn = u"馆内剩余"_s;
@@ -179,6 +181,7 @@ ItemKind makeAudioVisual() {
     k.locationColumn = u"存放位置"_s;
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.searchTable = u"音像检索"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"总数量"_s;
     k.stockColumn = u"剩余数量"_s;
@@ -271,6 +274,10 @@ const ItemKind& ItemKind::audioVisual() {
 const ItemKind& ItemKind::preCatalogue() {
     static const ItemKind kind = makePreCatalogue();
     return kind;
+}
+
+QList<const ItemKind*> ItemKind::all() {
+    return {&books(), &periodicals(), &audioVisual(), &preCatalogue()};
 }
 
 const ItemKind& ItemKind::of(ItemKindId id) {

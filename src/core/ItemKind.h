@@ -97,6 +97,9 @@ struct ItemKind {
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
     QString callNumberColumn; // 索书号
+    // 书籍检索: the catalogue's text index, a table of ours kept in step with the item table
+    // (core/SearchIndex); empty: the kind is searched without one.
+    QString searchTable;
 
     // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the
     // shelf; otherwise a row is a title and the two counts tell.
@@ -166,6 +169,8 @@ struct ItemKind {
     static const ItemKind& audioVisual();
     static const ItemKind& preCatalogue();
     static const ItemKind& of(ItemKindId id);
+    // Every kind, books first.
+    static QList<const ItemKind*> all();
 };
 
 } // namespace cangshu

@@ -2,6 +2,7 @@
 #include "Maintenance.h"
 #include "PgTools.h"
 
+#include "core/DerivedTables.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
 
@@ -213,6 +214,8 @@ Outcome restoreSqlite(Database& db, const QString& file) {
     Outcome result = Outcome::done(QStringLiteral("还原成功！"));
     try {
         Transaction tx(db);
+        // The derived tables are never copied: the upgrade makes them again from the data.
+        dropDerivedTables(db);
         const auto live = db.rows(QStringLiteral("select [name] from main.sqlite_master where "
                                                  "[type]='table' and [name] not like 'sqlite_%'"));
         for (const QSqlRecord& r : live)
@@ -224,6 +227,8 @@ Outcome restoreSqlite(Database& db, const QString& file) {
             "order by case [type] when 'table' then 0 else 1 end"));
         for (const QSqlRecord& r : objects) {
             const QString type = r.value(0).toString(), name = r.value(1).toString();
+            if (isDerivedTable(name))
+                continue;
             db.execute(r.value(2).toString());
             if (type == QLatin1String("table"))
                 db.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM backup_source.%1")
@@ -276,6 +281,12 @@ Outcome restorePostgres(Database& db, const QString& file, const SchemaShape& sh
     const UpgradeReport upgrade = upgradeSchema(db, {});
     if (!upgrade.ok())
         return failed(upgrade.failures().first().describe());
+    // The derived tables are made again from the restored catalogue, not taken from the dump.
+    try {
+        rebuildDerivedTables(db);
+    } catch (const DatabaseError& e) {
+        return failed(e.message());
+    }
     return Outcome::done(QStringLiteral("还原成功！"));
 }
 

@@ -1,0 +1,433 @@
+#include "SearchIndex.h"
+#include "DerivedTables.h"
+#include "SearchIndexDetail.h"
+#include "SearchText.h"
+
+#include <QSqlError>
+
+namespace cangshu {
+
+using namespace Qt::StringLiterals;
+
+namespace search_index {
+
+const QList<FieldSpec>& fields() {
+    static const QList<FieldSpec> list{
+        {SearchField::Title, &ItemKind::titleColumn, u"题名"_s, u'A'},
+        {SearchField::Author, &ItemKind::authorColumn, u"责任者"_s, u'B'},
+        {SearchField::Publisher, &ItemKind::publisherColumn, u"出版者"_s, u'C'},
+        {SearchField::ClassName, &ItemKind::categoryColumn, u"类名"_s, u'D'},
+        {SearchField::Number, &ItemKind::numberColumn, u"编号"_s, u'n'},
+        {SearchField::StandardNumber, &ItemKind::isbnColumn, u"标准号"_s, u'i'},
+        {SearchField::ClassNumber, &ItemKind::classColumn, u"分类号"_s, u'c'},
+    };
+    return list;
+}
+
+const FieldSpec& spec(SearchField field) {
+    for (const FieldSpec& f : fields())
+        if (f.field == field)
+            return f;
+    return fields().first();
+}
+
+QString queueTable() {
+    return u"检索队列"_s;
+}
+
+QString vectorColumn() {
+    return u"词"_s;
+}
+
+} // namespace search_index
+
+using namespace search_index;
+
+QString searchedColumn(const ItemKind& kind, SearchField field) {
+    return kind.*(spec(field).column);
+}
+
+std::optional<SearchField> searchFieldOf(const ItemKind& kind, const QString& column) {
+    for (const FieldSpec& f : fields()) {
+        const QString& c = kind.*(f.column);
+        if (!c.isEmpty() && c.compare(column, Qt::CaseInsensitive) == 0)
+            return f.field;
+    }
+    return std::nullopt;
+}
+
+bool isCodeField(SearchField field) {
+    return field == SearchField::Number || field == SearchField::StandardNumber ||
+           field == SearchField::ClassNumber;
+}
+
+QList<const ItemKind*> indexedKinds() {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : ItemKind::all())
+        if (!k->searchTable.isEmpty())
+            out << k;
+    return out;
+}
+
+namespace {
+
+QString literal(QString text) {
+    return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The kind's column of the field in an expression ("NEW.[书籍名称]::text"), NULL when the kind
+// has none.
+QString columnOf(const ItemKind& kind, const FieldSpec& f, const QString& row, bool postgres) {
+    const QString& c = kind.*(f.column);
+    if (c.isEmpty())
+        return postgres ? u"NULL::text"_s : u"NULL"_s;
+    const QString ref = (row.isEmpty() ? QString() : row + u'.') + u'[' + c + u']';
+    return postgres ? ref + u"::text"_s : ref;
+}
+
+QStringList columnsOf(const ItemKind& kind, const QString& row, bool postgres) {
+    QStringList out;
+    for (const FieldSpec& f : fields())
+        out << columnOf(kind, f, row, postgres);
+    return out;
+}
+
+// The trigger's WHEN: one of the indexed columns (or the key) changed.
+QString changedCondition(const ItemKind& kind, bool postgres) {
+    const QString differs =
+        postgres ? u"OLD.[%1] IS DISTINCT FROM NEW.[%1]"_s : u"OLD.[%1] IS NOT NEW.[%1]"_s;
+    QStringList parts{differs.arg(kind.keyColumn)};
+    QStringList columns{u'[' + kind.keyColumn + u']'};
+    for (const FieldSpec& f : fields()) {
+        const QString& c = kind.*(f.column);
+        if (c.isEmpty())
+            continue;
+        parts << differs.arg(c);
+        columns << u'[' + c + u']';
+    }
+    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
+        columns.join(u", "_s), kind.itemTable, parts.join(u" OR "_s));
+}
+
+bool isPostgresUtf8(const Database& db) {
+    return db.scalar(u"select current_setting('server_encoding')"_s).toString() == u"UTF8"_s;
+}
+
+QString triggerName(const ItemKind& kind, const QString& what) {
+    return kind.searchTable + u'_' + what;
+}
+
+const QStringList kTriggers{u"增"_s, u"删"_s, u"改"_s};
+
+// --- SQLite ---
+
+QString ftsColumns() {
+    QStringList names;
+    for (const FieldSpec& f : fields())
+        names << f.indexColumn;
+    return names.join(u", "_s);
+}
+
+void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
+    if (table)
+        db.execute(u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, columnsize=0)"_s.arg(kind.searchTable,
+                                                                                   ftsColumns()));
+    const QString queue = u"INSERT INTO [%1]([表名],[记录]) "_s.arg(queueTable());
+    const QString name = literal(kind.itemTable);
+    for (const QString& t : kTriggers)
+        db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(kind, t)));
+    db.execute(u"CREATE TRIGGER [%1] AFTER INSERT ON [%2] BEGIN %3VALUES (%4, NEW.[%5]); END"_s.arg(
+        triggerName(kind, kTriggers[0]), kind.itemTable, queue, name, kind.keyColumn));
+    db.execute(u"CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3VALUES (%4, OLD.[%5]); END"_s.arg(
+        triggerName(kind, kTriggers[1]), kind.itemTable, queue, name, kind.keyColumn));
+    db.execute(u"CREATE TRIGGER [%1] %2 BEGIN %3VALUES (%4, NEW.[%5]); %3SELECT %4, OLD.[%5] "
+               "WHERE OLD.[%5] IS NOT NEW.[%5]; END"_s.arg(triggerName(kind, kTriggers[2]),
+                                                           changedCondition(kind, false), queue,
+                                                           name, kind.keyColumn));
+}
+
+// The index's row of an item, as text FTS5 cuts at the spaces.
+QVariantList ftsValues(const QSqlQuery& row) {
+    QVariantList values{row.value(0)};
+    for (int i = 0; i < fields().size(); ++i) {
+        const QString text = row.value(i + 1).toString();
+        values << (fields().at(i).isCode() ? codeEndings(searchCode(text)).join(u' ')
+                                           : searchTokens(text).join(u' '));
+    }
+    return values;
+}
+
+// Indexes the item rows the select returns (key first, then the fields' columns).
+void indexRows(Database& db, const ItemKind& kind, const QString& where,
+               const QVariantList& params) {
+    QSqlQuery insert(db.handle());
+    QStringList marks(fields().size() + 1, u"?"_s);
+    if (!insert.prepare(u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
+            kind.searchTable, ftsColumns(), marks.join(u','))))
+        throw DatabaseError(insert.lastError().text(), insert.lastQuery());
+    QSqlQuery rows =
+        db.run(u"SELECT [%1], %2 FROM [%3]%4"_s.arg(
+                   kind.keyColumn, columnsOf(kind, {}, false).join(u", "_s), kind.itemTable, where),
+               params);
+    while (rows.next()) {
+        if (rows.value(0).isNull())
+            continue;
+        const QVariantList values = ftsValues(rows);
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values.at(i));
+        if (!insert.exec())
+            throw DatabaseError(insert.lastError().text(), insert.lastQuery());
+    }
+}
+
+void rebuildSqlite(Database& db, const ItemKind& kind) {
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind.searchTable));
+    createSqliteObjects(db, kind, true);
+    db.execute(u"DELETE FROM [%1] WHERE [表名]=?"_s.arg(queueTable()), {kind.itemTable});
+    indexRows(db, kind, {}, {});
+    // One segment: a search reads one list per token instead of one per batch written.
+    db.execute(u"INSERT INTO [%1]([%1]) VALUES ('optimize')"_s.arg(kind.searchTable));
+}
+
+// --- PostgreSQL ---
+
+// The functions that cut text as SearchText does (the same character ranges), and the
+// vector of an item: the words of title, author, publisher and class name with their
+// positions (weights A to D, each field from its own base so that no phrase runs from one
+// into the next), and the endings of number, ISBN and class number tagged by field.
+void createPostgresFunctions(Database& db) {
+    const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索文本](t text) RETURNS text LANGUAGE sql "
+               "IMMUTABLE PARALLEL SAFE AS $f$ SELECT btrim(regexp_replace(regexp_replace("
+               "lower(normalize(coalesce(t, ''), NFKC)), '%1+', ' ', 'g'), '(%2)', ' \\1 ', "
+               "'g')) $f$"_s.arg(sep, single));
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS text ARRAY "
+               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(array_agg(tag || "
+               "substr(s.c, g.i) ORDER BY g.i), '{}') FROM (SELECT regexp_replace(lower("
+               "normalize(coalesce(t, ''), NFKC)), '%1+', '', 'g') AS c) s, generate_series(1, "
+               "greatest(length(s.c) - %2, 1)) AS g(i) WHERE s.c <> '' $f$"_s.arg(sep)
+                   .arg(kShortestCodePart - 1));
+    QStringList weighted, tagged;
+    int base = 0;
+    for (const FieldSpec& f : fields()) {
+        const QString arg = u"f"_s + QString::number(int(&f - &fields().first()) + 1);
+        if (f.isCode())
+            tagged << u"[检索代码](%1, %2)"_s.arg(literal(f.tag()), arg);
+        else
+            weighted << u"(%1, '%2', %3)"_s.arg(base).arg(f.mark).arg(arg);
+        base += f.isCode() ? 0 : 4096;
+    }
+    QStringList args;
+    for (int i = 1; i <= fields().size(); ++i)
+        args << u"f%1 text"_s.arg(i);
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索向量](%1) RETURNS tsvector LANGUAGE sql "
+               "IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce((SELECT string_agg("
+               "quote_literal(w.tok) || ':' || least(v.base + w.pos, 16383) || v.weight, ' ') "
+               "FROM (VALUES %2) AS v(base, weight, txt), regexp_split_to_table([检索文本]("
+               "v.txt), ' +') WITH ORDINALITY AS w(tok, pos) WHERE w.tok <> ''), '')::tsvector "
+               "|| array_to_tsvector(%3) $f$"_s.arg(args.join(u", "_s), weighted.join(u", "_s),
+                                                    tagged.join(u" || "_s)));
+}
+
+QString vectorOf(const ItemKind& kind, const QString& row) {
+    return u"[检索向量](%1)"_s.arg(columnsOf(kind, row, true).join(u", "_s));
+}
+
+QString upsert(const ItemKind& kind) {
+    return u" ON CONFLICT ([ID]) DO UPDATE SET [%1] = EXCLUDED.[%1]"_s.arg(vectorColumn());
+}
+
+void createPostgresTable(Database& db, const ItemKind& kind) {
+    db.execute(u"CREATE TABLE [%1] ([ID] INTEGER PRIMARY KEY, [%2] TSVECTOR NOT NULL)"_s.arg(
+        kind.searchTable, vectorColumn()));
+}
+
+void createPostgresIndex(Database& db, const ItemKind& kind) {
+    db.execute(u"CREATE INDEX IF NOT EXISTS [ix_%1_%2] ON [%1] USING gin ([%2])"_s.arg(
+        kind.searchTable, vectorColumn()));
+}
+
+// Whole statements index what they insert or delete (an import is one statement per batch);
+// a row's update is indexed only when an indexed column changed, so the desks' changes of
+// status and counts never reach it.
+void createPostgresTriggers(Database& db, const ItemKind& kind) {
+    const QString function =
+        u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+        "SET search_path FROM CURRENT AS $f$ BEGIN %2 RETURN NULL; END $f$"_s;
+    const QString key = kind.keyColumn;
+    db.execute(function.arg(
+        triggerName(kind, kTriggers[0]),
+        u"INSERT INTO [%1]([ID], [%2]) SELECT [%3], %4 FROM [检索_新行] WHERE [%3] IS NOT "
+        "NULL%5;"_s.arg(kind.searchTable, vectorColumn(), key, vectorOf(kind, {}), upsert(kind))));
+    db.execute(function.arg(triggerName(kind, kTriggers[1]),
+                            u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%2] FROM [检索_旧行]);"_s.arg(
+                                kind.searchTable, key)));
+    db.execute(function.arg(
+        triggerName(kind, kTriggers[2]),
+        u"IF OLD.[%3] IS DISTINCT FROM NEW.[%3] THEN DELETE FROM [%1] WHERE [ID] = OLD.[%3]; "
+        "END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO [%1]([ID], [%2]) VALUES (NEW.[%3], "
+        "%4)%5; END IF;"_s.arg(kind.searchTable, vectorColumn(), key, vectorOf(kind, u"NEW"_s),
+                               upsert(kind))));
+    const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
+    db.execute(create.arg(triggerName(kind, kTriggers[0]),
+                          u"AFTER INSERT ON [%1] REFERENCING NEW TABLE AS [检索_新行] FOR EACH "
+                          "STATEMENT"_s.arg(kind.itemTable)));
+    db.execute(create.arg(triggerName(kind, kTriggers[1]),
+                          u"AFTER DELETE ON [%1] REFERENCING OLD TABLE AS [检索_旧行] FOR EACH "
+                          "STATEMENT"_s.arg(kind.itemTable)));
+    // A trigger's column list cannot change in place.
+    db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
+                                                            kind.itemTable));
+    db.execute(create.arg(triggerName(kind, kTriggers[2]), changedCondition(kind, true)));
+}
+
+void rebuildPostgres(Database& db, const ItemKind& kind) {
+    // Filled first and indexed after: building a GIN index whole is many times faster than
+    // adding a million rows to it one by one.
+    db.execute(u"DROP INDEX IF EXISTS [ix_%1_%2]"_s.arg(kind.searchTable, vectorColumn()));
+    db.execute(u"TRUNCATE [%1]"_s.arg(kind.searchTable));
+    db.execute(
+        u"INSERT INTO [%1]([ID], [%2]) SELECT [%3], %4 FROM [%5] WHERE [%3] IS NOT NULL"_s.arg(
+            kind.searchTable, vectorColumn(), kind.keyColumn, vectorOf(kind, {}), kind.itemTable));
+    db.execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
+    createPostgresIndex(db, kind);
+}
+
+qint64 count(const Database& db, const QString& table) {
+    return db.scalar(u"SELECT count(*) FROM [%1]"_s.arg(table), {}, 0).toLongLong();
+}
+
+} // namespace
+
+bool hasSearchIndex(const Database& db, const ItemKind& kind) {
+    if (kind.searchTable.isEmpty())
+        return false;
+    if (db.isPostgres())
+        return db
+            .scalar(u"SELECT to_regclass(?) IS NOT NULL"_s,
+                    {u'"' + db.dialect().storedName(kind.searchTable) + u'"'})
+            .toBool();
+    return db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"_s,
+                     {kind.searchTable}, 0)
+               .toInt() > 0;
+}
+
+QStringList ensureSearchIndex(Database& db) {
+    QStringList built;
+    if (db.isPostgres() && !isPostgresUtf8(db))
+        return built; // searches fall back to comparing the columns
+    Transaction tx(db);
+    if (db.isPostgres())
+        createPostgresFunctions(db);
+    else
+        db.execute(u"CREATE TABLE IF NOT EXISTS [%1] ([序号] INTEGER PRIMARY KEY, [表名] TEXT "
+                   "NOT NULL, [记录] INTEGER)"_s.arg(queueTable()));
+    indexQueuedChanges(db);
+    for (const ItemKind* kind : indexedKinds()) {
+        if (!db.hasTable(kind->itemTable))
+            continue;
+        const bool made = !hasSearchIndex(db, *kind);
+        if (db.isPostgres()) {
+            if (made)
+                createPostgresTable(db, *kind);
+            createPostgresIndex(db, *kind);
+            createPostgresTriggers(db, *kind);
+        } else {
+            createSqliteObjects(db, *kind, made);
+        }
+        const qint64 items = db.scalar(u"SELECT count(*) FROM [%1] WHERE [%2] IS NOT NULL"_s.arg(
+                                           kind->itemTable, kind->keyColumn),
+                                       {}, 0)
+                                 .toLongLong();
+        const bool behind = count(db, kind->searchTable) != items;
+        if (behind)
+            db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
+        if (made || behind)
+            built << kind->searchTable;
+        if (db.isPostgres())
+            grantAsItemTables(db, {kind->searchTable}, false);
+    }
+    tx.commit();
+    return built;
+}
+
+void rebuildSearchIndex(Database& db) {
+    ensureSearchIndex(db);
+    Transaction tx(db);
+    for (const ItemKind* kind : indexedKinds()) {
+        if (!hasSearchIndex(db, *kind))
+            continue;
+        db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
+    }
+    tx.commit();
+}
+
+void dropSearchIndex(Database& db) {
+    Transaction tx(db);
+    for (const ItemKind* kind : indexedKinds()) {
+        if (db.hasTable(kind->itemTable))
+            for (const QString& t : kTriggers)
+                db.execute(db.isPostgres()
+                               ? u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(*kind, t),
+                                                                              kind->itemTable)
+                               : u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(*kind, t)));
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind->searchTable));
+        if (db.isPostgres())
+            for (const QString& t : kTriggers)
+                db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(triggerName(*kind, t)));
+    }
+    if (db.isPostgres())
+        for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索文本]"_s})
+            db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
+    else
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(queueTable()));
+    tx.commit();
+}
+
+bool isSearchIndexTable(const QString& table) {
+    if (table.compare(queueTable(), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const ItemKind* kind : indexedKinds()) {
+        if (table.compare(kind->searchTable, Qt::CaseInsensitive) == 0)
+            return true;
+        // FTS5 keeps its parts in tables named after it.
+        for (const char* part : {"_data", "_idx", "_content", "_docsize", "_config"})
+            if (table.compare(kind->searchTable + QLatin1String(part), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+void indexQueuedChanges(Database& db) {
+    if (db.isPostgres())
+        return;
+    qint64 last = 0;
+    {
+        // Cheap enough for every commit; a database without the queue has nothing to do.
+        QSqlQuery q(db.handle());
+        if (!q.exec(u"SELECT max([序号]) FROM [%1]"_s.arg(queueTable())) || !q.next() ||
+            q.value(0).isNull())
+            return;
+        last = q.value(0).toLongLong();
+    }
+    Transaction tx(db);
+    // A write first: what follows reads the database as it is now, not as it was when a
+    // read of this transaction began (SQLite cannot write from an outdated view).
+    db.execute(u"DELETE FROM [%1] WHERE [序号]<0"_s.arg(queueTable()));
+    last = db.scalar(u"SELECT max([序号]) FROM [%1]"_s.arg(queueTable()), {}, last).toLongLong();
+    const QString queued =
+        u"SELECT [记录] FROM [%1] WHERE [表名]=? AND [序号]<=?"_s.arg(queueTable());
+    for (const ItemKind* kind : indexedKinds()) {
+        const QVariantList params{kind->itemTable, last};
+        if (db.scalar(u"SELECT count(*) FROM (%1 LIMIT 1) [q]"_s.arg(queued), params, 0).toInt() ==
+            0)
+            continue;
+        db.execute(u"DELETE FROM [%1] WHERE rowid IN (%2)"_s.arg(kind->searchTable, queued),
+                   params);
+        indexRows(db, *kind, u" WHERE [%1] IN (%2)"_s.arg(kind->keyColumn, queued), params);
+    }
+    db.execute(u"DELETE FROM [%1] WHERE [序号]<=?"_s.arg(queueTable()), {last});
+    tx.commit();
+}
+
+} // namespace cangshu

@@ -1,0 +1,133 @@
+#include "SearchText.h"
+
+#include <utility>
+
+namespace cangshu {
+
+namespace {
+
+struct Range {
+    char32_t from, to;
+};
+
+// Punctuation, symbols, spaces and controls.
+constexpr Range kSeparators[] = {
+    {0x0001, 0x002F}, {0x003A, 0x0040}, {0x005B, 0x0060}, {0x007B, 0x00BF}, {0x00D7, 0x00D7},
+    {0x00F7, 0x00F7}, {0x2000, 0x2BFF}, {0x3000, 0x3006}, {0x3008, 0x303F}, {0x30FB, 0x30FB},
+    {0xFE10, 0xFE1F}, {0xFE30, 0xFE6F}, {0xFF00, 0xFF0F}, {0xFF1A, 0xFF20}, {0xFF3B, 0xFF40},
+    {0xFF5B, 0xFF65}, {0xFFF0, 0xFFFF}};
+
+// Characters that are words of their own: kana, bopomofo, Han (with 〇), Hangul syllables.
+constexpr Range kSingles[] = {{0x3007, 0x3007}, {0x3040, 0x30FF},  {0x3100, 0x312F},
+                              {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},  {0xAC00, 0xD7AF},
+                              {0xF900, 0xFAFF}, {0x20000, 0x3FFFF}};
+
+template <std::size_t N> bool inRanges(const Range (&ranges)[N], char32_t c) {
+    for (const Range& r : ranges)
+        if (c >= r.from && c <= r.to)
+            return true;
+    return false;
+}
+
+bool isSeparator(char32_t c) {
+    return c == 0 || inRanges(kSeparators, c);
+}
+
+bool isSingle(char32_t c) {
+    return inRanges(kSingles, c);
+}
+
+QList<char32_t> codePoints(const QString& text) {
+    QList<char32_t> out;
+    for (const uint c : text.toUcs4())
+        out << char32_t(c);
+    return out;
+}
+
+QString prepared(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC).toLower();
+}
+
+QString escapeCodePoint(char32_t c) {
+    return c > 0xFFFF ? QStringLiteral("\\U%1").arg(uint(c), 8, 16, QChar(u'0'))
+                      : QStringLiteral("\\u%1").arg(uint(c), 4, 16, QChar(u'0'));
+}
+
+template <std::size_t N> QString bracket(const Range (&ranges)[N]) {
+    QString out = QStringLiteral("[");
+    for (const Range& r : ranges) {
+        out += escapeCodePoint(r.from);
+        if (r.to != r.from)
+            out += u'-' + escapeCodePoint(r.to);
+    }
+    return out + u']';
+}
+
+} // namespace
+
+QList<QStringList> searchPhrases(const QString& text) {
+    QList<QStringList> phrases;
+    QStringList tokens;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty())
+            tokens << std::exchange(word, QString());
+    };
+    for (const char32_t c : codePoints(prepared(text))) {
+        if (isSeparator(c)) {
+            endWord();
+            if (!tokens.isEmpty())
+                phrases << std::exchange(tokens, QStringList());
+        } else if (isSingle(c)) {
+            endWord();
+            tokens << QString::fromUcs4(&c, 1);
+        } else {
+            word += QString::fromUcs4(&c, 1);
+        }
+    }
+    endWord();
+    if (!tokens.isEmpty())
+        phrases << tokens;
+    return phrases;
+}
+
+QStringList searchTokens(const QString& text) {
+    QStringList tokens;
+    for (const QStringList& phrase : searchPhrases(text))
+        tokens << phrase;
+    return tokens;
+}
+
+bool isSingleCharacterToken(const QString& token) {
+    const QList<char32_t> c = codePoints(token);
+    return c.size() == 1 && isSingle(c.first());
+}
+
+QString searchCode(const QString& text) {
+    QString code;
+    for (const char32_t c : codePoints(prepared(text))) {
+        if (!isSeparator(c))
+            code += QString::fromUcs4(&c, 1);
+    }
+    return code;
+}
+
+QStringList codeEndings(const QString& code) {
+    const QList<uint> points = code.toUcs4();
+    QStringList out;
+    const qsizetype last = std::max<qsizetype>(points.size() - kShortestCodePart, 0);
+    for (qsizetype i = 0; i <= last && i < points.size(); ++i)
+        out << QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()) + i,
+                                 points.size() - i);
+    return out;
+}
+
+QString separatorClassRegex() {
+    return bracket(kSeparators);
+}
+
+QString singleCharacterClassRegex() {
+    return bracket(kSingles);
+}
+
+} // namespace cangshu
