@@ -1,6 +1,7 @@
 #include "BookList.h"
 
 #include "CatalogueLookups.h"
+#include "core/CatalogueTotals.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
@@ -92,11 +93,14 @@ int BookPager::effectiveSize() const {
 void BookPager::reset(const ListCondition& condition, int pageSize) {
     m_condition = condition;
     m_pageSize = pageSize;
-    m_total = firstValue(m_db,
-                         QStringLiteral("select count(*) from [%1]").arg(m_kind.itemTable) +
-                             m_condition.where(),
-                         m_condition.params)
-                  .toLongLong();
+    const std::optional<CatalogueTotals> kept =
+        m_condition.isEmpty() ? catalogueTotals(m_db, m_kind) : std::nullopt;
+    m_total = kept ? kept->rows
+                   : firstValue(m_db,
+                                QStringLiteral("select count(*) from [%1]").arg(m_kind.itemTable) +
+                                    m_condition.where(),
+                                m_condition.params)
+                         .toLongLong();
     m_pages = pageCount(m_total, pageSize);
     m_page = 0;
     m_ids.clear();
@@ -219,31 +223,11 @@ SqlWithParams copyCountersSql(const Database& db, const ListCondition& condition
 
 } // namespace
 
-BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
-                          const QString& kindCondition, const ItemKind& t) {
-    BookCounters c;
-    const SqlWithParams counts = copyCountersSql(db, condition, t);
-    QSqlQuery found = runOperatorSql(db, counts.sql, counts.params);
-    const std::optional<QSqlRecord> r =
-        found.next() ? std::optional<QSqlRecord>(found.record()) : std::nullopt;
-    auto number = [&](int i) -> std::optional<qint64> {
-        if (!r || r->isNull(i))
-            return std::nullopt;
-        return qint64(std::llround(r->value(i).toDouble()));
-    };
-    c.rows = number(0).value_or(0);
-    c.holdings = number(1);
-    c.totalValue = r ? Money::fromVariant(r->value(2)) : Money();
-    if (oneToOne) {
-        c.remaining = number(3).value_or(0);
-        c.lent = number(4).value_or(0);
-    } else {
-        c.lent = number(5);
-        c.remaining = number(6);
-    }
-    // 书籍种类 is a count of books: the kind columns are those of the book table.
-    if (t.id != ItemKindId::Books)
-        return c;
+namespace {
+
+// 书籍种类: the groups the kind columns make of the rows.
+qint64 countKinds(const Database& db, const ListCondition& condition, const QStringList& columns,
+                  const ItemKind& t) {
     // Under a condition SQLite would otherwise walk the whole kind index for its order and
     // fetch every row to test the condition; "+" keeps the order out of it, so the rows met
     // come from a scan or range (of a covering index where one serves) and only they are
@@ -251,14 +235,65 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     const QString groupTerm =
         condition.isEmpty() || db.isPostgres() ? QStringLiteral("[%1]") : QStringLiteral("+[%1]");
     QStringList grouped;
-    for (const QString& col : kindColumns(db, kindCondition))
+    for (const QString& col : columns)
         grouped << groupTerm.arg(col);
-    c.kinds = firstValue(db,
-                         QStringLiteral("select count(*) from (select 1 as [k] from [%1]%2 group "
-                                        "by %3) [kinds]")
-                             .arg(t.itemTable, condition.where(), grouped.join(u',')),
-                         condition.params)
-                  .toLongLong();
+    return firstValue(db,
+                      QStringLiteral("select count(*) from (select 1 as [k] from [%1]%2 group "
+                                     "by %3) [kinds]")
+                          .arg(t.itemTable, condition.where(), grouped.join(u',')),
+                      condition.params)
+        .toLongLong();
+}
+
+} // namespace
+
+BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
+                          const QString& kindCondition, const ItemKind& t) {
+    BookCounters c;
+    // The whole catalogue's counters are kept as it changes; a condition's are summed.
+    if (const std::optional<CatalogueTotals> kept =
+            condition.isEmpty() ? catalogueTotals(db, t) : std::nullopt) {
+        c.rows = kept->rows;
+        if (c.rows > 0) { // sums over no rows read as nothing
+            c.holdings = kept->holdings;
+            c.totalValue = kept->value;
+        }
+        if (oneToOne) {
+            c.remaining = kept->onShelf;
+            c.lent = kept->lent;
+        } else if (c.rows > 0) {
+            c.lent = kept->lentCopies;
+            c.remaining = kept->remaining;
+        }
+    } else {
+        const SqlWithParams counts = copyCountersSql(db, condition, t);
+        QSqlQuery found = runOperatorSql(db, counts.sql, counts.params);
+        const std::optional<QSqlRecord> r =
+            found.next() ? std::optional<QSqlRecord>(found.record()) : std::nullopt;
+        auto number = [&](int i) -> std::optional<qint64> {
+            if (!r || r->isNull(i))
+                return std::nullopt;
+            return qint64(std::llround(r->value(i).toDouble()));
+        };
+        c.rows = number(0).value_or(0);
+        c.holdings = number(1);
+        c.totalValue = r ? Money::fromVariant(r->value(2)) : Money();
+        if (oneToOne) {
+            c.remaining = number(3).value_or(0);
+            c.lent = number(4).value_or(0);
+        } else {
+            c.lent = number(5);
+            c.remaining = number(6);
+        }
+    }
+    // 书籍种类 is a count of books: the kind columns are those of the book table.
+    if (t.id != ItemKindId::Books)
+        return c;
+    const QStringList columns = kindColumns(db, kindCondition);
+    c.kinds = condition.isEmpty()
+                  ? rememberedKindCount(db, t, columns,
+                                        [&] { return countKinds(db, condition, columns, t); })
+                  : countKinds(db, condition, columns, t);
     return c;
 }
 
