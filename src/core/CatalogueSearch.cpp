@@ -25,38 +25,31 @@ Fields fieldsOf(const ItemKind& kind, bool codes) {
 struct QueryText {
     bool postgres;
 
-    // The tokens next to each other in one of the fields, the last one as the start of a word
-    // unless it is a character of its own.
-    QString phrase(const QStringList& tokens, const Fields& in) const {
-        const bool prefix = !isSingleCharacterToken(tokens.last());
+    // Every token in one of the fields.
+    QString tokens(const QList<QueryToken>& tokens, const Fields& in) const {
+        QStringList parts;
         if (!postgres) {
-            QStringList columns;
-            for (const FieldSpec* f : in)
-                columns << f->indexColumn;
-            return u"{%1} : \"%2\"%3"_s.arg(columns.join(u' '), quoted(tokens.join(u' ')),
-                                            prefix ? u"*"_s : QString());
+            for (const QueryToken& t : tokens)
+                parts << u'"' + QString(t.text).replace(u'"', u"\"\""_s) + u'"' +
+                             (t.prefix ? u"*"_s : QString());
+            return u"{%1} : (%2)"_s.arg(columns(in), parts.join(u" AND "_s));
         }
         QString weights;
         for (const FieldSpec* f : in)
             weights += f->mark;
         if (weights.size() == 4)
-            weights.clear(); // every field of words
-        QStringList parts;
-        for (qsizetype i = 0; i < tokens.size(); ++i)
-            parts << lexeme(tokens[i]) + (i + 1 == tokens.size() && prefix ? u":*"_s + weights
-                                          : weights.isEmpty()              ? QString()
-                                                                           : u':' + weights);
-        return u"(%1)"_s.arg(parts.join(u" <-> "_s));
+            weights.clear(); // every field of words: no weight to check
+        for (const QueryToken& t : tokens) {
+            const QString flags = (t.prefix ? u"*"_s : QString()) + weights;
+            parts << lexeme(t.text) + (flags.isEmpty() ? QString() : u':' + flags);
+        }
+        return u"(%1)"_s.arg(parts.join(u" & "_s));
     }
 
     // A part of the code at the start of one of its indexed endings, in one of the fields.
     QString code(const QString& code, const Fields& in) const {
-        if (!postgres) {
-            QStringList columns;
-            for (const FieldSpec* f : in)
-                columns << f->indexColumn;
-            return u"{%1} : \"%2\"*"_s.arg(columns.join(u' '), quoted(code));
-        }
+        if (!postgres)
+            return u"{%1} : \"%2\"*"_s.arg(columns(in), QString(code).replace(u'"', u"\"\""_s));
         QStringList parts;
         for (const FieldSpec* f : in)
             parts << lexeme(f->tag() + code) + u":*"_s;
@@ -66,6 +59,12 @@ struct QueryText {
     QString any(const QStringList& parts) const { return join(parts, postgres ? u"|" : u"OR"); }
     QString all(const QStringList& parts) const { return join(parts, postgres ? u"&" : u"AND"); }
 
+    static QString columns(const Fields& in) {
+        QStringList names;
+        for (const FieldSpec* f : in)
+            names << f->indexColumn;
+        return names.join(u' ');
+    }
     static QString join(const QStringList& parts, QStringView op) {
         if (parts.size() == 1)
             return parts.first();
@@ -74,19 +73,19 @@ struct QueryText {
             wrapped << u'(' + p + u')';
         return wrapped.join(u' ' + op.toString() + u' ');
     }
-    static QString quoted(QString s) { return s.replace(u'"', u"\"\""_s); }
     static QString lexeme(QString s) {
         return u'\'' + s.replace(u'\\', u"\\\\"_s).replace(u'\'', u"''"_s) + u'\'';
     }
 };
 
-SqlWithParams keyIn(const Database& db, const ItemKind& kind, const QString& query) {
+// The keys the query finds in the kind's index, as a select of one column named as the key.
+SqlWithParams indexKeys(const Database& db, const ItemKind& kind, const QString& query) {
     if (db.isPostgres())
-        return {u"[%1] IN (SELECT [ID] FROM [%2] WHERE [%3] @@ lower(?)::tsquery)"_s.arg(
+        return {u"SELECT [ID] AS [%1] FROM [%2] WHERE [%3] @@ lower(?)::tsquery"_s.arg(
                     kind.keyColumn, kind.searchTable, vectorColumn()),
                 {query}};
-    return {u"[%1] IN (SELECT rowid FROM [%2] WHERE [%2] MATCH ?)"_s.arg(kind.keyColumn,
-                                                                         kind.searchTable),
+    return {u"SELECT rowid AS [%1] FROM [%2] WHERE [%2] MATCH ?"_s.arg(kind.keyColumn,
+                                                                       kind.searchTable),
             {query}};
 }
 
@@ -121,24 +120,27 @@ SqlWithParams comparedColumns(const Database& db, const ItemKind& kind, const QS
     return out;
 }
 
-} // namespace
-
-SqlWithParams catalogueSearchCondition(Database& db, const ItemKind& kind, const QString& term) {
+// The term's keys as a select of the key column, with "1=0" when it holds nothing to look for.
+SqlWithParams termKeys(Database& db, const ItemKind& kind, const QString& term) {
     static const QRegularExpression spaces(u"\\s+"_s);
     const QStringList words = term.split(spaces, Qt::SkipEmptyParts);
-    if (!hasSearchIndex(db, kind))
-        return words.isEmpty() ? SqlWithParams{u"1=0"_s, {}} : comparedColumns(db, kind, words);
+    const QString nothing = u"SELECT [%1] FROM [%2] WHERE 1=0"_s.arg(kind.keyColumn, kind.itemTable);
+    if (!hasSearchIndex(db, kind)) {
+        if (words.isEmpty())
+            return {nothing, {}};
+        const SqlWithParams c = comparedColumns(db, kind, words);
+        return {u"SELECT [%1] FROM [%2] WHERE %3"_s.arg(kind.keyColumn, kind.itemTable, c.sql),
+                c.params};
+    }
     indexQueuedChanges(db);
     const QueryText q{db.isPostgres()};
     const Fields text = fieldsOf(kind, false), codes = fieldsOf(kind, true);
     QStringList all;
     for (const QString& w : words) {
-        QStringList any, phrases;
-        if (!text.isEmpty())
-            for (const QStringList& p : searchPhrases(w))
-                phrases << q.phrase(p, text);
-        if (!phrases.isEmpty())
-            any << q.all(phrases);
+        QStringList any;
+        const QList<QueryToken> tokens = queryTokens(w);
+        if (!text.isEmpty() && !tokens.isEmpty())
+            any << q.tokens(tokens, text);
         const QString code = searchCode(w);
         if (!codes.isEmpty() && length(code) >= kShortestCodePart)
             any << q.code(code, codes);
@@ -146,8 +148,19 @@ SqlWithParams catalogueSearchCondition(Database& db, const ItemKind& kind, const
             all << q.any(any);
     }
     if (all.isEmpty())
-        return {u"1=0"_s, {}};
-    return keyIn(db, kind, q.all(all));
+        return {nothing, {}};
+    return indexKeys(db, kind, q.all(all));
+}
+
+} // namespace
+
+SqlWithParams catalogueSearchCondition(Database& db, const ItemKind& kind, const QString& term) {
+    const SqlWithParams keys = termKeys(db, kind, term);
+    return {u"[%1] IN (%2)"_s.arg(kind.keyColumn, keys.sql), keys.params};
+}
+
+SqlWithParams catalogueSearchKeys(Database& db, const ItemKind& kind, const QString& term) {
+    return termKeys(db, kind, term);
 }
 
 std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QString& table,
@@ -170,20 +183,21 @@ std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QStrin
             return std::nullopt;
         query = q.code(code, in);
     } else {
-        // The text's tokens lie next to each other in the column's; only a first token that
-        // is a character of its own is sure to begin one of them.
-        const QStringList tokens = searchTokens(text);
-        if (tokens.isEmpty() || !isSingleCharacterToken(tokens.first()))
+        // A column holding the text holds its pairs, its lone characters and its words, the
+        // first of which it may hold as the end of a longer word, which the index cannot find.
+        bool startsWithWord = false;
+        const QList<QueryToken> tokens = queryTokens(text, &startsWithWord);
+        if (tokens.isEmpty() || startsWithWord)
             return std::nullopt;
-        query = q.phrase(tokens, in);
+        query = q.tokens(tokens, in);
     }
     if (!hasSearchIndex(db, *kind))
         return std::nullopt;
     indexQueuedChanges(db);
-    SqlWithParams out = keyIn(db, *kind, query);
-    out.sql += u" AND "_s + containing(db, column);
-    out.params << contained(text);
-    return out;
+    const SqlWithParams keys = indexKeys(db, *kind, query);
+    return SqlWithParams{u"[%1] IN (%2) AND %3"_s.arg(kind->keyColumn, keys.sql,
+                                                      containing(db, column)),
+                         {keys.params.first(), contained(text)}};
 }
 
 } // namespace cangshu

@@ -130,7 +130,8 @@ QString ftsColumns() {
 
 void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
     if (table)
-        db.execute(u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, columnsize=0)"_s.arg(kind.searchTable,
+        db.execute(u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, tokenize='ascii', detail=column, "
+                   "columnsize=0)"_s.arg(kind.searchTable,
                                                                                    ftsColumns()));
     const QString queue = u"INSERT INTO [%1]([表名],[记录]) "_s.arg(queueTable());
     const QString name = literal(kind.itemTable);
@@ -152,7 +153,7 @@ QVariantList ftsValues(const QSqlQuery& row) {
     for (int i = 0; i < fields().size(); ++i) {
         const QString text = row.value(i + 1).toString();
         values << (fields().at(i).isCode() ? codeEndings(searchCode(text)).join(u' ')
-                                           : searchTokens(text).join(u' '));
+                                           : indexTokens(text).join(u' '));
     }
     return values;
 }
@@ -192,41 +193,42 @@ void rebuildSqlite(Database& db, const ItemKind& kind) {
 // --- PostgreSQL ---
 
 // The functions that cut text as SearchText does (the same character ranges), and the
-// vector of an item: the words of title, author, publisher and class name with their
-// positions (weights A to D, each field from its own base so that no phrase runs from one
-// into the next), and the endings of number, ISBN and class number tagged by field.
+// vector of an item: the words, characters and pairs of title, author, publisher and class
+// name, each field under its weight (A to D), and the endings of number, ISBN and class
+// number tagged by field.
 void createPostgresFunctions(Database& db) {
     const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
-    db.execute(u"CREATE OR REPLACE FUNCTION [检索文本](t text) RETURNS text LANGUAGE sql "
-               "IMMUTABLE PARALLEL SAFE AS $f$ SELECT btrim(regexp_replace(regexp_replace("
-               "lower(normalize(coalesce(t, ''), NFKC)), '%1+', ' ', 'g'), '(%2)', ' \\1 ', "
-               "'g')) $f$"_s.arg(sep, single));
+    // A field's runs without a separator; in each its words (what lies between characters of
+    // their own), those characters and their pairs.
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索词](t text) RETURNS SETOF text LANGUAGE sql "
+               "IMMUTABLE PARALLEL SAFE AS $f$ SELECT x.w FROM (SELECT regexp_split_to_table("
+               "lower(normalize(coalesce(t, ''), NFKC)), '%1+') AS g) s, LATERAL (SELECT "
+               "regexp_split_to_table(s.g, '%2+') AS w UNION ALL SELECT substr(s.g, i, 1) FROM "
+               "generate_series(1, length(s.g)) i WHERE substr(s.g, i, 1) ~ '^%2$' UNION ALL "
+               "SELECT substr(s.g, i, 2) FROM generate_series(1, length(s.g) - 1) i WHERE "
+               "substr(s.g, i, 2) ~ '^%2{2}$') x WHERE x.w <> '' $f$"_s.arg(sep, single));
     db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS text ARRAY "
                "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(array_agg(tag || "
                "substr(s.c, g.i) ORDER BY g.i), '{}') FROM (SELECT regexp_replace(lower("
                "normalize(coalesce(t, ''), NFKC)), '%1+', '', 'g') AS c) s, generate_series(1, "
                "greatest(length(s.c) - %2, 1)) AS g(i) WHERE s.c <> '' $f$"_s.arg(sep)
                    .arg(kShortestCodePart - 1));
-    QStringList weighted, tagged;
-    int base = 0;
-    for (const FieldSpec& f : fields()) {
-        const QString arg = u"f"_s + QString::number(int(&f - &fields().first()) + 1);
+    QStringList weighted, tagged, args;
+    for (qsizetype i = 0; i < fields().size(); ++i) {
+        const FieldSpec& f = fields()[i];
+        const QString arg = u"f"_s + QString::number(i + 1);
+        args << arg + u" text"_s;
         if (f.isCode())
             tagged << u"[检索代码](%1, %2)"_s.arg(literal(f.tag()), arg);
         else
-            weighted << u"(%1, '%2', %3)"_s.arg(base).arg(f.mark).arg(arg);
-        base += f.isCode() ? 0 : 4096;
+            weighted << u"('%1', %2)"_s.arg(f.mark).arg(arg);
     }
-    QStringList args;
-    for (int i = 1; i <= fields().size(); ++i)
-        args << u"f%1 text"_s.arg(i);
+    // A weight needs a position: every entry of a field stands at 1.
     db.execute(u"CREATE OR REPLACE FUNCTION [检索向量](%1) RETURNS tsvector LANGUAGE sql "
                "IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce((SELECT string_agg("
-               "quote_literal(w.tok) || ':' || least(v.base + w.pos, 16383) || v.weight, ' ') "
-               "FROM (VALUES %2) AS v(base, weight, txt), regexp_split_to_table([检索文本]("
-               "v.txt), ' +') WITH ORDINALITY AS w(tok, pos) WHERE w.tok <> ''), '')::tsvector "
-               "|| array_to_tsvector(%3) $f$"_s.arg(args.join(u", "_s), weighted.join(u", "_s),
-                                                    tagged.join(u" || "_s)));
+               "quote_literal(w) || ':1' || v.weight, ' ') FROM (VALUES %2) AS v(weight, txt), "
+               "[检索词](v.txt) AS w), '')::tsvector || array_to_tsvector(%3) $f$"_s.arg(
+                   args.join(u", "_s), weighted.join(u", "_s), tagged.join(u" || "_s)));
 }
 
 QString vectorOf(const ItemKind& kind, const QString& row) {
@@ -312,11 +314,31 @@ bool hasSearchIndex(const Database& db, const ItemKind& kind) {
                .toInt() > 0;
 }
 
-QStringList ensureSearchIndex(Database& db) {
+namespace {
+
+// The form of what the index holds (how text is cut, what each engine keeps). A database whose
+// index was made in another form has it made again.
+constexpr int kFormat = 1;
+
+QString formatTable() {
+    return u"检索格式"_s;
+}
+
+int storedFormat(const Database& db) {
+    if (!db.hasTable(formatTable()))
+        return 0;
+    return db.scalar(u"SELECT max([格式]) FROM [%1]"_s.arg(formatTable()), {}, 0).toInt();
+}
+
+QStringList ensure(Database& db, bool rebuild) {
     QStringList built;
     if (db.isPostgres() && !isPostgresUtf8(db))
         return built; // searches fall back to comparing the columns
     Transaction tx(db);
+    rebuild = rebuild || storedFormat(db) != kFormat;
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(formatTable()));
+    db.execute(u"CREATE TABLE [%1] ([格式] INTEGER)"_s.arg(formatTable()));
+    db.execute(u"INSERT INTO [%1] VALUES (%2)"_s.arg(formatTable()).arg(kFormat));
     if (db.isPostgres())
         createPostgresFunctions(db);
     else
@@ -339,27 +361,31 @@ QStringList ensureSearchIndex(Database& db) {
                                            kind->itemTable, kind->keyColumn),
                                        {}, 0)
                                  .toLongLong();
-        const bool behind = count(db, kind->searchTable) != items;
+        const bool behind = rebuild || count(db, kind->searchTable) != items;
         if (behind)
             db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
         if (made || behind)
             built << kind->searchTable;
-        if (db.isPostgres())
-            grantAsItemTables(db, {kind->searchTable}, false);
+    }
+    if (db.isPostgres()) {
+        QStringList readable{formatTable()};
+        for (const ItemKind* kind : indexedKinds())
+            if (hasSearchIndex(db, *kind))
+                readable << kind->searchTable;
+        grantAsItemTables(db, readable, false);
     }
     tx.commit();
     return built;
 }
 
+} // namespace
+
+QStringList ensureSearchIndex(Database& db) {
+    return ensure(db, false);
+}
+
 void rebuildSearchIndex(Database& db) {
-    ensureSearchIndex(db);
-    Transaction tx(db);
-    for (const ItemKind* kind : indexedKinds()) {
-        if (!hasSearchIndex(db, *kind))
-            continue;
-        db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
-    }
-    tx.commit();
+    ensure(db, true);
 }
 
 void dropSearchIndex(Database& db) {
@@ -377,15 +403,17 @@ void dropSearchIndex(Database& db) {
                 db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(triggerName(*kind, t)));
     }
     if (db.isPostgres())
-        for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索文本]"_s})
+        for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
             db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
     else
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(queueTable()));
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(formatTable()));
     tx.commit();
 }
 
 bool isSearchIndexTable(const QString& table) {
-    if (table.compare(queueTable(), Qt::CaseInsensitive) == 0)
+    if (table.compare(queueTable(), Qt::CaseInsensitive) == 0 ||
+        table.compare(formatTable(), Qt::CaseInsensitive) == 0)
         return true;
     for (const ItemKind* kind : indexedKinds()) {
         if (table.compare(kind->searchTable, Qt::CaseInsensitive) == 0)

@@ -65,42 +65,77 @@ template <std::size_t N> QString bracket(const Range (&ranges)[N]) {
 
 } // namespace
 
-QList<QStringList> searchPhrases(const QString& text) {
-    QList<QStringList> phrases;
-    QStringList tokens;
+namespace {
+
+// A word, or a character of its own.
+struct Item {
+    QString text;
+    bool single;
+};
+
+// The text's runs without a separator, each as its items in order.
+QList<QList<Item>> groups(const QString& text) {
+    QList<QList<Item>> out;
+    QList<Item> group;
     QString word;
     const auto endWord = [&] {
         if (!word.isEmpty())
-            tokens << std::exchange(word, QString());
+            group << Item{std::exchange(word, QString()), false};
     };
     for (const char32_t c : codePoints(prepared(text))) {
         if (isSeparator(c)) {
             endWord();
-            if (!tokens.isEmpty())
-                phrases << std::exchange(tokens, QStringList());
+            if (!group.isEmpty())
+                out << std::exchange(group, QList<Item>());
         } else if (isSingle(c)) {
             endWord();
-            tokens << QString::fromUcs4(&c, 1);
+            group << Item{QString::fromUcs4(&c, 1), true};
         } else {
             word += QString::fromUcs4(&c, 1);
         }
     }
     endWord();
-    if (!tokens.isEmpty())
-        phrases << tokens;
-    return phrases;
+    if (!group.isEmpty())
+        out << group;
+    return out;
 }
 
-QStringList searchTokens(const QString& text) {
+} // namespace
+
+QStringList indexTokens(const QString& text) {
     QStringList tokens;
-    for (const QStringList& phrase : searchPhrases(text))
-        tokens << phrase;
+    for (const QList<Item>& group : groups(text))
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            tokens << group[i].text;
+            if (group[i].single && i + 1 < group.size() && group[i + 1].single)
+                tokens << group[i].text + group[i + 1].text;
+        }
     return tokens;
 }
 
-bool isSingleCharacterToken(const QString& token) {
-    const QList<char32_t> c = codePoints(token);
-    return c.size() == 1 && isSingle(c.first());
+QList<QueryToken> queryTokens(const QString& text, bool* startsWithWord) {
+    QList<QueryToken> out;
+    const QList<QList<Item>> all = groups(text);
+    for (qsizetype g = 0; g < all.size(); ++g) {
+        const QList<Item>& group = all[g];
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            const Item& item = group[i];
+            const bool last = g + 1 == all.size() && i + 1 == group.size();
+            if (!item.single) {
+                out << QueryToken{item.text, last};
+                continue;
+            }
+            const bool before = i > 0 && group[i - 1].single;
+            const bool after = i + 1 < group.size() && group[i + 1].single;
+            if (after)
+                out << QueryToken{item.text + group[i + 1].text, false};
+            else if (!before)
+                out << QueryToken{item.text, false};
+        }
+    }
+    if (startsWithWord)
+        *startsWithWord = !all.isEmpty() && !all.first().first().single;
+    return out;
 }
 
 QString searchCode(const QString& text) {

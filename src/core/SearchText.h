@@ -9,16 +9,24 @@ namespace cangshu {
 // so that a term is cut as the indexed text was.
 //
 // Text is first put in compatibility form (full-width letters and digits become plain ones)
-// and lower case. Then punctuation, symbols and spaces separate; every Chinese, Japanese or
-// Korean character is a token of its own (most Chinese terms are two characters, and a word
-// has no spaces around it); any other run of letters and digits is one token (a Latin word,
-// a number).
-QStringList searchTokens(const QString& text);
-// The same tokens in groups that no separator interrupts ("红楼梦-曹雪芹" is two groups).
-QList<QStringList> searchPhrases(const QString& text);
+// and lower case. Punctuation, symbols and spaces separate. Every Chinese, Japanese or Korean
+// character stands on its own (a word has no spaces around it), and so does every pair of
+// such characters next to each other: most Chinese terms are two characters, and a pair is
+// one entry of the index to look up. Any other run of letters and digits is a word (a Latin
+// word, a number).
 
-// Whether the token is one such character (searched as part of a phrase, never as a prefix).
-bool isSingleCharacterToken(const QString& token);
+// What the index keeps of a field: its words, its characters and its pairs of characters.
+QStringList indexTokens(const QString& text);
+
+struct QueryToken {
+    QString text;
+    bool prefix = false; // a word's beginning
+};
+// What a field holding the text must hold: the words (the last one by its beginning: the text
+// may stop inside it), the pairs of neighbouring characters, a character that has no
+// neighbour. startsWithWord tells whether it begins with a word (which a field holding the
+// text may hold as the end of a longer word).
+QList<QueryToken> queryTokens(const QString& text, bool* startsWithWord = nullptr);
 
 // A number, ISBN/ISSN or class number as the index keeps it: its letters and digits only,
 // in lower case ("7-5366-2133-1" and "7536621331" are the same number).

@@ -13,14 +13,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(SearchTextTest, CutsCharactersWordsAndCodes) {
-    EXPECT_EQ(searchTokens(u"《红楼梦》Java编程 ＡＢＣ１２3，第2版"_s),
-              (QStringList{u"红"_s, u"楼"_s, u"梦"_s, u"java"_s, u"编"_s, u"程"_s, u"abc123"_s,
-                           u"第"_s, u"2"_s, u"版"_s}));
-    EXPECT_EQ(searchPhrases(u"红楼梦-曹雪芹 二〇二四"_s),
-              (QList<QStringList>{{u"红"_s, u"楼"_s, u"梦"_s},
-                                  {u"曹"_s, u"雪"_s, u"芹"_s},
-                                  {u"二"_s, u"〇"_s, u"二"_s, u"四"_s}}));
+TEST(SearchTextTest, CutsCharactersPairsWordsAndCodes) {
+    EXPECT_EQ(indexTokens(u"《红楼梦》Java编程 ＡＢＣ１２3，第2版"_s),
+              (QStringList{u"红"_s, u"红楼"_s, u"楼"_s, u"楼梦"_s, u"梦"_s, u"java"_s, u"编"_s,
+                           u"编程"_s, u"程"_s, u"abc123"_s, u"第"_s, u"2"_s, u"版"_s}));
+    const auto query = [](const QString& text) {
+        bool word = false;
+        QStringList out;
+        for (const QueryToken& t : queryTokens(text, &word))
+            out << t.text + (t.prefix ? u"*"_s : QString());
+        return (word ? u"word: "_s : QString()) + out.join(u' ');
+    };
+    EXPECT_EQ(query(u"红楼梦"_s), u"红楼 楼梦"_s);
+    EXPECT_EQ(query(u"李、C语言 2"_s), u"李 c 语言 2*"_s);
+    EXPECT_EQ(query(u"Harry-Potter"_s), u"word: harry potter*"_s);
+    EXPECT_EQ(query(u"二〇二四"_s), u"二〇 〇二 二四"_s);
     EXPECT_EQ(searchCode(u" 7-5366-2133-X "_s), u"753662133x"_s);
     EXPECT_EQ(codeEndings(u"12345"_s), (QStringList{u"12345"_s, u"2345"_s, u"345"_s}));
     EXPECT_EQ(codeEndings(u"12"_s), QStringList{u"12"_s});
@@ -78,7 +85,7 @@ TEST_P(CatalogueSearchTest, FindsTermsByCharactersWordStartsAndCodeParts) {
         QList<int> ids;
     } cases[] = {
         {u"楼梦"_s, {1}},             // two characters inside a title
-        {u"红楼"_s, {1, 4}},          // punctuation between them is no gap
+        {u"红楼"_s, {1}},             // not 红，楼: punctuation parts them
         {u"红梦"_s, {}},              // characters apart
         {u"中国"_s, {}},              // 中华国学 has both, not together
         {u"曹雪芹"_s, {1}},           // author
