@@ -124,7 +124,8 @@ SqlWithParams comparedColumns(const Database& db, const ItemKind& kind, const QS
 SqlWithParams termKeys(Database& db, const ItemKind& kind, const QString& term) {
     static const QRegularExpression spaces(u"\\s+"_s);
     const QStringList words = term.split(spaces, Qt::SkipEmptyParts);
-    const QString nothing = u"SELECT [%1] FROM [%2] WHERE 1=0"_s.arg(kind.keyColumn, kind.itemTable);
+    const QString nothing =
+        u"SELECT [%1] FROM [%2] WHERE 1=0"_s.arg(kind.keyColumn, kind.itemTable);
     if (!hasSearchIndex(db, kind)) {
         if (words.isEmpty())
             return {nothing, {}};
@@ -195,9 +196,9 @@ std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QStrin
         return std::nullopt;
     indexQueuedChanges(db);
     const SqlWithParams keys = indexKeys(db, *kind, query);
-    return SqlWithParams{u"[%1] IN (%2) AND %3"_s.arg(kind->keyColumn, keys.sql,
-                                                      containing(db, column)),
-                         {keys.params.first(), contained(text)}};
+    return SqlWithParams{
+        u"[%1] IN (%2) AND %3"_s.arg(kind->keyColumn, keys.sql, containing(db, column)),
+        {keys.params.first(), contained(text)}};
 }
 
 } // namespace cangshu

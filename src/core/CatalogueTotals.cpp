@@ -334,17 +334,9 @@ QStringList ensureCatalogueTotals(Database& db) {
 
 void dropCatalogueTotals(Database& db) {
     Transaction tx(db);
-    for (const ItemKind* kind : keptKinds()) {
-        if (db.hasTable(kind->itemTable))
-            for (const QString& t : kTriggers)
-                db.execute(db.isPostgres()
-                               ? u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(*kind, t),
-                                                                              kind->itemTable)
-                               : u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(*kind, t)));
-        if (db.isPostgres())
-            for (const QString& t : kTriggers)
-                db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(triggerName(*kind, t)));
-    }
+    for (const ItemKind* kind : keptKinds())
+        for (const QString& t : kTriggers)
+            dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kTotals));
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kChanges));
     tx.commit();

@@ -33,6 +33,16 @@ bool isDerivedTable(const QString& table) {
     return isSearchIndexTable(table) || isCatalogueTotalsTable(table);
 }
 
+void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name) {
+    if (!db.isPostgres()) {
+        db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(name));
+        return;
+    }
+    if (db.hasTable(itemTable))
+        db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(name, itemTable));
+    db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(name));
+}
+
 void grantAsItemTables(const Database& db, const QStringList& tables, bool write) {
     if (!db.isPostgres())
         return;

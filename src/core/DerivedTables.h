@@ -19,6 +19,10 @@ void dropDerivedTables(Database& db);
 // Whether the table is one of them (or a part the engine made for one).
 bool isDerivedTable(const QString& table);
 
+// Drops a trigger of the item table if there is one and, on PostgreSQL, the function of the
+// same name that it ran.
+void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name);
+
 // PostgreSQL: gives the roles that may read the book table the right to read these tables and,
 // with write, those that may change it the right to change them, so that the workstations'
 // and the web's roles reach tables an upgrade made after their grants.

@@ -131,8 +131,7 @@ QString ftsColumns() {
 void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
     if (table)
         db.execute(u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, tokenize='ascii', detail=column, "
-                   "columnsize=0)"_s.arg(kind.searchTable,
-                                                                                   ftsColumns()));
+                   "columnsize=0)"_s.arg(kind.searchTable, ftsColumns()));
     const QString queue = u"INSERT INTO [%1]([表名],[记录]) "_s.arg(queueTable());
     const QString name = literal(kind.itemTable);
     for (const QString& t : kTriggers)
@@ -391,16 +390,9 @@ void rebuildSearchIndex(Database& db) {
 void dropSearchIndex(Database& db) {
     Transaction tx(db);
     for (const ItemKind* kind : indexedKinds()) {
-        if (db.hasTable(kind->itemTable))
-            for (const QString& t : kTriggers)
-                db.execute(db.isPostgres()
-                               ? u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(*kind, t),
-                                                                              kind->itemTable)
-                               : u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(*kind, t)));
+        for (const QString& t : kTriggers)
+            dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind->searchTable));
-        if (db.isPostgres())
-            for (const QString& t : kTriggers)
-                db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(triggerName(*kind, t)));
     }
     if (db.isPostgres())
         for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
