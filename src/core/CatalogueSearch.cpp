@@ -46,13 +46,18 @@ struct QueryText {
         return u"(%1)"_s.arg(parts.join(u" & "_s));
     }
 
-    // A part of the code at the start of one of its indexed endings, in one of the fields.
+    // A part of a code: its runs of three characters one after the other, in one of the fields.
     QString code(const QString& code, const Fields& in) const {
+        const QStringList runs = codeTrigrams(code);
         if (!postgres)
-            return u"{%1} : \"%2\"*"_s.arg(columns(in), QString(code).replace(u'"', u"\"\""_s));
+            return u"{%1} : \"%2\""_s.arg(columns(in), runs.join(u' ').replace(u'"', u"\"\""_s));
         QStringList parts;
-        for (const FieldSpec* f : in)
-            parts << lexeme(f->tag() + code) + u":*"_s;
+        for (const FieldSpec* f : in) {
+            QStringList tagged;
+            for (const QString& r : runs)
+                tagged << lexeme(f->tag() + r);
+            parts << u'(' + tagged.join(u" <-> "_s) + u')';
+        }
         return u"(%1)"_s.arg(parts.join(u" | "_s));
     }
 

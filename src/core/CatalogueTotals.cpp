@@ -266,8 +266,9 @@ void fold(const Database& db, const ItemKind& kind) {
 // Asked at every list of a whole catalogue: one cheap look at the catalog.
 bool hasTotals(const Database& db) {
     if (db.isPostgres())
-        return db.scalar(u"SELECT to_regclass(?) IS NOT NULL AND to_regclass(?) IS NOT NULL"_s,
-                         {u'"' + kTotals + u'"', u'"' + kChanges + u'"'})
+        return db
+            .scalar(u"SELECT to_regclass(?) IS NOT NULL AND to_regclass(?) IS NOT NULL"_s,
+                    {u'"' + kTotals + u'"', u'"' + kChanges + u'"'})
             .toBool();
     return db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN (?, ?)"_s,
                      {kTotals, kChanges}, 0)

@@ -3,7 +3,9 @@
 #include "SearchIndexDetail.h"
 #include "SearchText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <sqlite3.h>
 
 namespace cangshu {
 
@@ -130,8 +132,9 @@ QString ftsColumns() {
 
 void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
     if (table)
-        db.execute(u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, tokenize='ascii', detail=column, "
-                   "columnsize=0)"_s.arg(kind.searchTable, ftsColumns()));
+        db.execute(
+            u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, tokenize='ascii', columnsize=0)"_s.arg(
+                kind.searchTable, ftsColumns()));
     const QString queue = u"INSERT INTO [%1]([表名],[记录]) "_s.arg(queueTable());
     const QString name = literal(kind.itemTable);
     for (const QString& t : kTriggers)
@@ -146,37 +149,71 @@ void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
                                                            name, kind.keyColumn));
 }
 
-// The index's row of an item, as text FTS5 cuts at the spaces.
-QVariantList ftsValues(const QSqlQuery& row) {
-    QVariantList values{row.value(0)};
-    for (int i = 0; i < fields().size(); ++i) {
-        const QString text = row.value(i + 1).toString();
-        values << (fields().at(i).isCode() ? codeEndings(searchCode(text)).join(u' ')
-                                           : indexTokens(text).join(u' '));
+// The FTS5 table's insert, through SQLite's own interface: an import indexes a row for every
+// row it writes, and QtSql's binding of values costs as much again as FTS5's work.
+class FtsInsert {
+public:
+    FtsInsert(const Database& db, const ItemKind& kind) {
+        const QVariant native = db.handle().driver()->handle();
+        if (qstrcmp(native.typeName(), "sqlite3*") != 0)
+            throw DatabaseError(u"no SQLite connection"_s, {});
+        m_conn = *static_cast<sqlite3* const*>(native.constData());
+        QStringList marks(fields().size() + 1, u"?"_s);
+        m_sql = u"INSERT INTO \"%1\"(rowid, %2) VALUES (%3)"_s
+                    .arg(kind.searchTable, ftsColumns(), marks.join(u','))
+                    .toUtf8();
+        if (sqlite3_prepare_v2(m_conn, m_sql.constData(), int(m_sql.size()), &m_insert, nullptr) !=
+            SQLITE_OK)
+            fail();
     }
-    return values;
-}
+    ~FtsInsert() { sqlite3_finalize(m_insert); }
+    FtsInsert(const FtsInsert&) = delete;
+    FtsInsert& operator=(const FtsInsert&) = delete;
+
+    // The row's fields as the index keeps them: tokens or runs of a code, between spaces.
+    void add(qint64 key, const QStringList& texts) {
+        QList<QByteArray> utf8;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& text = texts[i];
+            utf8 << (fields().at(i).isCode() ? codeTrigrams(searchCode(text)) : indexTokens(text))
+                        .join(u' ')
+                        .toUtf8();
+        }
+        sqlite3_bind_int64(m_insert, 1, key);
+        for (qsizetype i = 0; i < utf8.size(); ++i)
+            sqlite3_bind_text(m_insert, int(i + 2), utf8[i].constData(), int(utf8[i].size()),
+                              SQLITE_STATIC);
+        const int rc = sqlite3_step(m_insert);
+        sqlite3_reset(m_insert);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_conn)), QString::fromUtf8(m_sql));
+    }
+
+    sqlite3* m_conn = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    QByteArray m_sql;
+};
 
 // Indexes the item rows the select returns (key first, then the fields' columns).
 void indexRows(Database& db, const ItemKind& kind, const QString& where,
                const QVariantList& params) {
-    QSqlQuery insert(db.handle());
-    QStringList marks(fields().size() + 1, u"?"_s);
-    if (!insert.prepare(u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
-            kind.searchTable, ftsColumns(), marks.join(u','))))
-        throw DatabaseError(insert.lastError().text(), insert.lastQuery());
+    FtsInsert insert(db, kind);
     QSqlQuery rows =
         db.run(u"SELECT [%1], %2 FROM [%3]%4"_s.arg(
                    kind.keyColumn, columnsOf(kind, {}, false).join(u", "_s), kind.itemTable, where),
                params);
+    QStringList texts(fields().size());
     while (rows.next()) {
         if (rows.value(0).isNull())
             continue;
-        const QVariantList values = ftsValues(rows);
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values.at(i));
-        if (!insert.exec())
-            throw DatabaseError(insert.lastError().text(), insert.lastQuery());
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            texts[i] = rows.value(int(i + 1)).toString();
+        insert.add(rows.value(0).toLongLong(), texts);
     }
 }
 
@@ -193,8 +230,8 @@ void rebuildSqlite(Database& db, const ItemKind& kind) {
 
 // The functions that cut text as SearchText does (the same character ranges), and the
 // vector of an item: the words, characters and pairs of title, author, publisher and class
-// name, each field under its weight (A to D), and the endings of number, ISBN and class
-// number tagged by field.
+// name, each field under its weight (A to D), and the runs of three characters of number,
+// ISBN and class number at their positions, tagged by field.
 void createPostgresFunctions(Database& db) {
     const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
     // A field's runs without a separator; in each its words (what lies between characters of
@@ -206,11 +243,14 @@ void createPostgresFunctions(Database& db) {
                "generate_series(1, length(s.g)) i WHERE substr(s.g, i, 1) ~ '^%2$' UNION ALL "
                "SELECT substr(s.g, i, 2) FROM generate_series(1, length(s.g) - 1) i WHERE "
                "substr(s.g, i, 2) ~ '^%2{2}$') x WHERE x.w <> '' $f$"_s.arg(sep, single));
-    db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS text ARRAY "
-               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(array_agg(tag || "
-               "substr(s.c, g.i) ORDER BY g.i), '{}') FROM (SELECT regexp_replace(lower("
-               "normalize(coalesce(t, ''), NFKC)), '%1+', '', 'g') AS c) s, generate_series(1, "
-               "greatest(length(s.c) - %2, 1)) AS g(i) WHERE s.c <> '' $f$"_s.arg(sep)
+    // A code's runs of three characters at their positions, tagged by field.
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS tsvector "
+               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(string_agg("
+               "quote_literal(tag || substr(s.c, g.i, %2)) || ':' || g.i, ' '), '')::tsvector "
+               "FROM (SELECT regexp_replace(lower(normalize(coalesce(t, ''), NFKC)), '%1+', '', "
+               "'g') AS c) s, generate_series(1, greatest(length(s.c) - %3, 1)) AS g(i) WHERE "
+               "s.c <> '' $f$"_s.arg(sep)
+                   .arg(kShortestCodePart)
                    .arg(kShortestCodePart - 1));
     QStringList weighted, tagged, args;
     for (qsizetype i = 0; i < fields().size(); ++i) {
@@ -226,7 +266,7 @@ void createPostgresFunctions(Database& db) {
     db.execute(u"CREATE OR REPLACE FUNCTION [检索向量](%1) RETURNS tsvector LANGUAGE sql "
                "IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce((SELECT string_agg("
                "quote_literal(w) || ':1' || v.weight, ' ') FROM (VALUES %2) AS v(weight, txt), "
-               "[检索词](v.txt) AS w), '')::tsvector || array_to_tsvector(%3) $f$"_s.arg(
+               "[检索词](v.txt) AS w), '')::tsvector || %3 $f$"_s.arg(
                    args.join(u", "_s), weighted.join(u", "_s), tagged.join(u" || "_s)));
 }
 
@@ -317,7 +357,7 @@ namespace {
 
 // The form of what the index holds (how text is cut, what each engine keeps). A database whose
 // index was made in another form has it made again.
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;
 
 QString formatTable() {
     return u"检索格式"_s;

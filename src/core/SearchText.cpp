@@ -44,8 +44,17 @@ QList<char32_t> codePoints(const QString& text) {
     return out;
 }
 
+// The compatibility form changes nothing of ASCII and of the unified Han characters, nor does
+// lower case of Han: most catalogue text needs neither pass.
 QString prepared(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC).toLower();
+    bool upper = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 && (u < 0x4E00 || u > 0x9FFF))
+            return text.normalized(QString::NormalizationForm_KC).toLower();
+        upper = upper || (u >= u'A' && u <= u'Z');
+    }
+    return upper ? text.toLower() : text;
 }
 
 QString escapeCodePoint(char32_t c) {
@@ -147,13 +156,14 @@ QString searchCode(const QString& text) {
     return code;
 }
 
-QStringList codeEndings(const QString& code) {
+QStringList codeTrigrams(const QString& code) {
     const QList<uint> points = code.toUcs4();
+    const auto* c = reinterpret_cast<const char32_t*>(points.constData());
+    if (points.size() <= kShortestCodePart)
+        return code.isEmpty() ? QStringList() : QStringList{code};
     QStringList out;
-    const qsizetype last = std::max<qsizetype>(points.size() - kShortestCodePart, 0);
-    for (qsizetype i = 0; i <= last && i < points.size(); ++i)
-        out << QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()) + i,
-                                 points.size() - i);
+    for (qsizetype i = 0; i + kShortestCodePart <= points.size(); ++i)
+        out << QString::fromUcs4(c + i, kShortestCodePart);
     return out;
 }
 

@@ -32,9 +32,9 @@ QList<QueryToken> queryTokens(const QString& text, bool* startsWithWord = nullpt
 // in lower case ("7-5366-2133-1" and "7536621331" are the same number).
 QString searchCode(const QString& text);
 
-// The code's endings from its start down to three characters (the whole code when it is
-// shorter), so that any part of three or more characters is the start of one of them.
-QStringList codeEndings(const QString& code);
+// The code's runs of three characters in order (the whole code when it is shorter): a part of
+// three characters or more lies in the code where its own runs follow each other.
+QStringList codeTrigrams(const QString& code);
 // The shortest part of a code the index finds inside it.
 inline constexpr int kShortestCodePart = 3;
 

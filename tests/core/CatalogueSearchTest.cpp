@@ -29,8 +29,8 @@ TEST(SearchTextTest, CutsCharactersPairsWordsAndCodes) {
     EXPECT_EQ(query(u"Harry-Potter"_s), u"word: harry potter*"_s);
     EXPECT_EQ(query(u"二〇二四"_s), u"二〇 〇二 二四"_s);
     EXPECT_EQ(searchCode(u" 7-5366-2133-X "_s), u"753662133x"_s);
-    EXPECT_EQ(codeEndings(u"12345"_s), (QStringList{u"12345"_s, u"2345"_s, u"345"_s}));
-    EXPECT_EQ(codeEndings(u"12"_s), QStringList{u"12"_s});
+    EXPECT_EQ(codeTrigrams(u"12345"_s), (QStringList{u"123"_s, u"234"_s, u"345"_s}));
+    EXPECT_EQ(codeTrigrams(u"12"_s), QStringList{u"12"_s});
 }
 
 // A small catalogue of each kind, written as another program would: plain SQL.
