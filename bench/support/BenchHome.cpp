@@ -128,7 +128,9 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
         }
     } else {
         addMissingIndexes(*db);
-        ensureDerivedTables(*db);
+        // What an upgrade fills anew, autovacuum would soon visit on a library in use.
+        if (!ensureDerivedTables(*db).isEmpty())
+            db->execute(QStringLiteral("VACUUM ANALYZE"));
     }
     return db;
 }

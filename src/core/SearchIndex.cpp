@@ -233,6 +233,9 @@ void rebuildSqlite(Database& db, const ItemKind& kind) {
 // name, each field under its weight (A to D), and the runs of three characters of number,
 // ISBN and class number at their positions, tagged by field.
 void createPostgresFunctions(Database& db) {
+    // Made afresh: another release's may take or give other types.
+    for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
+        db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
     const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
     // A field's runs without a separator; in each its words (what lies between characters of
     // their own), those characters and their pairs.
