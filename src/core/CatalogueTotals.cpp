@@ -119,6 +119,8 @@ QString triggerName(const ItemKind& kind, const QString& what) {
 }
 
 const QStringList kTriggers{u"增"_s, u"删"_s, u"改"_s};
+// PostgreSQL only: a TRUNCATE of the item table fires no row or delete trigger.
+const QString kTruncateTrigger = u"清"_s;
 
 void createTables(Database& db) {
     const Dialect& d = db.dialect();
@@ -175,6 +177,16 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
     db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
                                                             kind.itemTable));
     db.execute(create.arg(triggerName(kind, kTriggers[2]), updateEvent(db, kind)));
+    // An emptied table: counters at nought, and the remembered count of kinds forgotten.
+    QStringList zero;
+    for (qsizetype i = 0; i + 1 < kCounters.size(); ++i)
+        zero << u"[%1] = 0"_s.arg(kCounters[i]);
+    db.execute(function.arg(
+        triggerName(kind, kTruncateTrigger),
+        u"DELETE FROM [%1] WHERE [表名]=%3; UPDATE [%2] SET %4, [种类]=NULL WHERE [表名]=%3"_s.arg(
+            kChanges, kTotals, literal(kind.itemTable), zero.join(u", "_s))));
+    db.execute(create.arg(triggerName(kind, kTruncateTrigger),
+                          u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
 }
 
 // The counters afresh from the whole table; the lines so far are in them.
@@ -343,7 +355,7 @@ QStringList ensureCatalogueTotals(Database& db) {
 void dropCatalogueTotals(Database& db) {
     Transaction tx(db);
     for (const ItemKind* kind : keptKinds())
-        for (const QString& t : kTriggers)
+        for (const QString& t : kTriggers + QStringList{kTruncateTrigger})
             dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kTotals));
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kChanges));

@@ -120,6 +120,8 @@ QString triggerName(const ItemKind& kind, const QString& what) {
 }
 
 const QStringList kTriggers{u"增"_s, u"删"_s, u"改"_s};
+// PostgreSQL only: a TRUNCATE of the item table fires no row or delete trigger.
+const QString kTruncateTrigger = u"清"_s;
 
 // --- SQLite ---
 
@@ -323,6 +325,10 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
     db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
                                                             kind.itemTable));
     db.execute(create.arg(triggerName(kind, kTriggers[2]), changedCondition(kind, true)));
+    db.execute(function.arg(triggerName(kind, kTruncateTrigger),
+                            u"DELETE FROM [%1];"_s.arg(kind.searchTable)));
+    db.execute(create.arg(triggerName(kind, kTruncateTrigger),
+                          u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
 }
 
 void rebuildPostgres(Database& db, const ItemKind& kind) {
@@ -433,7 +439,7 @@ void rebuildSearchIndex(Database& db) {
 void dropSearchIndex(Database& db) {
     Transaction tx(db);
     for (const ItemKind* kind : indexedKinds()) {
-        for (const QString& t : kTriggers)
+        for (const QString& t : kTriggers + QStringList{kTruncateTrigger})
             dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind->searchTable));
     }

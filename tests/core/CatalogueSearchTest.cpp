@@ -98,12 +98,13 @@ TEST_P(CatalogueSearchTest, FindsTermsByCharactersWordStartsAndCodeParts) {
         {u"红楼梦 鲁迅"_s, {}},
         {u"53662133"_s, {2}}, // inside an ISBN kept with hyphens
         {u"5366-2133"_s, {2}},
-        {u"9787020"_s, {1}}, // the ISBN's start
-        {u"2207"_s, {1}},    // its end
-        {u"0042"_s, {2}},    // inside the book number
-        {u"tp31"_s, {2}},    // class number
-        {u"42"_s, {}},       // too short for a part of a number
-        {u"李"_s, {3}},      // one character
+        {u"9787020"_s, {1}},   // the ISBN's start
+        {u"2207"_s, {1}},      // its end
+        {u"978-7-020"_s, {1}}, // hyphens in the term, none in the ISBN
+        {u"0042"_s, {2}},      // inside the book number
+        {u"tp31"_s, {2}},      // class number
+        {u"42"_s, {}},         // too short for a part of a number
+        {u"李"_s, {3}},        // one character
         {u"anna"_s, {4}},
         {u"——"_s, {}},
         {QString(), {}},
@@ -198,6 +199,11 @@ TEST_P(CatalogueSearchTest, StaysInStepWithEveryWriter) {
     EXPECT_EQ(search(u"水浒"_s), QList<int>{30});
     if (GetParam() == Engine::SQLite)
         EXPECT_EQ(ours->scalar(u"select count(*) from [检索队列]"_s).toInt(), 0);
+    // Emptied at once (PostgreSQL's TRUNCATE fires no delete trigger).
+    plain(GetParam() == Engine::SQLite ? u"delete from \"书籍资料\""_s
+                                       : u"truncate \"书籍资料\""_s);
+    EXPECT_EQ(search(u"游记续"_s), QList<int>{});
+    EXPECT_EQ(ours->scalar(u"select count(*) from [书籍检索]"_s).toInt(), 0);
 }
 
 // A database made before the index gets it from the upgrade, filled from its catalogue; the

@@ -97,6 +97,10 @@ TEST_P(CatalogueTotalsTest, CountersFollowEveryChangeOfEveryWriter) {
     plain(u"insert into \"期刊资料\" (id, \"期刊价格\", \"馆藏总量\", \"馆内剩余\", \"在馆状态\") "
           "values (1, 20, 1, 1, '在馆')"_s);
     expectKept("periodicals", ItemKind::periodicals());
+    // Emptied at once (PostgreSQL's TRUNCATE fires no delete trigger).
+    plain(GetParam() == Engine::SQLite ? u"delete from %1"_s.arg(books)
+                                       : u"truncate %1"_s.arg(books));
+    expectKept("emptied");
 }
 
 TEST_P(CatalogueTotalsTest, CountOfKindsIsRememberedUntilTheDescriptionChanges) {
