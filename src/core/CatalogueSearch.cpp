@@ -175,8 +175,8 @@ std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QStrin
     for (const ItemKind* k : indexedKinds())
         if (k->itemTable.compare(table, Qt::CaseInsensitive) == 0)
             kind = k;
-    const std::optional<SearchField> field =
-        kind ? searchFieldOf(*kind, column) : std::optional<SearchField>();
+    const std::optional<IndexedField> field =
+        kind ? indexedFieldOf(*kind, column) : std::optional<IndexedField>();
     // A wildcard of LIKE stands for characters the index cannot know.
     if (!field || text.contains(u'%') || text.contains(u'_') || text.contains(u'\\'))
         return std::nullopt;

@@ -15,18 +15,18 @@ namespace search_index {
 
 const QList<FieldSpec>& fields() {
     static const QList<FieldSpec> list{
-        {SearchField::Title, &ItemKind::titleColumn, u"题名"_s, u'A'},
-        {SearchField::Author, &ItemKind::authorColumn, u"责任者"_s, u'B'},
-        {SearchField::Publisher, &ItemKind::publisherColumn, u"出版者"_s, u'C'},
-        {SearchField::ClassName, &ItemKind::categoryColumn, u"类名"_s, u'D'},
-        {SearchField::Number, &ItemKind::numberColumn, u"编号"_s, u'n'},
-        {SearchField::StandardNumber, &ItemKind::isbnColumn, u"标准号"_s, u'i'},
-        {SearchField::ClassNumber, &ItemKind::classColumn, u"分类号"_s, u'c'},
+        {IndexedField::Title, &ItemKind::titleColumn, u"题名"_s, u'A'},
+        {IndexedField::Author, &ItemKind::authorColumn, u"责任者"_s, u'B'},
+        {IndexedField::Publisher, &ItemKind::publisherColumn, u"出版者"_s, u'C'},
+        {IndexedField::ClassName, &ItemKind::categoryColumn, u"类名"_s, u'D'},
+        {IndexedField::Number, &ItemKind::numberColumn, u"编号"_s, u'n'},
+        {IndexedField::StandardNumber, &ItemKind::isbnColumn, u"标准号"_s, u'i'},
+        {IndexedField::ClassNumber, &ItemKind::classColumn, u"分类号"_s, u'c'},
     };
     return list;
 }
 
-const FieldSpec& spec(SearchField field) {
+const FieldSpec& spec(IndexedField field) {
     for (const FieldSpec& f : fields())
         if (f.field == field)
             return f;
@@ -45,11 +45,7 @@ QString vectorColumn() {
 
 using namespace search_index;
 
-QString searchedColumn(const ItemKind& kind, SearchField field) {
-    return kind.*(spec(field).column);
-}
-
-std::optional<SearchField> searchFieldOf(const ItemKind& kind, const QString& column) {
+std::optional<IndexedField> indexedFieldOf(const ItemKind& kind, const QString& column) {
     for (const FieldSpec& f : fields()) {
         const QString& c = kind.*(f.column);
         if (!c.isEmpty() && c.compare(column, Qt::CaseInsensitive) == 0)
@@ -58,9 +54,9 @@ std::optional<SearchField> searchFieldOf(const ItemKind& kind, const QString& co
     return std::nullopt;
 }
 
-bool isCodeField(SearchField field) {
-    return field == SearchField::Number || field == SearchField::StandardNumber ||
-           field == SearchField::ClassNumber;
+bool isCodeField(IndexedField field) {
+    return field == IndexedField::Number || field == IndexedField::StandardNumber ||
+           field == IndexedField::ClassNumber;
 }
 
 QList<const ItemKind*> indexedKinds() {

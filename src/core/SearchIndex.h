@@ -24,14 +24,20 @@ namespace cangshu {
 // from a backup: rebuildSearchIndex makes them again from the item tables.
 
 // The fields the index keeps of an item.
-enum class SearchField { Title, Author, Publisher, ClassName, Number, StandardNumber, ClassNumber };
+enum class IndexedField {
+    Title,
+    Author,
+    Publisher,
+    ClassName,
+    Number,
+    StandardNumber,
+    ClassNumber
+};
 
-// The kind's column behind the field; empty when the kind has none.
-QString searchedColumn(const ItemKind& kind, SearchField field);
 // The field of the kind's column, or none.
-std::optional<SearchField> searchFieldOf(const ItemKind& kind, const QString& column);
+std::optional<IndexedField> indexedFieldOf(const ItemKind& kind, const QString& column);
 // Whether the field holds numbers and codes (found by any part) rather than words.
-bool isCodeField(SearchField field);
+bool isCodeField(IndexedField field);
 // The kinds that have an index.
 QList<const ItemKind*> indexedKinds();
 

@@ -5,7 +5,7 @@
 namespace cangshu::search_index {
 
 struct FieldSpec {
-    SearchField field;
+    IndexedField field;
     QString ItemKind::*column;
     QString indexColumn; // the column of SQLite's FTS5 table
     // PostgreSQL: the weight of a field of words (A to D), the tag letter of a code field.
@@ -18,7 +18,7 @@ struct FieldSpec {
 
 // In the order of the FTS5 columns and of the vector function's arguments.
 const QList<FieldSpec>& fields();
-const FieldSpec& spec(SearchField field);
+const FieldSpec& spec(IndexedField field);
 QString queueTable();
 QString vectorColumn();
 
