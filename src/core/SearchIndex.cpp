@@ -226,24 +226,25 @@ void rebuildSqlite(Database& db, const ItemKind& kind) {
 
 // --- PostgreSQL ---
 
-// The functions that cut text as SearchText does (the same character ranges), and the
-// vector of an item: the words, characters and pairs of title, author, publisher and class
-// name, each field under its weight (A to D), and the runs of three characters of number,
-// ISBN and class number at their positions, tagged by field.
+// The functions that cut text as SearchText does (the same character ranges): a field's
+// words, characters and pairs; a code's runs of three characters at their positions, tagged
+// by field.
 void createPostgresFunctions(Database& db) {
     // Made afresh: another release's may take or give other types.
     for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
         db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
     const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
     // A field's runs without a separator; in each its words (what lies between characters of
-    // their own), those characters and their pairs.
+    // their own), those characters and their pairs. The pair's class is written out twice:
+    // PostgreSQL's regular expressions take a thousand times longer over "{2}" of so large a
+    // class.
     db.execute(u"CREATE OR REPLACE FUNCTION [检索词](t text) RETURNS SETOF text LANGUAGE sql "
                "IMMUTABLE PARALLEL SAFE AS $f$ SELECT x.w FROM (SELECT regexp_split_to_table("
                "lower(normalize(coalesce(t, ''), NFKC)), '%1+') AS g) s, LATERAL (SELECT "
                "regexp_split_to_table(s.g, '%2+') AS w UNION ALL SELECT substr(s.g, i, 1) FROM "
                "generate_series(1, length(s.g)) i WHERE substr(s.g, i, 1) ~ '^%2$' UNION ALL "
                "SELECT substr(s.g, i, 2) FROM generate_series(1, length(s.g) - 1) i WHERE "
-               "substr(s.g, i, 2) ~ '^%2{2}$') x WHERE x.w <> '' $f$"_s.arg(sep, single));
+               "substr(s.g, i, 2) ~ '^%2%2$') x WHERE x.w <> '' $f$"_s.arg(sep, single));
     // A code's runs of three characters at their positions, tagged by field.
     db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS tsvector "
                "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(string_agg("
@@ -253,26 +254,35 @@ void createPostgresFunctions(Database& db) {
                "s.c <> '' $f$"_s.arg(sep)
                    .arg(kShortestCodePart)
                    .arg(kShortestCodePart - 1));
-    QStringList weighted, tagged, args;
-    for (qsizetype i = 0; i < fields().size(); ++i) {
-        const FieldSpec& f = fields()[i];
-        const QString arg = u"f"_s + QString::number(i + 1);
-        args << arg + u" text"_s;
-        if (f.isCode())
-            tagged << u"[检索代码](%1, %2)"_s.arg(literal(f.tag()), arg);
-        else
-            weighted << u"('%1', %2)"_s.arg(f.mark).arg(arg);
-    }
-    // A weight needs a position: every entry of a field stands at 1.
-    db.execute(u"CREATE OR REPLACE FUNCTION [检索向量](%1) RETURNS tsvector LANGUAGE sql "
-               "IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce((SELECT string_agg("
-               "quote_literal(w) || ':1' || v.weight, ' ') FROM (VALUES %2) AS v(weight, txt), "
-               "[检索词](v.txt) AS w), '')::tsvector || %3 $f$"_s.arg(
-                   args.join(u", "_s), weighted.join(u", "_s), tagged.join(u" || "_s)));
 }
 
-QString vectorOf(const ItemKind& kind, const QString& row) {
-    return u"[检索向量](%1)"_s.arg(columnsOf(kind, row, true).join(u", "_s));
+// The vectors of rows as "SELECT key, vector FROM ...": the words, characters and pairs of
+// each field of words under its weight (every entry at position 1: a weight needs one), and
+// the tagged runs of the codes. The rows are those of the source, aliased r, or with no source
+// the trigger's row NEW. Written out in each statement rather than called as a function of
+// ours: PostgreSQL runs the same work over a joined set of rows a hundred times faster than
+// through a function called once per row.
+QString vectorsSelect(const ItemKind& kind, const QString& source) {
+    const QString row = source.isEmpty() ? u"NEW"_s : u"r"_s;
+    QStringList weighted, tagged;
+    for (const FieldSpec& f : fields()) {
+        const QString column = columnOf(kind, f, row, true);
+        if (f.isCode())
+            tagged << u"[检索代码](%1, %2)"_s.arg(literal(f.tag()), column);
+        else
+            weighted << u"('%1', %2)"_s.arg(f.mark).arg(column);
+    }
+    const QString words =
+        u"(SELECT string_agg(quote_literal([w]) || ':1' || [x].[weight], ' ')::tsvector AS [v] "
+        "FROM (VALUES %1) AS [x]([weight], [txt]), [检索词]([x].[txt]) AS [w]) AS [q]"_s.arg(
+            weighted.join(u", "_s));
+    const QString vector =
+        (QStringList{u"coalesce([q].[v], ''::tsvector)"_s} + tagged).join(u" || "_s);
+    const QString key = row + u".["_s + kind.keyColumn + u']';
+    if (source.isEmpty())
+        return u"SELECT %1, %2 FROM %3"_s.arg(key, vector, words);
+    return u"SELECT %1, %2 FROM %3 AS r CROSS JOIN LATERAL %4 WHERE %1 IS NOT NULL"_s.arg(
+        key, vector, source, words);
 }
 
 QString upsert(const ItemKind& kind) {
@@ -297,19 +307,18 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
         u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
         "SET search_path FROM CURRENT AS $f$ BEGIN %2 RETURN NULL; END $f$"_s;
     const QString key = kind.keyColumn;
-    db.execute(function.arg(
-        triggerName(kind, kTriggers[0]),
-        u"INSERT INTO [%1]([ID], [%2]) SELECT [%3], %4 FROM [检索_新行] WHERE [%3] IS NOT "
-        "NULL%5;"_s.arg(kind.searchTable, vectorColumn(), key, vectorOf(kind, {}), upsert(kind))));
+    db.execute(function.arg(triggerName(kind, kTriggers[0]),
+                            u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
+                                kind.searchTable, vectorColumn(),
+                                vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind))));
     db.execute(function.arg(triggerName(kind, kTriggers[1]),
                             u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%2] FROM [检索_旧行]);"_s.arg(
                                 kind.searchTable, key)));
     db.execute(function.arg(
         triggerName(kind, kTriggers[2]),
         u"IF OLD.[%3] IS DISTINCT FROM NEW.[%3] THEN DELETE FROM [%1] WHERE [ID] = OLD.[%3]; "
-        "END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO [%1]([ID], [%2]) VALUES (NEW.[%3], "
-        "%4)%5; END IF;"_s.arg(kind.searchTable, vectorColumn(), key, vectorOf(kind, u"NEW"_s),
-                               upsert(kind))));
+        "END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO [%1]([ID], [%2]) %4%5; END IF;"_s.arg(
+            kind.searchTable, vectorColumn(), key, vectorsSelect(kind, {}), upsert(kind))));
     const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
     db.execute(create.arg(triggerName(kind, kTriggers[0]),
                           u"AFTER INSERT ON [%1] REFERENCING NEW TABLE AS [检索_新行] FOR EACH "
@@ -332,9 +341,8 @@ void rebuildPostgres(Database& db, const ItemKind& kind) {
     // adding a million rows to it one by one.
     db.execute(u"DROP INDEX IF EXISTS [ix_%1_%2]"_s.arg(kind.searchTable, vectorColumn()));
     db.execute(u"TRUNCATE [%1]"_s.arg(kind.searchTable));
-    db.execute(
-        u"INSERT INTO [%1]([ID], [%2]) SELECT [%3], %4 FROM [%5] WHERE [%3] IS NOT NULL"_s.arg(
-            kind.searchTable, vectorColumn(), kind.keyColumn, vectorOf(kind, {}), kind.itemTable));
+    db.execute(u"INSERT INTO [%1]([ID], [%2]) %3"_s.arg(
+        kind.searchTable, vectorColumn(), vectorsSelect(kind, u'[' + kind.itemTable + u']')));
     db.execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
     createPostgresIndex(db, kind);
 }
