@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-wqy-microhei xvfb xauth poppler-utils qt6-translations-l10n procps e2fsprogs
+  dpkg-dev lintian help2man appstream desktop-file-utils xdotool scrot  # the Debian package and its test
 )
 
 missing=()

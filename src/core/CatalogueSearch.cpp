@@ -171,10 +171,7 @@ SqlWithParams catalogueSearchKeys(Database& db, const ItemKind& kind, const QStr
 
 std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QString& table,
                                                       const QString& column, const QString& text) {
-    const ItemKind* kind = nullptr;
-    for (const ItemKind* k : indexedKinds())
-        if (k->itemTable.compare(table, Qt::CaseInsensitive) == 0)
-            kind = k;
+    const ItemKind* kind = ItemKind::ofTable(table);
     const std::optional<IndexedField> field =
         kind ? indexedFieldOf(*kind, column) : std::optional<IndexedField>();
     // A wildcard of LIKE stands for characters the index cannot know.

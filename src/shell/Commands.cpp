@@ -34,6 +34,7 @@ struct Builder {
         c.windowTitle = title;
         c.moveToCorner = corner;
         c.functionKey = fkey;
+        c.query = menu == kQueries;
         out.append(c);
         return *this;
     }
@@ -260,7 +261,9 @@ CommandTable::CommandTable() {
     b.action(noSkinItem());
 
     b.menu = kHelp;
-    b.action(QStringLiteral("软件使用手册")).action(QStringLiteral("升级程序"));
+    b.action(QStringLiteral("软件使用手册"))
+        .action(QStringLiteral("升级程序"))
+        .action(QStringLiteral("关于藏书图书管理"));
 
     // Reached from the tool bar only.
     b.menu.clear();

@@ -211,7 +211,7 @@ bool ImportWindow::importRows() {
         }();
         if (!done.ok && out.ok) {
             out = ImportOutcome();
-            out.message = kImportErrorMessage;
+            out.refuse(kImportErrorMessage, Reason::DatabaseFailed);
             out.detail = done.message;
         }
         progress.finish();
@@ -220,10 +220,12 @@ bool ImportWindow::importRows() {
         QString text = out.message;
         if (out.failingRow > 0)
             text += QStringLiteral("\n\nExcel第%1行：%2").arg(out.failingRow).arg(out.detail);
+        else if (!out.detail.isEmpty())
+            text += QStringLiteral("\n\n") + out.detail;
         showNotice(this, text);
         return false;
     }
-    showSuccess(this, out.message);
+    showSuccess(this, importSummary(out));
     return true;
 }
 

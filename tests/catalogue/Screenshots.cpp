@@ -1,9 +1,8 @@
-// Draws the cataloguing windows on the demo library offscreen into PNG files:
+// Draws the cataloguing windows on the demo library into PNG files, offscreen or, as the
+// operator sees them on a 1024x768 screen, under a real X server:
 //   catalogue_screenshots OUTDIR
+//   xvfb-run -s "-screen 0 1024x768x24" catalogue_screenshots OUTDIR
 #include "support/Screenshots.h"
-#include "catalogue/AudioVisualRecords.h"
-#include "catalogue/ui/AudioVisualForm.h"
-#include "catalogue/ui/AudioVisualWindow.h"
 #include "catalogue/ui/BookEditor.h"
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWindow.h"
@@ -20,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +28,8 @@
 using namespace cangshu;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyApplicationLook();
     const QString out = test::screenshotFolder(argc, argv);
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     test::saveScreenshot(&periodicalEditor, out, QStringLiteral("periodical-editor"));
     PeriodicalContentsWindow articles(*db, home);
     articles.showAll();
+    // Sorted by the issue: its title keeps room for the sort mark.
+    articles.grid()->view()->sortByColumn(1, Qt::AscendingOrder);
     test::saveScreenshot(&articles, out, QStringLiteral("periodical-contents"));
 
     ClassTreeWindow classes(*db, home);
@@ -182,15 +185,16 @@ int main(int argc, char** argv) {
              QStringLiteral("中国唱片总公司"), today,
              QString::fromUtf16(i.number) == u"YX0001" ? QStringLiteral("chengnan.png")
                                                        : QString()});
-    AudioVisualWindow media(*db, home);
+    CatalogueWindow media(*db, home, ItemKind::audioVisual());
     media.resize(1280, 600);
     test::saveScreenshot(&media, out, QStringLiteral("audio-visual-window"));
 
-    RecordEditSession mediaSession(*db, ItemKind::audioVisual(), audioVisualRules(), true, {});
+    RecordEditSession mediaSession(*db, ItemKind::audioVisual(),
+                                   ItemKind::audioVisual().recordRules, true, {});
     mediaSession.beginEdit(
         db->scalar(QStringLiteral("select [ID] from [音像制品] where [编号]='YX0001'"))
             .toLongLong());
-    RecordEditor mediaEditor(*db, home, mediaSession, audioVisualForm(), {});
+    RecordEditor mediaEditor(*db, home, mediaSession, ItemKind::audioVisual().editor, {});
     mediaEditor.setWindowTitle(QStringLiteral("修改"));
     test::saveScreenshot(&mediaEditor, out, QStringLiteral("audio-visual-editor"));
     mediaEditor.pages()->setCurrentIndex(1);

@@ -4,7 +4,9 @@
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "readers/LibraryFixture.h"
+#include "support/LockWait.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace cangshu;
@@ -114,15 +116,14 @@ TEST_P(ReservationsTest, OverdueListsLoansDueBeforeToday) {
     }
 
     const struct {
-        ItemKindId kind;
+        const ItemKind& kind;
         QStringList numbers; // in reader order
-    } cases[] = {{ItemKindId::Books, {QStringLiteral("B3"), QStringLiteral("B1")}},
-                 {ItemKindId::Periodicals, {QStringLiteral("P1")}}};
+    } cases[] = {{ItemKind::books(), {QStringLiteral("B3"), QStringLiteral("B1")}},
+                 {ItemKind::periodicals(), {QStringLiteral("P1")}}};
     for (const auto& c : cases) {
-        const OverdueList& list = OverdueList::of(c.kind);
-        QSqlQuery q =
-            db().run(list.select() + QStringLiteral(" order by ") + OverdueList::orderBy(),
-                     list.params(db()));
+        const OverdueList list = OverdueList::of(c.kind);
+        const ListQuery overdue = list.query(db());
+        QSqlQuery q = db().run(overdue.sql(), overdue.params());
         QStringList numbers;
         while (q.next())
             numbers << q.value(list.kind->numberColumn).toString();
@@ -157,6 +158,8 @@ TEST_P(ReservationRaceTest, TheLastOfTwoConcurrentRemovalsFreesTheBook) {
                           {book, QString::fromLatin1(r), today.addDays(3)}, QStringLiteral("ID"));
 
     std::thread other;
+    LockWaitWatch watch;
+    std::atomic<bool> ended{false};
     {
         Transaction tx(*a);
         ASSERT_TRUE(releaseReservation(*a, keys[0]));
@@ -164,9 +167,11 @@ TEST_P(ReservationRaceTest, TheLastOfTwoConcurrentRemovalsFreesTheBook) {
         other = std::thread([&] {
             auto c = openWorkstation(GetParam(), file);
             c->clock().setToday(today);
+            watch.watch(*c);
             EXPECT_TRUE(releaseReservation(*c, keys[1]));
+            ended = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(watch.waitUntilWaiting(*a, ended)) << "b did not wait for a's lock";
         tx.commit();
     }
     other.join();

@@ -138,11 +138,12 @@ TEST_P(CatalogueSearchTest, ColumnFragmentFindsWhatLikeFinds) {
         const QList<int> expected = ids(like, {u'%' + c.text + u'%'});
         const auto indexed = indexedContainsCondition(db(), u"书籍资料"_s, c.column, c.text);
         ASSERT_EQ(indexed.has_value(), c.indexed) << c.text.toStdString();
-        if (indexed)
+        if (indexed) {
             EXPECT_EQ(ids(u"select [ID] from [书籍资料] where %1 order by [ID]"_s.arg(indexed->sql),
                           indexed->params),
                       expected)
                 << c.column.toStdString() << " " << c.text.toStdString();
+        }
     }
     EXPECT_FALSE(indexedContainsCondition(db(), u"读者资料"_s, u"读者姓名"_s, u"王"_s));
 }

@@ -96,6 +96,27 @@ TEST(XlsxReader, FarCellsAndHostileArchivesStayWithinTheLimits) {
         EXPECT_EQ(error.toStdString(), c.message) << c.what;
     }
 
+    // A shared text: one that the workbook does not hold is damage, not an empty cell; one
+    // long text used by many cells counts for each, as the import would expand it.
+    const auto shared = [&](int at, const QByteArray& index) {
+        return "<c r=\"A" + QByteArray::number(at) + "\" t=\"s\"><v>" + index + "</v></c>";
+    };
+    const QString sharing = dir + QStringLiteral("/shared.xlsx");
+    for (const char* index : {"2", "-1", "x"}) {
+        test::writeXlsx(sharing, row(1, shared(1, "0")) + row(2, shared(2, index)),
+                        {QStringLiteral("书名"), QStringLiteral("甲")});
+        EXPECT_FALSE(readSpreadsheet(sharing, &sheet, &error)) << index;
+        EXPECT_EQ(error,
+                  QStringLiteral("Excel文件已损坏：第2行的单元格引用了不存在的共享字符串“%1”")
+                      .arg(QString::fromLatin1(index)));
+    }
+    QByteArray many;
+    for (int r = 1; r <= 4500; ++r)
+        many += row(r, shared(r, "0"));
+    test::writeXlsx(sharing, many, {QString(30000, u'长')});
+    EXPECT_FALSE(readSpreadsheet(sharing, &sheet, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Excel文件太大："))) << error.toStdString();
+
     // The archive claims a sheet of almost 2 GB: believed only as far as the limit.
     const QString declared = dir + QStringLiteral("/declared.xlsx");
     test::writeXlsx(declared, row(1, cell("A1", "x")));
@@ -205,6 +226,36 @@ TEST_P(ImportTest, StoresCellsUntrimmedInTheMatchedColumnsOnly) {
     EXPECT_EQ(rows.at(0).value(4).toInt(), 0); // no column of that name: left to the default
     EXPECT_EQ(rows.at(1).value(2).toString(), QString());
     EXPECT_TRUE(rows.at(1).value(3).isNull()); // an empty cell leaves a number column empty
+}
+
+// A row whose values all sit in columns the table does not have stores nothing: it is
+// skipped like a blank row and counted; a sheet matching no column at all is refused.
+TEST_P(ImportTest, RowsWithValuesOnlyInUnmatchedColumnsAreSkippedAndCounted) {
+    Sheet sheet;
+    sheet.columnCount = 3;
+    sheet.rows = {{QStringLiteral("读者编号"), QStringLiteral("读者姓名"), QStringLiteral("备考")},
+                  {QStringLiteral("R1"), QStringLiteral("张三"), QStringLiteral("甲")},
+                  {QString(), QString(), QStringLiteral("只有备考")},
+                  {QStringLiteral(" "), QString(), QStringLiteral("乙")},
+                  {QStringLiteral("R2")}};
+    const ImportOutcome out = importSheet(db(), sheet, QStringLiteral("读者资料"));
+    ASSERT_TRUE(out.ok) << out.detail.toStdString();
+    EXPECT_EQ(out.imported, 2);
+    EXPECT_EQ(out.skipped, 2);
+    EXPECT_EQ(readers(), 2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from [读者资料] where [读者编号] is null"))
+            .toInt(),
+        0);
+    EXPECT_TRUE(importSummary(out).contains(QStringLiteral("跳过2行")));
+
+    Sheet unmatched;
+    unmatched.columnCount = 1;
+    unmatched.rows = {{QStringLiteral("备考")}, {QStringLiteral("丙")}};
+    const ImportOutcome refused = importSheet(db(), unmatched, QStringLiteral("读者资料"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.detail, kImportNoColumnMatched);
+    EXPECT_EQ(readers(), 2);
 }
 
 TEST_P(ImportTest, AFailingRowStoresNothingAndIsNamed) {

@@ -1,9 +1,11 @@
+#include "core/Money.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "queries/CirculationHistory.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlRecord>
+#include <map>
 
 using namespace cangshu;
 using namespace cangshu::test;
@@ -19,39 +21,61 @@ protected:
     }
 };
 
-// The footer statement of each whole list gives what aggregating the list itself gives, with
-// rows the join drops (a deleted reader, no reader, a deleted item) left out of both.
-TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
-    for (const HistoryKind kind : historyKinds()) {
-        const HistoryView& v = historyView(kind);
+// The footer of each whole list counts and sums the rows the list shows, with rows the join
+// drops (a deleted reader, no reader, a deleted item) left out: three rows, the items' prices
+// 2.5 + 2.5 + 4 and the history's amounts 1.25 + 0.5 + 3.
+TEST_P(HistoryTotalsTest, WholeListFooterCountsAndSumsTheRowsTheListShows) {
+    using Sums = QList<std::pair<QString, QString>>;
+    const Sums bookReturns{{QStringLiteral("书籍价格"), QStringLiteral("9")},
+                           {QStringLiteral("租金金额"), QStringLiteral("4.75")},
+                           {QStringLiteral("罚款金额"), QStringLiteral("4.75")}};
+    const Sums periodicalReturns{{QStringLiteral("期刊价格"), QStringLiteral("9")},
+                                 {QStringLiteral("租金金额"), QStringLiteral("4.75")},
+                                 {QStringLiteral("罚款金额"), QStringLiteral("4.75")}};
+    const std::map<QString, Sums> expected{
+        {QStringLiteral("BookLendFind"), {{QStringLiteral("书籍价格"), QStringLiteral("9")}}},
+        {QStringLiteral("BookReturnFind"), bookReturns},
+        {QStringLiteral("PeriodicalLendFind"), {{QStringLiteral("期刊价格"), QStringLiteral("9")}}},
+        {QStringLiteral("PeriodicalReturnFind"), periodicalReturns},
+        {QStringLiteral("MediaLendFind"), {{QStringLiteral("价格"), QStringLiteral("9")}}},
+        {QStringLiteral("MediaReturnFind"), {{QStringLiteral("价格"), QStringLiteral("9")}}}};
+    for (const HistoryList& list : historyLists()) {
+        const HistoryView& v = list.view();
+        const ItemKind& k = *list.kind;
+        const QString historyTable = list.table();
         SCOPED_TRACE(v.title.toStdString());
-        const QStringList itemColumns = db().columns(v.item->itemTable);
-        const QStringList historyColumns = db().columns(v.historyTable);
+        const QStringList itemColumns = db().columns(k.itemTable);
+        const QStringList historyColumns = db().columns(historyTable);
         QStringList sums;
         for (const ListColumn& c : v.columns)
             if (c.footer == FooterKind::Sum)
                 sums << c.field;
+        ASSERT_TRUE(expected.count(list.windowKey()));
+        QStringList expectedFields;
+        for (const auto& [field, sum] : expected.at(list.windowKey()))
+            expectedFields << field;
+        ASSERT_EQ(sums, expectedFields);
 
         auto item = [&](const QString& number, const QString& amount) {
             const qint64 id = db().insert(QStringLiteral("insert into [%1] ([%2]) values (?)")
-                                              .arg(v.item->itemTable, v.item->numberColumn),
+                                              .arg(k.itemTable, k.numberColumn),
                                           {number}, QStringLiteral("ID"));
             for (const QString& field : sums)
                 if (itemColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [ID]=?")
-                                     .arg(v.item->itemTable, field),
+                                     .arg(k.itemTable, field),
                                  {amount, id});
             return id;
         };
         auto history = [&](const QVariant& reader, qint64 itemId, const QString& amount) {
             const qint64 id =
                 db().insert(QStringLiteral("insert into [%1] ([读者索引], [%2]) values (?, ?)")
-                                .arg(v.historyTable, v.item->indexColumn),
+                                .arg(historyTable, k.indexColumn),
                             {reader, itemId}, QStringLiteral("序号"));
             for (const QString& field : sums)
                 if (historyColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [序号]=?")
-                                     .arg(v.historyTable, field),
+                                     .arg(historyTable, field),
                                  {amount, id});
         };
         const qint64 a = item(QStringLiteral("X1"), QStringLiteral("2.5"));
@@ -63,22 +87,14 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
         history(QVariant(QMetaType(QMetaType::QString)), b, QStringLiteral("100"));
         history(QStringLiteral("R2"), b + 1000, QStringLiteral("100"));
 
-        const HistoryQuery all = HistoryQueries(db(), kind).all();
+        const ListQuery all = HistoryQueries(db(), list).all().query;
         ASSERT_FALSE(all.totals.isEmpty());
-        QStringList aggregates{QStringLiteral("count(*)")};
-        for (const QString& field : sums)
-            aggregates << QStringLiteral("sum([%1]) as [%1]").arg(field);
-        QSqlQuery expected = runOperatorSql(
-            db(), QStringLiteral("select %1 from (%2) g").arg(aggregates.join(u','), all.select),
-            all.params);
-        QSqlQuery actual = runOperatorSql(db(), all.totals, all.params);
-        ASSERT_TRUE(expected.next());
-        ASSERT_TRUE(actual.next());
-        EXPECT_EQ(actual.value(0).toLongLong(), 3);
-        EXPECT_EQ(actual.value(0).toLongLong(), expected.value(0).toLongLong());
-        for (const QString& field : sums)
-            EXPECT_DOUBLE_EQ(actual.value(actual.record().indexOf(field)).toDouble(),
-                             expected.value(expected.record().indexOf(field)).toDouble())
+        QSqlQuery totals = runOperatorSql(db(), all.totals, all.params());
+        ASSERT_TRUE(totals.next());
+        EXPECT_EQ(totals.value(0).toLongLong(), 3);
+        for (const auto& [field, sum] : expected.at(list.windowKey()))
+            EXPECT_EQ(Money::fromVariant(totals.value(totals.record().indexOf(field))).toString(),
+                      sum)
                 << field.toStdString();
     }
 }

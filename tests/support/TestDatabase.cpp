@@ -1,8 +1,11 @@
 #include "TestDatabase.h"
 
+#include "core/ServerRole.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 
 namespace cangshu::test {
@@ -21,9 +24,13 @@ void dropOwnDatabase() {
     QString error;
     auto admin = Database::openPostgres(
         parseConnectionString(qEnvironmentVariable("CANGSHU_TEST_PG")), &error);
-    if (admin)
+    if (admin) {
         admin->tryExecute(
             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ownDatabaseName()));
+        // The role that ran operator SQL there belongs to the server: it goes too.
+        admin->tryExecute(
+            QStringLiteral("DROP ROLE IF EXISTS %1").arg(operatorSqlRoleName(ownDatabaseName())));
+    }
 }
 
 bool ensureOwnDatabase() {
@@ -48,8 +55,18 @@ bool ensureOwnDatabase() {
 
 std::vector<Engine> engines() {
     std::vector<Engine> out{Engine::SQLite};
-    if (!qEnvironmentVariableIsEmpty("CANGSHU_TEST_PG"))
+    if (!qEnvironmentVariableIsEmpty("CANGSHU_TEST_PG")) {
         out.push_back(Engine::PostgreSQL);
+    } else {
+        // A hand run without a server must not read as a run on both engines.
+        static const bool told = [] {
+            std::fprintf(stderr, "note: CANGSHU_TEST_PG is not set: the PostgreSQL half of the "
+                                 "database tests is left out; they run on SQLite only "
+                                 "(scripts/test.sh starts a server and sets it)\n");
+            return true;
+        }();
+        Q_UNUSED(told);
+    }
     return out;
 }
 

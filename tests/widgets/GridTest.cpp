@@ -1,6 +1,5 @@
 #include "ListTables.h"
 #include "core/RowWrite.h"
-#include "listtools/CellText.h"
 #include "report/ui/PreviewPages.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -33,8 +32,9 @@ protected:
                 {QStringLiteral("押金金额"), QStringLiteral("押金金额"), 80, FooterKind::Sum},
                 {QStringLiteral("选中"), QStringLiteral("选中"), 40}};
     }
-    GridSource all() {
-        return {QStringLiteral("select * from [读者资料]"), {}, QStringLiteral("[读者编号]")};
+    ListQuery all() {
+        return ListQuery::table(QStringLiteral("读者资料"), QStringLiteral("*"),
+                                {QStringLiteral("[读者编号]")});
     }
     void clickTitle(DataGrid& grid, int column) {
         QHeaderView* h = grid.view()->horizontalHeader();
@@ -82,9 +82,7 @@ TEST_P(GridTest, TitleClicksSortAscendingThenDescending) {
     grid.setColumns(columns());
     grid.resize(600, 400);
     grid.show();
-    ASSERT_TRUE(grid.load({QStringLiteral("select * from [读者资料] where [押金金额]<?"),
-                           {2},
-                           QStringLiteral("[读者编号]")}));
+    ASSERT_TRUE(grid.load(all().narrowedTo({QStringLiteral("[押金金额]<?"), {2}})));
     auto first = [&](int column) { return grid.model()->index(0, column).data().toString(); };
     EXPECT_EQ(first(0), QStringLiteral("R0001"));
     clickTitle(grid, 1);
@@ -201,8 +199,7 @@ TEST_P(GridTest, ReportCellsReadAsOnScreenAndThePreviewOpensOnTheHeader) {
     ASSERT_TRUE(grid.load(all()));
     GridReport report(grid, QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
     ASSERT_EQ(report.rowCount(), 1000);
-    EXPECT_EQ(report.rows().first().value(2), moneyText(1.5));
-    EXPECT_NE(report.rows().first().value(2), QStringLiteral("1.5"));
+    EXPECT_EQ(report.rows().first().value(2), QStringLiteral("￥1.50"));
 
     GridReportPreview preview(grid, QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
     preview.setWindowState(Qt::WindowNoState);

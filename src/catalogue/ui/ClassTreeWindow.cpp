@@ -2,7 +2,9 @@
 
 #include "ClassDialog.h"
 #include "ClassTreeWidget.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
+#include "widgets/PickerKeys.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -47,11 +49,7 @@ ClassTreeWindow::ClassTreeWindow(Database& db, const Home& home, ClassScheme sch
 }
 
 void ClassTreeWindow::reload() {
-    try {
-        m_tree->setClasses(buildClassTree(m_db, m_scheme));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_tree->setClasses(buildClassTree(m_db, m_scheme)); });
 }
 
 void ClassTreeWindow::showEvent(QShowEvent* event) {
@@ -71,6 +69,7 @@ void ClassTreeWindow::enableChoosing() {
     m_buttons->insertWidget(m_buttons->count() - 1, b);
     connect(b, &QPushButton::clicked, this, &ClassTreeWindow::choose);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassTreeWindow::choose);
+    installPickerKeys(this, m_tree, {}, [this] { choose(); });
 }
 
 void ClassTreeWindow::choose() {
@@ -94,12 +93,8 @@ void ClassTreeWindow::done(int result) {
 QTreeWidgetItem* ClassTreeWindow::addUnder(QTreeWidgetItem* parent, const QString& number,
                                            const QString& name) {
     qint64 id = 0;
-    try {
-        id = m_store.addClass(ClassTreeWidget::idOf(parent), number, name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { id = m_store.addClass(ClassTreeWidget::idOf(parent), number, name); }))
         return nullptr;
-    }
     if (id == 0)
         return nullptr;
     // Shown only once stored, so every node of this window carries its row.
@@ -125,13 +120,10 @@ bool ClassTreeWindow::changeCurrent(const QString& number, const QString& name) 
     QTreeWidgetItem* current = m_tree->currentItem();
     if (!current)
         return false;
-    try {
-        if (!m_store.changeClass(ClassTreeWidget::idOf(current), number, name))
-            return false;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guardedValue(this, [&] {
+             return m_store.changeClass(ClassTreeWidget::idOf(current), number, name);
+         }).value_or(false))
         return false;
-    }
     current->setText(0, ClassNode::nodeText(number.trimmed(), name.trimmed()));
     return true;
 }
@@ -140,12 +132,8 @@ bool ClassTreeWindow::deleteCurrent() {
     QTreeWidgetItem* current = m_tree->currentItem();
     if (!current)
         return false;
-    try {
-        m_store.deleteBranch(ClassTreeWidget::idOf(current));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_store.deleteBranch(ClassTreeWidget::idOf(current)); }))
         return false;
-    }
     delete current;
     return true;
 }
@@ -196,6 +184,7 @@ ClassPicker::ClassPicker(Database& db, const Home& home, ClassScheme scheme, con
     connect(add(QStringLiteral("图书类别维护(&A)")), &QPushButton::clicked, this,
             &ClassPicker::maintain);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassPicker::choose);
+    installPickerKeys(this, m_tree, {}, [this] { choose(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addLayout(buttons);
@@ -205,11 +194,7 @@ ClassPicker::ClassPicker(Database& db, const Home& home, ClassScheme scheme, con
 void ClassPicker::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_chosen = false;
-    try {
-        m_tree->setClasses(loadClassTreeForDisplay(m_db, m_home, m_scheme));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_tree->setClasses(loadClassTreeForDisplay(m_db, m_home, m_scheme)); });
     m_tree->setFocus();
 }
 

@@ -3,11 +3,14 @@
 #include "BookChooser.h"
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
+#include "catalogue/ItemRows.h"
 #include "core/Dictionary.h"
 #include "lookup/MasterChoice.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/CameraRequest.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
+#include "widgets/PickList.h"
 #include "widgets/WindowOpener.h"
 
 #include <QApplication>
@@ -16,7 +19,6 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,7 +251,7 @@ bool RecordEditor::recall(RecallBy by) {
 
 void RecordEditor::enterPressed(const FormField& def) {
     const QString value = textOf(m_fields.value(def.column)).trimmed();
-    try {
+    guarded(this, [&] {
         switch (def.enter) {
         case EnterAction::MoveOn:
             break;
@@ -281,11 +283,12 @@ void RecordEditor::enterPressed(const FormField& def) {
             }
             break;
         case EnterAction::ClassNumber:
+        case EnterAction::ClassPicker:
             if (value.isEmpty()) {
                 pickClass();
                 return;
             }
-            if (m_session.completeClass(value))
+            if (def.enter == EnterAction::ClassNumber && m_session.completeClass(value))
                 loadFields();
             break;
         case EnterAction::CallNumber:
@@ -295,9 +298,7 @@ void RecordEditor::enterPressed(const FormField& def) {
             break;
         }
         focusField(def.next);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -374,12 +375,8 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 bool RecordEditor::save() {
     const bool adding = m_session.isAdding();
     Outcome out;
-    try {
-        out = m_session.post(saveOptions());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { out = m_session.post(saveOptions()); }))
         return false;
-    }
     if (!out.ok) {
         if (!out.message.isEmpty())
             showNotice(this, out.message);
@@ -396,7 +393,7 @@ bool RecordEditor::save() {
         return true;
     }
     if (asksToGoOn) {
-        if (askYesNo(this, m_form.continueQuestion, QStringLiteral("提示"))) {
+        if (askToGoOn(this, m_form.continueQuestion)) {
             m_session.beginInsert();
             // The window behind relists for the record just stored.
             m_session.markSaved();
@@ -413,12 +410,8 @@ bool RecordEditor::save() {
 }
 
 void RecordEditor::issueNumber() {
-    try {
-        m_session.issueNumber();
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_session.issueNumber(); }))
         return;
-    }
     loadFields();
 }
 
@@ -438,12 +431,8 @@ void RecordEditor::pickClass() {
     }
     if (!chosen)
         return;
-    try {
-        m_session.chooseClass(chosen->number, chosen->name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_session.chooseClass(chosen->number, chosen->name); }))
         return;
-    }
     loadFields();
     focusField(m_form.afterClassPick);
 }
@@ -482,24 +471,18 @@ void RecordEditor::fillFound(const QVariantMap& columns) {
 
 void RecordEditor::copyExistingRecord() {
     const ItemKind& kind = m_session.kind();
-    bool ok = false;
-    const QString number =
-        QInputDialog::getText(this, m_form.chooserTitle, kind.captions.numberLabel,
-                              QLineEdit::Normal, {}, &ok)
-            .trimmed();
-    if (!ok || number.isEmpty())
+    // The kind's searchable pick list, below the button that opened it.
+    const std::optional<PickListSpec> list = itemPickList(kind);
+    if (!list)
+        return;
+    auto* button = qobject_cast<QWidget*>(sender());
+    const std::optional<QString> picked = PickList::pick(m_db, *list, button ? button : this);
+    const QString number = picked.value_or(QString()).trimmed();
+    if (number.isEmpty())
         return;
     QList<QVariantMap> found;
-    try {
-        for (const QSqlRecord& r :
-             m_db.rows(QStringLiteral("select * from [%1] where [%2]=? order by [%3]")
-                           .arg(kind.itemTable, kind.numberColumn, kind.keyColumn),
-                       {number}))
-            found.append(recordMap(r));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { found = itemsByNumber(m_db, kind, number); }))
         return;
-    }
     const QVariantMap* chosen = BookChooser::pick(found, this);
     if (!chosen || m_session.state() == RecordEditSession::State::Browse)
         return;

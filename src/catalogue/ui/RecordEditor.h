@@ -1,7 +1,7 @@
 #pragma once
-#include "RecordForm.h"
 #include "catalogue/RecordEditSession.h"
 #include "core/Home.h"
+#include "core/RecordForm.h"
 #include "lookup/IsbnLookup.h"
 
 #include <QDialog>
@@ -42,6 +42,7 @@ public:
                  RecordEditorSettings settings, QWidget* parent = nullptr);
 
     const RecordForm& form() const { return m_form; }
+    RecordEditSession& session() { return m_session; }
     // The editing widget of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
     QWidget* field(const QString& column) const { return m_fields.value(column); }
     QLineEdit* lookupBox() const { return m_searchBoxes.value(0); }
@@ -49,6 +50,8 @@ public:
     QLineEdit* searchBox(int index) const { return m_searchBoxes.value(index); }
     // The second search box (the title search); null when the form has one box only.
     QLineEdit* titleLookupBox() const { return m_searchBoxes.value(1); }
+    // The radio option before a search box, null when its label is plain text.
+    QRadioButton* searchOption(int index) const { return m_searchOptions.value(index); }
     QWidget* optionsPanel() const { return m_options; }
     QCheckBox* option(const QString& caption) const;
     QRadioButton* sequenceRising() const { return m_rising; }
@@ -121,6 +124,7 @@ private:
     QHash<QObject*, int> m_defOf; // editing widget -> its row of the field table
     bool m_loading = false;
     QList<QLineEdit*> m_searchBoxes;
+    QList<QRadioButton*> m_searchOptions;
     QCheckBox* m_recallIsbn = nullptr;
     QCheckBox* m_recallTitle = nullptr;
     QWidget* m_options = nullptr;

@@ -2,6 +2,7 @@
 
 #include "readers/CardDevices.h"
 #include "readers/Photos.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -51,7 +52,7 @@ DepositWindow::DepositWindow(Database& db, QWidget* parent)
     }
     m_number->setObjectName(QStringLiteral("readerNumber"));
     m_amount->setObjectName(QStringLiteral("amount"));
-    m_balance->setText(QStringLiteral("0"));
+    m_balance->setText(QStringLiteral("0.00"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_payIn->setChecked(true);
@@ -136,12 +137,8 @@ void DepositWindow::focusOn(const QString& field) {
 
 bool DepositWindow::queryReader() {
     ReaderCheck check;
-    try {
-        check = lookupReaderForDeposit(m_db, m_number->text());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { check = lookupReaderForDeposit(m_db, m_number->text()); }))
         return false;
-    }
     if (!check.passed()) {
         m_queried.reset();
         showNotice(this, check.outcome.message);
@@ -153,7 +150,7 @@ bool DepositWindow::queryReader() {
     m_number->setText(r.number);
     m_name->setText(r.name);
     m_type->setText(r.type);
-    m_balance->setText(r.deposit.toString());
+    m_balance->setText(r.deposit.toFixed2());
     m_idNumber->setText(r.idNumber);
     const QImage photo = photoImage(r.photo);
     m_photo->setPixmap(photo.isNull() ? QPixmap() : QPixmap::fromImage(photo));
@@ -196,12 +193,8 @@ bool DepositWindow::record() {
     if (!askYesNo(this, question, QStringLiteral("提示")))
         return false;
     Outcome done;
-    try {
-        done = recordDeposit(m_db, request);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { done = recordDeposit(m_db, request); }))
         return false;
-    }
     if (!done.ok) {
         showNotice(this, done.message);
         focusOn(done.focus);
@@ -217,7 +210,7 @@ void DepositWindow::clearFields() {
     m_queried.reset();
     for (QLineEdit* e : {m_number, m_name, m_type, m_idNumber, m_amount})
         e->clear();
-    m_balance->setText(QStringLiteral("0"));
+    m_balance->setText(QStringLiteral("0.00"));
     m_note->clear();
     m_payIn->setChecked(true);
     m_operatorField->setText(m_operator);
@@ -239,15 +232,13 @@ void DepositWindow::readIdCard() {
         return;
     }
     m_idNumber->setText(r.card.idNumber.trimmed());
-    try {
+    guarded(this, [&] {
         if (const std::optional<Reader> reader =
                 findReaderByIdNumber(m_db, r.card.idNumber.trimmed())) {
             m_number->setText(reader->number);
             queryReader();
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 } // namespace cangshu

@@ -2,6 +2,7 @@
 
 #include "DepositWindow.h"
 #include "ReaderPanel.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -106,9 +107,9 @@ void ReturnWindow::refreshList() {
 
 void ReturnWindow::refreshTotals() {
     const ReturnTotals t = m_desk->totals();
-    m_fines->setText(t.fines.toString());
-    m_rents->setText(t.rents.toString());
-    m_total->setText(t.total().toString());
+    m_fines->setText(t.fines.toFixed2());
+    m_rents->setText(t.rents.toFixed2());
+    m_total->setText(t.total().toFixed2());
 }
 
 void ReturnWindow::tickAll(bool ticked) {
@@ -143,7 +144,7 @@ void ReturnWindow::showOutcome(const Outcome& outcome) {
 
 void ReturnWindow::lookupReader() {
     const std::optional<Outcome> found =
-        attempt([this] { return m_desk->identifyReader(m_reader->number()); });
+        guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
         return;
     showDeskReader();
@@ -157,35 +158,35 @@ void ReturnWindow::lookupReader() {
 }
 
 void ReturnWindow::enterItem() {
-    try {
-        ReturnDesk::EntryResult r = m_desk->enterItem(m_number->text());
-        Outcome outcome = r.outcome;
-        if (!r.candidates.isEmpty()) {
-            QList<qint64> ids;
-            for (const ItemRow& item : r.candidates)
-                ids << item.id;
-            const std::optional<qint64> chosen =
-                ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, m_number);
-            if (!chosen)
-                return;
-            outcome = m_desk->enterChosen(*chosen);
-        }
-        showDeskReader();
-        refreshList();
-        if (!outcome.ok) {
-            showOutcome(outcome);
-            return;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    m_number->setFocus();
+    const bool entered = guardedValue(this, [&] {
+                             ReturnDesk::EntryResult r = m_desk->enterItem(m_number->text());
+                             Outcome outcome = r.outcome;
+                             if (!r.candidates.isEmpty()) {
+                                 QList<qint64> ids;
+                                 for (const ItemRow& item : r.candidates)
+                                     ids << item.id;
+                                 const std::optional<qint64> chosen =
+                                     ItemChooser::pick(m_db, m_kind.itemTable,
+                                                       itemChooserColumns(m_kind), ids, m_number);
+                                 if (!chosen)
+                                     return false;
+                                 outcome = m_desk->enterChosen(*chosen);
+                             }
+                             showDeskReader();
+                             refreshList();
+                             if (!outcome.ok) {
+                                 showOutcome(outcome);
+                                 return false;
+                             }
+                             return true;
+                         }).value_or(false);
+    if (entered)
+        m_number->setFocus();
     m_number->selectAll();
 }
 
 void ReturnWindow::returnTicked() {
-    const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
+    const std::optional<Outcome> done = guardedValue(this, [this] { return m_desk->commit(); });
     if (!done)
         return;
     if (!done->ok) {
@@ -218,7 +219,7 @@ void ReturnWindow::deductFromDeposit() {
     if (m_desk->lines().isEmpty() || total.isZero() || !m_desk->reader())
         return;
     DepositWindow* w = depositWindow();
-    w->prefill(m_desk->reader()->number, DepositDirection::Deduct, total.toString(),
+    w->prefill(m_desk->reader()->number, DepositDirection::Deduct, total.toFixed2(),
                m_kind.desks.depositRemark);
     w->exec();
 }

@@ -1,7 +1,9 @@
 #include "MasterSearchWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
+#include "widgets/PickerKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -37,6 +39,7 @@ MasterSearchWindow::MasterSearchWindow(Database& master, Database& library, Mast
 
     m_grid->setColumns(masterColumns(kind));
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &MasterSearchWindow::choose);
+    installPickerKeys(this, m_grid->view(), m_texts, [this] { choose(); });
     auto* take = new QPushButton(masterChooseText(kind), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     take->setAutoDefault(false);
@@ -74,17 +77,13 @@ void MasterSearchWindow::search() {
     const int i = checkedCriterion();
     const SqlWithParams s =
         masterSearch(m_master, m_kind, i, m_texts[i]->text(), m_fuzzy->isChecked());
-    if (!m_grid->load({s.sql, s.params, {}})) {
+    if (!m_grid->load(ListQuery::over(s.sql, s.params))) {
         showError(this, m_grid->lastError());
         return;
     }
     qint64 rows = 0;
-    try {
-        rows = masterCount(m_master, s);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { rows = masterCount(m_master, s); }))
         return;
-    }
     showSuccess(this, masterFoundMessage(m_kind, rows));
 }
 

@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -41,7 +42,7 @@ protected:
 TEST_F(FindWindowTest, PresetListsArePreloadedAndTitled) {
     book(u"B1"_s, u"I24"_s, today);
     book(u"B2"_s, u"I3"_s, today.addDays(-1));
-    FindWindow books(*db, home, FindKind::Books);
+    FindWindow books(*db, home, &ItemKind::books());
     books.showPreset(*presetList(u"今日入库书籍"_s, today));
     books.show();
     EXPECT_EQ(books.windowTitle(), u"【2026-05-01】 入库书籍"_s);
@@ -60,7 +61,7 @@ TEST_F(FindWindowTest, PresetListsArePreloadedAndTitled) {
         db->execute(u"insert into [读者资料] ([读者编号],[截止日期],[无限制],[办证日期]) "
                     "values (?,?,?,?)"_s,
                     {number, ends, unlimited, today});
-    FindWindow readers(*db, home, FindKind::Readers);
+    FindWindow readers(*db, home, nullptr);
     readers.showPreset(*presetList(u"读者借阅证到期查询"_s, today));
     readers.show();
     EXPECT_EQ(readers.windowTitle(), u"读者借阅证到期查询"_s);
@@ -76,10 +77,45 @@ TEST_F(FindWindowTest, AClassNodeListsEveryBookBeginningWithItsNumber) {
          {std::pair{u"B1"_s, u"I2"_s}, std::pair{u"B2"_s, u"I24"_s}, std::pair{u"B3"_s, u"I247"_s},
           std::pair{u"B4"_s, u"I3"_s}, std::pair{u"B5"_s, u"TI2"_s}})
         book(number, cls, today);
-    FindWindow w(*db, home, FindKind::Books);
+    FindWindow w(*db, home, &ItemKind::books());
     w.show();
     ASSERT_TRUE(w.listClass(u"I2*中国文学"_s));
     EXPECT_EQ(listed(w, u"书籍编号"_s), (QStringList{u"B1"_s, u"B2"_s, u"B3"_s}));
+}
+
+// A copy out, or a title with no copy left, is pink here as in its management window.
+TEST_F(FindWindowTest, ItemsOutArePaintedAsInTheirManagementWindows) {
+    const struct {
+        const ItemKind* kind;
+        const char16_t* table;
+        const char16_t* number;
+    } kinds[] = {{&ItemKind::books(), u"书籍资料", u"书籍编号"},
+                 {&ItemKind::periodicals(), u"期刊资料", u"期刊编号"}};
+    for (const auto& k : kinds) {
+        const QString table = QString::fromUtf16(k.table), number = QString::fromUtf16(k.number);
+        SCOPED_TRACE(table.toStdString());
+        for (const auto& [n, status, shelf] :
+             {std::tuple{u"1"_s, u"借出"_s, 1}, std::tuple{u"2"_s, u"在馆"_s, 1},
+              std::tuple{u"3"_s, u"在馆"_s, 0}})
+            db->execute(u"insert into [%1] ([%2],[在馆状态],[馆内剩余]) values (?,?,?)"_s.arg(
+                            table, number),
+                        {n, status, shelf});
+        FindWindow w(*db, home, k.kind);
+        w.resize(900, 400);
+        w.show();
+        QTableView* view = w.grid()->view();
+        view->clearSelection();
+        view->setCurrentIndex({});
+        const QImage shown = view->viewport()->grab().toImage();
+        const auto colour = [&](int row) {
+            const QRect cell = view->visualRect(w.grid()->model()->index(row, 2));
+            return shown.pixelColor(cell.topLeft() + QPoint(2, 2));
+        };
+        const QColor pink(255, 202, 202);
+        EXPECT_EQ(colour(0), pink);
+        EXPECT_NE(colour(1), pink);
+        EXPECT_EQ(colour(2), pink);
+    }
 }
 
 } // namespace
@@ -98,10 +134,10 @@ TEST(FindScreenshots, QueryWindows) {
     seedNewDatabase(*db);
     ASSERT_TRUE(addDemoLibrary(*db, today));
     const Home home(test::temporaryFolder());
-    const QList<std::tuple<FindKind, QString, QString>> windows{
-        {FindKind::Books, u"今日入库书籍"_s, u"book-find-today.png"_s},
-        {FindKind::Periodicals, QString(), u"periodical-find.png"_s},
-        {FindKind::Readers, u"读者借阅证到期查询"_s, u"reader-find-expired.png"_s}};
+    const QList<std::tuple<const ItemKind*, QString, QString>> windows{
+        {&ItemKind::books(), u"今日入库书籍"_s, u"book-find-today.png"_s},
+        {&ItemKind::periodicals(), QString(), u"periodical-find.png"_s},
+        {nullptr, u"读者借阅证到期查询"_s, u"reader-find-expired.png"_s}};
     for (const auto& [kind, preset, file] : windows) {
         FindWindow w(*db, home, kind);
         w.resize(1180, 600);

@@ -65,7 +65,7 @@ TEST_P(StatisticsWindowsTest, RankingListsTheTopAsBarsAndAnUnreadableCountAsNoth
     setLendings(addBook(u"B1"_s, u"在馆"_s, 1, u"甲"_s), 2);
     setLendings(addBook(u"B2"_s, u"在馆"_s, 1, u"乙"_s), 7);
     setLendings(addBook(u"B3"_s, u"在馆"_s, 1, u"丙"_s), 1);
-    RankingWindow w(db(), Home(), RankingKind::Books);
+    RankingWindow w(db(), Home(), rankingView(ItemKind::books()));
     w.show();
     EXPECT_EQ(w.windowTitle(), u"书籍借阅排行榜"_s);
     EXPECT_TRUE(w.wholeChoice()->isChecked());
@@ -105,7 +105,7 @@ TEST_P(StatisticsWindowsTest, GroupingTitlesItsColumnAndHidesShelfCountsInOneToO
         bool shelfShown;
     } cases[] = {{true, false}, {false, true}};
     for (const auto& c : cases) {
-        GroupingWindow w(db(), Home(), GroupingKind::Books);
+        GroupingWindow w(db(), Home(), groupingView(ItemKind::books()));
         w.setOneToOne(c.oneToOne);
         ASSERT_TRUE(w.chooseCaption(u"按存放位置统计"_s));
         EXPECT_TRUE(w.choiceButton(w.choice())->isChecked());
@@ -122,8 +122,17 @@ TEST_P(StatisticsWindowsTest, GroupingTitlesItsColumnAndHidesShelfCountsInOneToO
         EXPECT_EQ(bars->barSets().at(0)->color(), QColor(Qt::red));
         EXPECT_DOUBLE_EQ(bars->barSets().at(0)->sum(), 5.0);
     }
+    // Periodical copies are counted like book copies: no shelf counts in one-to-one mode.
+    for (const auto& c : cases) {
+        GroupingWindow w(db(), Home(), groupingView(ItemKind::periodicals()));
+        w.setOneToOne(c.oneToOne);
+        ASSERT_TRUE(w.chooseCaption(u"按期刊名称统计"_s));
+        const GridModel* m = w.grid()->model();
+        for (const QString& field : {u"馆内数量"_s, u"借出数量"_s})
+            EXPECT_EQ(m->columns().at(m->columnOfField(field)).visible, c.shelfShown);
+    }
     // Another menu text opens the audio-visual window on its first choice.
-    GroupingWindow media(db(), Home(), GroupingKind::Media);
+    GroupingWindow media(db(), Home(), groupingView(ItemKind::audioVisual()));
     ASSERT_TRUE(media.chooseCaption(u"音像制品、电子出版物分类统计"_s));
     EXPECT_EQ(media.choice(), 0);
 }
@@ -132,13 +141,18 @@ TEST_P(StatisticsWindowsTest, ClassStatisticsSaysWhereTopClassesOverlap) {
     for (const char* code : {"I", "I2"})
         db().execute(u"insert into [图书类型] ([父号],[分类号],[分类名称]) values (0,?,'x')"_s,
                      {QString::fromLatin1(code)});
-    ClassStatisticsWindow w(db(), Home());
+    ClassStatisticsWindow w(db(), Home(), ItemKind::books());
     w.setSettings(true, {});
     w.show();
     ASSERT_TRUE(w.compute());
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);
     EXPECT_TRUE(w.grid()->view()->toolTip().contains(u"I/I2"_s));
     EXPECT_EQ(count(u"select count(*) from [书籍分类统计]"_s), 2);
+    // "合计" stands under the class names, not under a figure.
+    w.grid()->refreshFooter();
+    const GridModel* m = w.grid()->model();
+    EXPECT_EQ(w.grid()->footerText(m->columnOfField(u"书籍类型"_s)), u"合计"_s);
+    EXPECT_NE(w.grid()->footerText(m->columnOfField(u"比例"_s)), u"合计"_s);
 }
 
 // The book window's condition is wrapped before the status test is and-ed to it: with
