@@ -17,6 +17,8 @@ namespace {
 ItemKind makeBooks() {
     ItemKind k;
     k.id = ItemKindId::Books;
+    k.name = u"book"_s;
+    k.keyPrefix = u"Book"_s;
     k.itemTable = u"书籍资料"_s;
     k.keyColumn = u"ID"_s;
     k.numberColumn = u"书籍编号"_s;
@@ -29,6 +31,7 @@ ItemKind makeBooks() {
     k.priceColumn = u"书籍价格"_s;
     k.publisherColumn = u"出版社名"_s;
     k.locationColumn = u"存放位置"_s;
+    k.holdingColumn = u"馆藏地"_s;
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
     k.sequenceColumn = u"种次号"_s;
@@ -94,6 +97,8 @@ ItemKind makeBooks() {
 ItemKind makePeriodicals() {
     ItemKind k;
     k.id = ItemKindId::Periodicals;
+    k.name = u"periodical"_s;
+    k.keyPrefix = u"Periodical"_s;
     k.itemTable = u"期刊资料"_s;
     k.keyColumn = u"ID"_s;
     k.numberColumn = u"期刊编号"_s;
@@ -167,6 +172,8 @@ ItemKind makePeriodicals() {
 ItemKind makeAudioVisual() {
     ItemKind k;
     k.id = ItemKindId::AudioVisual;
+    k.name = u"av"_s;
+    k.keyPrefix = u"Media"_s;
     k.itemTable = u"音像制品"_s;
     k.keyColumn = u"ID"_s;
     k.numberColumn = u"编号"_s;
@@ -231,6 +238,8 @@ ItemKind makePreCatalogue() {
     const ItemKind& b = ItemKind::books();
     ItemKind k;
     k.id = ItemKindId::PreCatalogue;
+    k.name = u"precatalogue"_s;
+    k.keyPrefix = u"Precatalogue"_s;
     k.itemTable = u"书籍预编"_s;
     k.keyColumn = b.keyColumn;
     k.numberColumn = b.numberColumn;
@@ -285,6 +294,17 @@ const ItemKind& ItemKind::of(ItemKindId id) {
         break;
     }
     return books();
+}
+
+QList<const ItemKind*> ItemKind::all() {
+    return {&books(), &periodicals(), &audioVisual(), &preCatalogue()};
+}
+
+const ItemKind* ItemKind::named(const QString& name) {
+    for (const ItemKind* k : all())
+        if (k->name == name)
+            return k;
+    return nullptr;
 }
 
 } // namespace cangshu

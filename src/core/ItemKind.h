@@ -79,6 +79,8 @@ struct DeskRules {
 // name means the kind has no such column.
 struct ItemKind {
     ItemKindId id = ItemKindId::Books;
+    QString name;      // book: how the command line and the kind's own records name it
+    QString keyPrefix; // Book: its windows' keys start so ("BookReturn")
 
     // The item table and its columns.
     QString itemTable;        // 书籍资料
@@ -93,6 +95,7 @@ struct ItemKind {
     QString priceColumn;      // 书籍价格
     QString publisherColumn;  // 出版社名
     QString locationColumn;   // 存放位置
+    QString holdingColumn;    // 馆藏地: the holding location
     QString secrecyColumn;    // 密级
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
@@ -160,12 +163,18 @@ struct ItemKind {
 
     bool hasStockCounts() const { return !totalColumn.isEmpty(); }
     bool lendable() const { return !loanTable.isEmpty(); }
+    bool withdrawable() const { return !withdrawalTable.isEmpty(); }
+    QString windowKey(const char* purpose) const { return keyPrefix + QLatin1String(purpose); }
 
     static const ItemKind& books();
     static const ItemKind& periodicals();
     static const ItemKind& audioVisual();
     static const ItemKind& preCatalogue();
     static const ItemKind& of(ItemKindId id);
+    // Every kind, in the order of the menus.
+    static QList<const ItemKind*> all();
+    // The kind of that name; null when none is called so.
+    static const ItemKind* named(const QString& name);
 };
 
 } // namespace cangshu

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace cangshu {
 
@@ -116,6 +117,7 @@ public:
                 break;
             }
         }
+        ensureOwnTables();
         ensureIndexes();
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);
@@ -158,6 +160,16 @@ private:
                 seedWebLogin(m_db);
         });
         return false;
+    }
+
+    // Tables this system added beside those the steps know (stocktakes and the like).
+    void ensureOwnTables() {
+        QSet<QString> stepped;
+        for (const Step& s : steps())
+            stepped.insert(s.table);
+        for (const TableDef& t : schemaTables())
+            if (t.createdByUpgrade && !stepped.contains(t.name))
+                ensureTable(0, t.name);
     }
 
     static bool isCreateStep(int step) {
