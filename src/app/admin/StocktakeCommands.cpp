@@ -141,7 +141,12 @@ int runReport(AdminContext& ctx, ArgReader& reader) {
         usage();
     Database& db = ctx.library();
     const StocktakeList list = stocktakeList(stocktakeOf(db, rest[0]), *kind);
-    printList(ctx, list.columns,
+    // What the grid shows, without its marks.
+    QList<ListColumn> shown;
+    for (const ListColumn& c : list.columns)
+        if (c.visible && c.field != QStringLiteral("选中"))
+            shown << c;
+    printList(ctx, shown,
               db.run(list.select + QStringLiteral(" order by ") + list.orderBy, list.params));
     return Done;
 }
