@@ -8,6 +8,8 @@
 #include "ReturnWindow.h"
 #include "readers/CardDevices.h"
 
+#include <QEventLoop>
+
 namespace cangshu {
 
 namespace {
@@ -36,20 +38,39 @@ template <typename Desk> WindowFactory deskFactory(const ItemKind& kind) {
             }};
 }
 
+// The return desk opened by another window for one item's loan ({"itemId": key}): a desk of
+// its own, modal over that window until the operator closes it.
+WindowFactory returnDeskFactory(const ItemKind& kind) {
+    WindowFactory f = deskFactory<ReturnWindow>(kind);
+    f.openFor = [&kind](ShellContext& c, const QVariant& argument, QWidget* owner) {
+        auto* w = new ReturnWindow(*c.db(), kind, deskSettings(c), owner);
+        w->setIdCardDevice(c.devices.id.get());
+        w->setWindowFlag(Qt::Window, true);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        QEventLoop closed;
+        QObject::connect(w, &QObject::destroyed, &closed, &QEventLoop::quit);
+        w->show();
+        w->showLoanOf(argument.toMap().value(QStringLiteral("itemId")).toLongLong());
+        closed.exec();
+    };
+    return f;
+}
+
 } // namespace
 
 void addCirculationWindows(WindowFactories& factories) {
     const ItemKind& books = ItemKind::books();
     factories.add(QStringLiteral("BookLend"), deskFactory<LendWindow>(books));
     factories.add(QStringLiteral("BookRenew"), deskFactory<RenewWindow>(books));
-    factories.add(QStringLiteral("BookReturn"), deskFactory<ReturnWindow>(books));
+    factories.add(QStringLiteral("BookReturn"), returnDeskFactory(books));
     const ItemKind& periodicals = ItemKind::periodicals();
     factories.add(QStringLiteral("PeriodicalLend"), deskFactory<LendWindow>(periodicals));
     factories.add(QStringLiteral("PeriodicalRenew"), deskFactory<RenewWindow>(periodicals));
-    factories.add(QStringLiteral("PeriodicalReturn"), deskFactory<ReturnWindow>(periodicals));
+    factories.add(QStringLiteral("PeriodicalReturn"), returnDeskFactory(periodicals));
     const ItemKind& media = ItemKind::audioVisual();
     factories.add(QStringLiteral("MediaLend"), deskFactory<LendWindow>(media));
-    factories.add(QStringLiteral("MediaReturn"), deskFactory<ReturnWindow>(media));
+    factories.add(QStringLiteral("MediaReturn"), returnDeskFactory(media));
     factories.add(QStringLiteral("Deposit"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        if (!c.db())

@@ -184,6 +184,20 @@ void ReturnWindow::enterItem() {
     m_number->selectAll();
 }
 
+void ReturnWindow::showLoanOf(qint64 itemId) {
+    const std::optional<Outcome> found = attempt([&] { return m_desk->enterLoanOf(itemId); });
+    if (!found)
+        return;
+    showDeskReader();
+    refreshList();
+    if (!found->ok) {
+        showOutcome(*found);
+        return;
+    }
+    m_number->setFocus();
+    m_number->selectAll();
+}
+
 void ReturnWindow::returnTicked() {
     const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
     if (!done)

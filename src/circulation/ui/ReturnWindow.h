@@ -29,6 +29,8 @@ public:
 
     void lookupReader();
     void enterItem();
+    // The open loan of the item, listed as by its borrower's card (another window's "归还").
+    void showLoanOf(qint64 itemId);
     void returnTicked();
     void tickAll(bool ticked);
     void clearWindow() override;
