@@ -5,6 +5,7 @@
 #include "catalogue/ui/BookIsbnSearch.h"
 #include "core/Database.h"
 #include "core/Schema.h"
+#include "lookup/CoverPages.h"
 #include "lookup/CoverSearch.h"
 #include "lookup/RemoteCatalogue.h"
 #include "lookup/Z3950Search.h"
@@ -26,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -224,6 +226,34 @@ TEST(LookupWindowTest, TheCoverButtonPutsTheFoundCoverIntoTheEditedBook) {
     editor.close();
 }
 
+// Without a cover site the status line says so in Chinese, after the small waiting window,
+// and then waits for the next search again.
+TEST(LookupWindowTest, ACoverSearchWithoutASiteSaysSoAndWaitsAgain) {
+    const Home home(temporaryFolder() + QStringLiteral("/editor-no-cover"));
+    QDir().mkpath(home.root());
+    const auto db = Database::openMemory();
+    createSchema(*db);
+    BookEditSession session(*db, true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+    BookEditor editor(*db, home, session, {});
+    session.beginInsert();
+    editor.setWindowTitle(BookEditor::addTitle());
+    editor.show();
+    QLabel* status = nullptr;
+    for (QLabel* label : editor.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("等待搜索......"))
+            status = label;
+    ASSERT_NE(status, nullptr);
+
+    editor.isbnSearchBox()->setText(QStringLiteral("9787111123456"));
+    editor.findChild<QPushButton*>(QStringLiteral("搜封面"))->click();
+    ASSERT_NE(editor.coverWaiting(), nullptr);
+    EXPECT_EQ(editor.coverWaiting()->label(), QStringLiteral("系统正在搜索封面图片,请稍后......"));
+    EXPECT_FALSE(editor.coverWaiting()->isVisible()); // the search has ended
+    EXPECT_EQ(status->text(), kNoCoverService);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("等待搜索......"); },
+                                BookEditor::kStatusShownMs + 2000));
+}
+
 namespace {
 
 // A book editor in add mode on a new library, with the given lookup sources.
@@ -316,6 +346,46 @@ TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsI
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(e.fills, 1);
     EXPECT_EQ(none.unexpected, 0);
+    e.editor->close();
+}
+
+// A server that cannot be reached is named, never taken for "no record found", and its ISBN
+// is not reported as missing; meanwhile the progress window keeps the text of the search step
+// and the status line follows the retrieval.
+TEST(LookupWindowTest, AnUnreachableServerIsNamedAndNotTakenForNoRecord) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    Z3950Target nowhere;
+    nowhere.host = QStringLiteral("127.0.0.1");
+    nowhere.port = closed.serverPort();
+    nowhere.database = QStringLiteral("Default");
+    nowhere.timeoutSeconds = 3;
+    closed.close();
+    auto remote = Database::openMemory();
+    createRemoteCatalogue(*remote);
+    BookEditorSettings settings;
+    settings.lookup.remote = remote.get();
+    settings.lookup.z3950 = nowhere;
+    EditorOnNewLibrary e(QStringLiteral("editor-unreachable"), settings);
+    QSignalSpy finished(e.editor->isbnSearch()->z3950(), &Z3950Search::finished);
+    ModalAnswers answers;
+    answers.button(QMessageBox::Ok);
+
+    e.editor->isbnSearchBox()->setText(QStringLiteral("9787111123456"));
+    e.editor->searchIsbn();
+    ProgressWindow* progress = e.editor->isbnSearch()->progress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->label(), QStringLiteral("系统正在连接到服务器2搜索，请稍后......"));
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("无法连接Z39.50服务器：")))
+        << answers.texts[0].toStdString();
+    EXPECT_EQ(e.fills, 0);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from [NotFind]")).toInt(), 0);
+    QStringList statusTexts;
+    for (const QLabel* label : e.editor->findChildren<QLabel*>())
+        statusTexts << label->text();
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("等待搜索......")));
     e.editor->close();
 }
 
