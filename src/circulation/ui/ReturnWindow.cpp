@@ -141,19 +141,22 @@ void ReturnWindow::showOutcome(const Outcome& outcome) {
     }
 }
 
-void ReturnWindow::lookupReader() {
-    const std::optional<Outcome> found =
-        attempt([this] { return m_desk->identifyReader(m_reader->number()); });
+bool ReturnWindow::showFound(const std::optional<Outcome>& found) {
     if (!found)
-        return;
+        return false;
     showDeskReader();
     refreshList();
     if (!found->ok) {
         showOutcome(*found);
-        return;
+        return false;
     }
-    m_number->clear();
     m_number->setFocus();
+    return true;
+}
+
+void ReturnWindow::lookupReader() {
+    if (showFound(attempt([this] { return m_desk->identifyReader(m_reader->number()); })))
+        m_number->clear();
 }
 
 void ReturnWindow::enterItem() {
@@ -185,17 +188,8 @@ void ReturnWindow::enterItem() {
 }
 
 void ReturnWindow::showLoanOf(qint64 itemId) {
-    const std::optional<Outcome> found = attempt([&] { return m_desk->enterLoanOf(itemId); });
-    if (!found)
-        return;
-    showDeskReader();
-    refreshList();
-    if (!found->ok) {
-        showOutcome(*found);
-        return;
-    }
-    m_number->setFocus();
-    m_number->selectAll();
+    if (showFound(attempt([&] { return m_desk->enterLoanOf(itemId); })))
+        m_number->selectAll();
 }
 
 void ReturnWindow::returnTicked() {

@@ -43,6 +43,8 @@ protected:
 
 private:
     void showOutcome(const Outcome& outcome);
+    // What a reader or item lookup found, shown; true when it found the reader's loans.
+    bool showFound(const std::optional<Outcome>& found);
     void showDeskReader();
     void refreshList();
     void refreshTotals();
