@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 using namespace cangshu;
 using namespace Qt::StringLiterals;
@@ -74,9 +75,13 @@ void startAfresh(const StocktakeInfo& s) {
     tx.commit();
 }
 
+// About `count` distinct book numbers, shuffled: every n-th book from an offset.
 QStringList bookNumbers(int count, quint32 seed) {
+    const qint64 books = db().scalar(u"select count(*) from [书籍资料]"_s).toLongLong();
+    const qint64 step = std::max<qint64>(1, books / (count + count / 10));
     QStringList all;
-    QSqlQuery q = db().run(u"select [书籍编号] from [书籍资料] where [ID]%97=?"_s, {seed % 97});
+    QSqlQuery q =
+        db().run(u"select [书籍编号] from [书籍资料] where [ID]%?=?"_s, {step, seed % step});
     while (q.next())
         all << q.value(0).toString();
     QRandomGenerator rng(seed);
@@ -84,14 +89,20 @@ QStringList bookNumbers(int count, quint32 seed) {
     return all.mid(0, count);
 }
 
-// Per-operation times, reported as p50/p95 counters in milliseconds.
-void report(benchmark::State& state, std::vector<qint64>& ns) {
+qint64 threadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Per-operation times, reported as p50/p95 counters in milliseconds (`prefix` names them).
+void report(benchmark::State& state, std::vector<qint64>& ns, const std::string& prefix = {}) {
     if (ns.empty())
         return;
     std::sort(ns.begin(), ns.end());
     const auto at = [&](double q) { return double(ns[size_t(q * double(ns.size() - 1))]) / 1e6; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p95_ms"] = at(0.95);
+    state.counters[prefix + "p50_ms"] = at(0.50);
+    state.counters[prefix + "p95_ms"] = at(0.95);
 }
 
 // A number typed into the scanning window and Enter, until its row is painted on top of the
@@ -103,7 +114,8 @@ void BM_ScanAnswered(benchmark::State& state) {
     w.show();
     QApplication::processEvents();
     const QStringList numbers = bookNumbers(20'000, 1);
-    std::vector<qint64> ns;
+    // Wall time, and this thread's CPU time (what the scan costs on a machine not shared).
+    std::vector<qint64> ns, cpu;
     int next = 0;
     for (auto _ : state) {
         // One in twenty is a number no book has.
@@ -112,14 +124,17 @@ void BM_ScanAnswered(benchmark::State& state) {
         ++next;
         QElapsedTimer t;
         t.start();
+        const qint64 cpuStart = threadCpuNs();
         w.numberField()->setText(number);
         w.scanEntered();
         w.scanList()->viewport()->repaint();
         ns.push_back(t.nsecsElapsed());
+        cpu.push_back(threadCpuNs() - cpuStart);
         if (w.scanList()->topLevelItem(0)->text(1) != number)
             state.SkipWithError("the scan was not listed");
     }
     report(state, ns);
+    report(state, cpu, "cpu_");
 }
 BENCHMARK(BM_ScanAnswered)->Unit(benchmark::kMillisecond)->Iterations(2000);
 

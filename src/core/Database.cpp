@@ -327,6 +327,18 @@ void Database::executeScript(const QString& script) const {
     }
 }
 
+LargePageCache::LargePageCache(const Database& db) : m_db(db) {
+    if (db.isPostgres())
+        return;
+    m_pages = db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+    db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
+}
+
+LargePageCache::~LargePageCache() {
+    if (m_pages)
+        m_db.tryExecute(QStringLiteral("PRAGMA cache_size=%1").arg(*m_pages));
+}
+
 PreparedStatement::PreparedStatement(const Database& db, const QString& sql)
     : m_db(db), m_sql(sql), m_query(db.handle()) {
     m_query.setForwardOnly(true);

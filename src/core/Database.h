@@ -125,6 +125,22 @@ private:
     bool m_done = false;
 };
 
+// For one long transaction of many writes (a generated library, a collector's file): on SQLite
+// a page cache of 256 MB while it lives, so that the transaction's pages stay in memory instead
+// of spilling to the journal half-way and being read back; then the connection's own size.
+// Nothing on PostgreSQL.
+class LargePageCache {
+public:
+    explicit LargePageCache(const Database& db);
+    ~LargePageCache();
+    LargePageCache(const LargePageCache&) = delete;
+    LargePageCache& operator=(const LargePageCache&) = delete;
+
+private:
+    const Database& m_db;
+    std::optional<int> m_pages;
+};
+
 // One statement prepared once and run again and again with new values, for work that repeats
 // a few statements many times (the lines of a collector's file). Every run checks the result
 // as Database does and throws DatabaseError on failure. It belongs to the connection's thread.

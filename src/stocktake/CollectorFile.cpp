@@ -127,6 +127,7 @@ CollectorLoad loadCollectorFile(StocktakeScanner& scanner, Database& db, const Q
     }
     out.results.reserve(total);
     try {
+        const LargePageCache cache(db);
         Transaction tx(db);
         scanner.beginQueued();
         for (int i = 0; i < total; ++i) {
