@@ -184,7 +184,7 @@ void BM_MissingListOpened(benchmark::State& state) {
     GridModel grid(db());
     grid.setColumns(list.columns);
     for (auto _ : state) {
-        grid.load({u"select * from ("_s + list.select + u") r"_s, list.params, list.orderBy});
+        grid.load(list.query);
         const GridModel::Totals totals = grid.totals();
         if (grid.rowCount() == 0)
             state.SkipWithError("nothing missing");

@@ -87,9 +87,7 @@ StocktakeList missing(const StocktakeInfo& s) {
                     kindNoun(), shelfCopies(s, k), miss, rowsOf(k), uncounted),
                 {k.captions.noun, s.id, k.name}};
     });
-    l.select = u.sql;
-    l.params = u.params;
-    l.orderBy = u"[编号]"_s;
+    l.query = ListQuery::over(u.sql, u.params, {orderTerm(u"编号"_s)});
     return l;
 }
 
@@ -120,9 +118,7 @@ StocktakeList lent(const StocktakeInfo& s) {
                                                                          k.indexColumn),
                 {k.captions.noun, s.id, k.name, scanOutcomeText(ScanOutcome::LentCounted)}};
     });
-    l.select = u.sql;
-    l.params = u.params;
-    l.orderBy = u"[编号]"_s;
+    l.query = ListQuery::over(u.sql, u.params, {orderTerm(u"编号"_s)});
     return l;
 }
 
@@ -149,9 +145,7 @@ StocktakeList misplaced(const StocktakeInfo& s) {
                     orNull(k.holdingColumn), orNull(k.locationColumn), k.itemTable, k.keyColumn),
                 {k.captions.noun, s.id, k.name, scanOutcomeText(ScanOutcome::Misplaced)}};
     });
-    l.select = u.sql;
-    l.params = u.params;
-    l.orderBy = u"[编号]"_s;
+    l.query = ListQuery::over(u.sql, u.params, {orderTerm(u"编号"_s)});
     return l;
 }
 
@@ -159,11 +153,11 @@ StocktakeList unknown(const StocktakeInfo& s) {
     StocktakeList l;
     l.columns = {col(u"条码"_s, 140, FooterKind::Count), col(u"次数"_s, 50, FooterKind::Sum),
                  col(u"首次清点"_s, 140), col(u"最后清点"_s, 140), col(u"工作站"_s, 100)};
-    l.select = u"select min([ID]) as [ID],[条码] as [条码],count(*) as [次数],min([清点时间]) as "
-               "[首次清点],max([清点时间]) as [最后清点],max([工作站]) as [工作站] from [清点记录] "
-               "where [清点ID]=? and [结果]=? group by [条码]"_s;
-    l.params = {s.id, scanOutcomeText(ScanOutcome::Unknown)};
-    l.orderBy = u"[条码]"_s;
+    l.query = ListQuery::over(
+        u"select min([ID]) as [ID],[条码] as [条码],count(*) as [次数],min([清点时间]) as "
+        "[首次清点],max([清点时间]) as [最后清点],max([工作站]) as [工作站] from [清点记录] "
+        "where [清点ID]=? and [结果]=? group by [条码]"_s,
+        {s.id, scanOutcomeText(ScanOutcome::Unknown)}, {orderTerm(u"条码"_s)});
     return l;
 }
 
@@ -200,11 +194,11 @@ StocktakeList summary(const StocktakeInfo& s) {
                "sum(price*n) as [总金额] from r group by %3"_s.arg(order)
                    .arg(caption, by);
     };
-    l.select = u"with r as (%1) %2 union all %3 union all %4"_s.arg(
-        rows.sql, grouped(1, u"分类"_s, u"c"_s), grouped(2, stocktake::kHoldingScope, u"h"_s),
-        grouped(3, stocktake::kShelfScope, u"s"_s));
-    l.params = rows.params;
-    l.orderBy = u"[序],[名称]"_s;
+    l.query = ListQuery::over(u"with r as (%1) %2 union all %3 union all %4"_s.arg(
+                                  rows.sql, grouped(1, u"分类"_s, u"c"_s),
+                                  grouped(2, stocktake::kHoldingScope, u"h"_s),
+                                  grouped(3, stocktake::kShelfScope, u"s"_s)),
+                              rows.params, {orderTerm(u"序"_s), orderTerm(u"名称"_s)});
     return l;
 }
 
@@ -272,16 +266,17 @@ StocktakeList scanJournal(const StocktakeInfo& stocktake, const QString& batch) 
     l.columns << col(u"条码"_s, 120, FooterKind::Count) << col(u"结果"_s, 80) << col(u"名称"_s, 200)
               << col(u"说明"_s, 160) << col(u"工作站"_s, 100) << col(u"清点时间"_s, 140)
               << col(u"操作员"_s, 80);
-    l.select = u"select c.[ID] as [ID],c.[行号] as [行号],c.[条码] as [条码],c.[结果] as [结果],"
-               "p.[名称] as [名称],c.[说明] as [说明],c.[工作站] as [工作站],c.[清点时间] as "
-               "[清点时间],c.[操作员] as [操作员] from [清点记录] c left join [清点项目] p on "
-               "p.[ID]=c.[清点项目] where c.[清点ID]=?"_s;
-    l.params = {stocktake.id};
+    QString select = u"select c.[ID] as [ID],c.[行号] as [行号],c.[条码] as [条码],c.[结果] as "
+                     "[结果],p.[名称] as [名称],c.[说明] as [说明],c.[工作站] as [工作站],"
+                     "c.[清点时间] as [清点时间],c.[操作员] as [操作员] from [清点记录] c left "
+                     "join [清点项目] p on p.[ID]=c.[清点项目] where c.[清点ID]=?"_s;
+    QVariantList params{stocktake.id};
     if (!batch.isEmpty()) {
-        l.select += u" and c.[批次]=?"_s;
-        l.params << batch;
+        select += u" and c.[批次]=?"_s;
+        params << batch;
     }
-    l.orderBy = batch.isEmpty() ? u"[ID] desc"_s : u"[行号]"_s;
+    l.query = ListQuery::over(select, params,
+                              {batch.isEmpty() ? orderTerm(u"ID"_s, true) : orderTerm(u"行号"_s)});
     return l;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "Stocktake.h"
 #include "core/ListColumn.h"
+#include "core/ListQuery.h"
 
 namespace cangshu {
 
@@ -14,18 +15,16 @@ enum class StocktakeListKind {
     Scans,     // the stored scans themselves (not one of the results proper)
 };
 
-// One result list: its words, grid columns and statement. The statement is a whole SELECT
-// over the stocktake's rows (a window lists it as a derived table, the command line runs it
-// in its order); its columns are named by the column captions.
+// One result list: its words, grid columns and query. The query lists a whole SELECT over
+// the stocktake's rows as a derived table (the window narrows it, the command line runs it in
+// its order); its columns are named by the column captions.
 struct StocktakeList {
     StocktakeListKind kind = StocktakeListKind::Summary;
     QString name;  // "missing", as the command line names it
     QString title; // "清点未见馆藏"
     QString reportTitle;
     QList<ListColumn> columns;
-    QString select;
-    QVariantList params;
-    QString orderBy;
+    ListQuery query;
 };
 
 // The results in the order the windows offer them (the scans are not among them).

@@ -111,8 +111,8 @@ void markAllMissing(Database& db, const StocktakeInfo& s, bool marked) {
     db.execute(u"update [清点项目] set [选中]=FALSE where [清点ID]=? and [选中]=TRUE"_s, {s.id});
     if (marked)
         db.execute(u"update [清点项目] set [选中]=TRUE where [ID] in (select [ID] from (%1) m "
-                   "where [处理] is null)"_s.arg(missing.select),
-                   missing.params);
+                   "where [处理] is null)"_s.arg(missing.query.selectSql()),
+                   missing.query.params());
     tx.commit();
 }
 

@@ -45,7 +45,7 @@ StocktakeInfo StocktakeTest::open(const StocktakeScope& scope, const QString& na
 QStringList StocktakeTest::listRows(const StocktakeInfo& s, StocktakeListKind kind,
                                     const QStringList& columns) {
     const StocktakeList list = stocktakeList(s, kind);
-    QSqlQuery q = db().run(list.select + u" order by "_s + list.orderBy, list.params);
+    QSqlQuery q = db().run(list.query.sql(), list.query.params());
     QStringList out;
     while (q.next()) {
         QStringList cells;

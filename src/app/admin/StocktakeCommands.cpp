@@ -146,8 +146,7 @@ int runReport(AdminContext& ctx, ArgReader& reader) {
     for (const ListColumn& c : list.columns)
         if (c.visible && c.field != QStringLiteral("选中"))
             shown << c;
-    printList(ctx, shown,
-              db.run(list.select + QStringLiteral(" order by ") + list.orderBy, list.params));
+    printList(ctx, shown, db.run(list.query.sql(), list.query.params()));
     return Done;
 }
 

@@ -4,6 +4,7 @@
 #include "NewStocktakeDialog.h"
 #include "StocktakeResultWindow.h"
 #include "StocktakeScanWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 namespace cangshu {
@@ -72,12 +73,10 @@ StocktakeListWindow::StocktakeListWindow(Database& db, const Home& home, QWidget
     });
 }
 
-bool StocktakeListWindow::listRows(const QString& whereText, const QVariantList& params,
-                                   const QString& orderBy) {
-    return loadOrReport({u"select * from (select s.*, case when s.[结束日期] is null then '%1' "
-                         "else '已结束' end as [状态] from [馆藏清点] s) r"_s.arg(kOpenText) +
-                             whereText,
-                         params, orderBy.isEmpty() ? definition().orderBy : orderBy});
+ListQuery StocktakeListWindow::listQuery() const {
+    return ListQuery::over(u"select s.*, case when s.[结束日期] is null then '%1' else '已结束' "
+                           "end as [状态] from [馆藏清点] s"_s.arg(kOpenText),
+                           {}, orderTerms(definition().orderBy));
 }
 
 std::optional<StocktakeInfo> StocktakeListWindow::currentStocktake() {
@@ -86,16 +85,12 @@ std::optional<StocktakeInfo> StocktakeListWindow::currentStocktake() {
         showNotice(this, u"请先选择一次清点！"_s);
         return std::nullopt;
     }
-    try {
-        const auto s =
-            loadStocktake(db(), grid()->model()->fieldValue(at.row(), u"ID"_s).toLongLong());
-        if (!s)
-            showNotice(this, stocktake::kNotFound);
-        return s;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return std::nullopt;
-    }
+    const auto loaded = guardedValue(this, [&] {
+        return loadStocktake(db(), grid()->model()->fieldValue(at.row(), u"ID"_s).toLongLong());
+    });
+    if (loaded && !*loaded)
+        showNotice(this, stocktake::kNotFound);
+    return loaded.value_or(std::nullopt);
 }
 
 void StocktakeListWindow::selectStocktake(qint64 id) {
@@ -161,17 +156,15 @@ bool StocktakeListWindow::closeCurrent() {
     if (!askYesNo(this,
                   u"是否确定结束清点“%1”？结束后不能再清点，清点结果仍可查看。"_s.arg(s->name)))
         return false;
-    try {
-        const Outcome done = closeStocktake(db(), s->id);
-        if (!done.ok) {
-            showNotice(this, done.message);
-            return false;
-        }
-        showSuccess(this, done.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> done =
+        guardedValue(this, [&] { return closeStocktake(db(), s->id); });
+    if (!done)
+        return false;
+    if (!done->ok) {
+        showNotice(this, done->message);
         return false;
     }
+    showSuccess(this, done->message);
     selectStocktake(s->id);
     return true;
 }

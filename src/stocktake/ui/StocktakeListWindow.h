@@ -22,8 +22,7 @@ public:
     bool closeCurrent();
 
 protected:
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    ListQuery listQuery() const override;
 
 private:
     static ListWindowSpec declaration(StocktakeListWindow* self);

@@ -2,6 +2,7 @@
 
 #include "ScanColours.h"
 #include "stocktake/StocktakeSettle.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 #include "widgets/WindowOpener.h"
@@ -18,7 +19,7 @@ ListWindowSpec StocktakeResultWindow::declaration(const StocktakeInfo& stocktake
     s.title = list.title + u" - "_s + stocktake.name;
     s.columns = list.columns;
     s.reportTitle = list.reportTitle;
-    s.orderBy = list.orderBy;
+    s.orderBy = list.query.order.join(u',');
     // The quick search's columns are checked against the table whose rows the list shows.
     const bool numbers =
         list.kind == StocktakeListKind::Unknown || list.kind == StocktakeListKind::Scans;
@@ -60,10 +61,8 @@ StocktakeResultWindow::StocktakeResultWindow(Database& db, const Home& home,
                  parent),
       m_stocktake(stocktake), m_list(std::move(list)), m_operator(operatorName) {}
 
-bool StocktakeResultWindow::listRows(const QString& whereText, const QVariantList& params,
-                                     const QString& orderBy) {
-    return loadOrReport({u"select * from ("_s + m_list.select + u") r"_s + whereText,
-                         m_list.params + params, orderBy.isEmpty() ? m_list.orderBy : orderBy});
+ListQuery StocktakeResultWindow::listQuery() const {
+    return m_list.query;
 }
 
 StocktakeInfo StocktakeResultWindow::current() const {
@@ -71,43 +70,42 @@ StocktakeInfo StocktakeResultWindow::current() const {
 }
 
 void StocktakeResultWindow::markMissing(bool marked) {
-    try {
-        markAllMissing(db(), current(), marked);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { markAllMissing(db(), current(), marked); });
     grid()->reload();
 }
 
 bool StocktakeResultWindow::settleMarked() {
-    try {
-        const StocktakeInfo s = current();
-        const QList<qint64> rows = markedRows(db(), s);
-        if (rows.isEmpty()) {
-            showNotice(this, stocktake::kNothingMarked);
-            return false;
-        }
-        if (!askYesNo(this, u"是否确定注销选中的%1条未见馆藏？注销原因为“%2”。"_s.arg(rows.size())
-                                .arg(stocktake::kSettleReason)))
-            return false;
-        SettleResult done;
-        {
-            ProgressWindow progress(this);
-            progress.start(u"系统正在执行注销操作..."_s);
-            done = settleMissing(db(), s, rows, stocktake::kSettleReason, m_operator, &progress);
-            progress.finish();
-        }
-        grid()->reload();
-        if (!done.ok) {
-            showNotice(this, done.message);
-            return false;
-        }
-        showSuccess(this, done.message);
-        return true;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<StocktakeInfo> s = guardedValue(this, [this] { return current(); });
+    if (!s)
+        return false;
+    const std::optional<QList<qint64>> rows =
+        guardedValue(this, [&] { return markedRows(db(), *s); });
+    if (!rows)
+        return false;
+    if (rows->isEmpty()) {
+        showNotice(this, stocktake::kNothingMarked);
         return false;
     }
+    if (!askYesNo(this, u"是否确定注销选中的%1条未见馆藏？注销原因为“%2”。"_s.arg(rows->size())
+                            .arg(stocktake::kSettleReason)))
+        return false;
+    const std::optional<SettleResult> done = guardedValue(this, [&] {
+        ProgressWindow progress(this);
+        progress.start(u"系统正在执行注销操作..."_s);
+        SettleResult settled =
+            settleMissing(db(), *s, *rows, stocktake::kSettleReason, m_operator, &progress);
+        progress.finish();
+        return settled;
+    });
+    grid()->reload();
+    if (!done)
+        return false;
+    if (!done->ok) {
+        showNotice(this, done->message);
+        return false;
+    }
+    showSuccess(this, done->message);
+    return true;
 }
 
 bool StocktakeResultWindow::returnCurrent() {

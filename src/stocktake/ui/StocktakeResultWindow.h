@@ -21,8 +21,7 @@ public:
     bool returnCurrent();
 
 protected:
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    ListQuery listQuery() const override;
 
 private:
     static ListWindowSpec declaration(const StocktakeInfo& stocktake, const StocktakeList& list,

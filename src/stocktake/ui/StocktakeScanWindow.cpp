@@ -2,6 +2,7 @@
 
 #include "CollectorLoadFlow.h"
 #include "ScanColours.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QGridLayout>
@@ -145,14 +146,13 @@ void StocktakeScanWindow::answer(const QString& text, const QColor& colour) {
 
 void StocktakeScanWindow::scanEntered() {
     const QString text = m_number->text();
-    ScanResult r;
-    try {
-        r = m_scanner->scan(text);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<ScanResult> scanned =
+        guardedValue(this, [&] { return m_scanner->scan(text); });
+    if (!scanned) {
         m_number->selectAll();
         return;
     }
+    const ScanResult& r = *scanned;
     m_number->clear();
     m_number->setFocus();
     if (!r.ok) {
@@ -183,13 +183,11 @@ void StocktakeScanWindow::scanEntered() {
 }
 
 void StocktakeScanWindow::undoLast() {
-    UndoResult r;
-    try {
-        r = m_scanner->undoLast();
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<UndoResult> undone =
+        guardedValue(this, [this] { return m_scanner->undoLast(); });
+    if (!undone)
         return;
-    }
+    const UndoResult& r = *undone;
     m_number->setFocus();
     if (!r.ok) {
         answer(r.message, scanColour(ScanOutcome::Repeated));
