@@ -41,23 +41,7 @@ GenerateOptions size() {
 }
 
 Database& db() {
-    static std::unique_ptr<Database> pg;
-    static StartupState s;
-    static Database* library = [] {
-        const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
-        if (!server.isEmpty()) {
-            pg = bench::postgresLibrary(server, size());
-            bench::closeAtExit(pg);
-            return pg.get();
-        }
-        const GenerateOptions o = size();
-        s = startUp(bench::libraryHome(o));
-        if (!s.library)
-            throw DatabaseError(s.errors.join(u' '), {});
-        bench::closeAtExit(s);
-        return s.library.get();
-    }();
-    return *library;
+    return bench::library(size());
 }
 
 DeskSettings settings() {

@@ -49,24 +49,8 @@ void addReservations(Database& db) {
 }
 
 Database& db() {
-    static std::unique_ptr<Database> pg;
-    static StartupState s;
     static Database* library = [] {
-        Database* d = nullptr;
-        const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
-        if (!server.isEmpty()) {
-            pg = bench::postgresLibrary(server, size());
-            bench::closeAtExit(pg);
-            d = pg.get();
-        } else {
-            const GenerateOptions o = size();
-            s = startUp(
-                bench::libraryHome(int(o.books), int(o.readers), int(o.loans), int(o.history)));
-            if (!s.library)
-                throw DatabaseError(s.errors.join(u' '), {});
-            bench::closeAtExit(s);
-            d = s.library.get();
-        }
+        Database* d = &bench::library(size());
         addReservations(*d);
         std::fprintf(stderr, "library on %s\n", d->isPostgres() ? "PostgreSQL" : "SQLite");
         return d;

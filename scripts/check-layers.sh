@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../src}"
 
-subsystems="shell readers catalogue labels marc circulation queries lookup"
+subsystems="shell readers catalogue labels marc circulation queries lookup stocktake"
 is_subsystem() { [[ " $subsystems " == *" $1 "* ]]; }
 
 # allowed FROM TO: FROM and TO are "dir" or "dir/ui".

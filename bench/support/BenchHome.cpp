@@ -135,6 +135,25 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
     return db;
 }
 
+Database& library(const GenerateOptions& size) {
+    static std::unique_ptr<Database> pg;
+    static StartupState s;
+    static Database* opened = [&size] {
+        const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
+        if (!server.isEmpty()) {
+            pg = postgresLibrary(server, size);
+            closeAtExit(pg);
+            return pg.get();
+        }
+        s = startUp(libraryHome(size));
+        if (!s.library)
+            throw DatabaseError(s.errors.join(u' '), {});
+        closeAtExit(s);
+        return s.library.get();
+    }();
+    return *opened;
+}
+
 namespace {
 
 QList<std::unique_ptr<Database>*>& kept() {

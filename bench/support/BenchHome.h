@@ -18,6 +18,10 @@ Home libraryHome(const GenerateOptions& size);
 // the sizes, made once by the generator and kept. Throws DatabaseError when it cannot.
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& size);
 
+// The library of that size a benchmark works on, opened once per process and closed at its
+// end: on the PostgreSQL server of CANGSHU_BENCH_PG when that is set, else the SQLite home.
+Database& library(const GenerateOptions& size);
+
 // The indexes of the current schema that a library made earlier lacks.
 void addMissingIndexes(const Database& db);
 

@@ -114,6 +114,22 @@ Outcome ReturnDesk::enterChosen(qint64 itemId) {
     return listLoansOf({*item});
 }
 
+Outcome ReturnDesk::enterLoanOf(qint64 itemId) {
+    const std::optional<ItemRow> item = findItemById(m_db, m_kind, itemId);
+    if (!item)
+        return Outcome::refused(m_kind.messages.notFoundByNumber, focus::item, Reason::NotFound);
+    const QVariant borrower = firstBorrower({*item});
+    if (borrower.isNull())
+        return Outcome::refused(m_kind.messages.notOnLoan, focus::item, Reason::NotOnLoan);
+    if (m_settings.returnMode == 0) {
+        const Outcome reader = identifyReader(borrower.toString());
+        if (!reader.ok)
+            return reader;
+        return enterChosen(itemId);
+    }
+    return listLoansOf({*item});
+}
+
 QVariant ReturnDesk::firstBorrower(const QList<ItemRow>& items) const {
     if (items.isEmpty())
         return {};

@@ -42,6 +42,9 @@ public:
     };
     EntryResult enterItem(const QString& numberText);
     Outcome enterChosen(qint64 itemId);
+    // The open loan of the item, as though its borrower's card and then the item had been
+    // entered (another window asks the desk to take that loan back).
+    Outcome enterLoanOf(qint64 itemId);
 
     const QList<ReturnLine>& lines() const { return m_lines; }
     void setTicked(int index, bool ticked);

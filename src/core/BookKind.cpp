@@ -114,6 +114,7 @@ void declareTables(ItemKind& k) {
     k.priceColumn = u"书籍价格"_s;
     k.publisherColumn = u"出版社名"_s;
     k.locationColumn = u"存放位置"_s;
+    k.holdingColumn = u"馆藏地"_s;
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
     k.searchTable = u"书籍检索"_s;

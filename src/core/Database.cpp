@@ -349,6 +349,53 @@ void Database::executeScript(const QString& script) const {
     }
 }
 
+LargePageCache::LargePageCache(const Database& db) : m_db(db) {
+    if (db.isPostgres())
+        return;
+    m_pages = db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+    db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
+}
+
+LargePageCache::~LargePageCache() {
+    if (m_pages)
+        m_db.tryExecute(QStringLiteral("PRAGMA cache_size=%1").arg(*m_pages));
+}
+
+PreparedStatement::PreparedStatement(const Database& db, const QString& sql)
+    : m_db(db), m_sql(sql), m_query(db.handle()) {
+    m_query.setForwardOnly(true);
+}
+
+QSqlQuery& PreparedStatement::run(const QVariantList& params) {
+    if (m_query.isActive())
+        m_query.finish();
+    if (!m_prepared && !m_query.prepare(m_db.dialect().rewrite(m_sql)))
+        throw DatabaseError(m_query.lastError().text(), m_sql);
+    m_prepared = true;
+    for (int i = 0; i < params.size(); ++i)
+        m_query.bindValue(i, params.at(i));
+    if (!m_query.exec()) {
+        const QSqlError e = m_query.lastError();
+        throw DatabaseError(isBusy(e) ? busyMessage()
+                                      : (e.databaseText().isEmpty() ? e.text() : e.databaseText()),
+                            m_sql);
+    }
+    return m_query;
+}
+
+int PreparedStatement::execute(const QVariantList& params) {
+    return run(params).numRowsAffected();
+}
+
+std::optional<QSqlRecord> PreparedStatement::row(const QVariantList& params) {
+    QSqlQuery& q = run(params);
+    std::optional<QSqlRecord> out;
+    if (q.next())
+        out = q.record();
+    q.finish();
+    return out;
+}
+
 Transaction::Transaction(Database& db) : m_db(db) {
     if (m_db.m_txDepth++ == 0 && !m_db.handle().transaction()) {
         --m_db.m_txDepth;

@@ -145,6 +145,42 @@ private:
     bool m_done = false;
 };
 
+// For one long transaction of many writes (a generated library, a collector's file): on SQLite
+// a page cache of 256 MB while it lives, so that the transaction's pages stay in memory instead
+// of spilling to the journal half-way and being read back; then the connection's own size.
+// Nothing on PostgreSQL.
+class LargePageCache {
+public:
+    explicit LargePageCache(const Database& db);
+    ~LargePageCache();
+    LargePageCache(const LargePageCache&) = delete;
+    LargePageCache& operator=(const LargePageCache&) = delete;
+
+private:
+    const Database& m_db;
+    std::optional<int> m_pages;
+};
+
+// One statement prepared once and run again and again with new values, for work that repeats
+// a few statements many times (the lines of a collector's file). Every run checks the result
+// as Database does and throws DatabaseError on failure. It belongs to the connection's thread.
+class PreparedStatement {
+public:
+    PreparedStatement(const Database& db, const QString& sql);
+    // Runs it; the rows stay readable until the next run.
+    QSqlQuery& run(const QVariantList& params);
+    // Runs it and returns the number of rows it changed.
+    int execute(const QVariantList& params);
+    // The first row, or none; the statement is done with afterwards.
+    std::optional<QSqlRecord> row(const QVariantList& params);
+
+private:
+    const Database& m_db;
+    QString m_sql;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
+
 // A SQL text with values to bind, built up piece by piece (search conditions and the like).
 struct SqlWithParams {
     QString sql;

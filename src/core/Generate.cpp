@@ -5,7 +5,6 @@
 #include "TextRoutines.h"
 
 #include <QHash>
-#include <QScopeGuard>
 #include <QSqlError>
 #include <stdexcept>
 #include <vector>
@@ -554,16 +553,7 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
     const QString problem = checkGenerateOptions(options);
     if (!problem.isEmpty())
         throw std::invalid_argument(problem.toStdString());
-    // A large page cache keeps SQLite from spilling the one big transaction to disk half-way.
-    std::optional<int> cachePages;
-    if (!db.isPostgres()) {
-        cachePages = db.scalar(u"PRAGMA cache_size"_s).toInt();
-        db.execute(u"PRAGMA cache_size=-262144"_s);
-    }
-    const auto restoreCache = qScopeGuard([&] {
-        if (cachePages)
-            db.tryExecute(u"PRAGMA cache_size=%1"_s.arg(*cachePages));
-    });
+    const LargePageCache cache(db);
     Transaction tx(db);
     seedNewDatabase(db);
     const GenerateSummary summary = Generator(db, options, progress).run();

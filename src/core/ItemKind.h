@@ -119,6 +119,7 @@ struct ItemKind {
     QString priceColumn;      // 书籍价格
     QString publisherColumn;  // 出版社名
     QString locationColumn;   // 存放位置
+    QString holdingColumn;    // 馆藏地: the holding location
     QString secrecyColumn;    // 密级
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept

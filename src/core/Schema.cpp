@@ -426,6 +426,35 @@ QList<TableDef> buildTables() {
     t << table(u"公告栏"_s,
                {key(u"ID"_s), text(u"标题"_s, 200), memo(u"内容"_s), dateTime(u"日期"_s),
                 text(u"发布人"_s, 50), upgraded(integer(u"阅读次数"_s, 0))});
+
+    // Stocktakes: what each expects (the items in its scope when it was opened, with what the
+    // results list of them), and every scan with its outcome.
+    t << upgradedTable(
+        table(u"馆藏清点"_s, {key(u"ID"_s), text(u"清点名称"_s, 100), text(u"范围说明"_s, 255),
+                              integer(u"一对一"_s, 1), integer(u"应清点数"_s, 0),
+                              integer(u"已清点数"_s, 0), integer(u"扫描次数"_s, 0),
+                              date(u"建立日期"_s), date(u"结束日期"_s), text(u"操作员"_s, 50)}));
+    t << upgradedTable(
+        table(u"清点范围"_s,
+              {key(u"ID"_s), integer(u"清点ID"_s), text(u"范围类型"_s, 20), text(u"范围值"_s, 100)},
+              {index({u"清点ID"_s})}));
+    t << upgradedTable(table(
+        u"清点项目"_s,
+        {key(u"ID"_s), integer(u"清点ID"_s), text(u"类别"_s, 20), integer(u"项目索引"_s),
+         text(u"编号"_s, 50), text(u"名称"_s, 255), text(u"分类号"_s, 50), text(u"馆藏地"_s, 50),
+         text(u"存放位置"_s, 50), money(u"价格"_s), integer(u"已清点"_s, 0), yesNo(u"选中"_s),
+         text(u"处理"_s, 50), integer(u"注销数量"_s)},
+        {index({u"清点ID"_s, u"编号"_s}), index({u"清点ID"_s, u"类别"_s, u"项目索引"_s}),
+         index({u"清点ID"_s, u"类别"_s, u"已清点"_s})}));
+    t << upgradedTable(
+        table(u"清点记录"_s,
+              {key(u"ID"_s), integer(u"清点ID"_s), text(u"工作站"_s, 100), text(u"批次"_s, 100),
+               integer(u"行号"_s), text(u"条码"_s, 50), text(u"结果"_s, 20), text(u"类别"_s, 20),
+               integer(u"项目索引"_s), integer(u"清点项目"_s), integer(u"计数"_s, 0),
+               text(u"读者编号"_s, 50), text(u"说明"_s, 255), dateTime(u"清点时间"_s),
+               text(u"操作员"_s, 50)},
+              {index({u"清点ID"_s, u"工作站"_s, u"ID"_s}), index({u"清点ID"_s, u"结果"_s}),
+               index({u"清点ID"_s, u"批次"_s})}));
     return t;
 }
 

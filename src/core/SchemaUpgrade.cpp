@@ -163,7 +163,7 @@ private:
         return false;
     }
 
-    // Tables this system added beside those the steps know (counters and the like).
+    // Tables this system added beside those the steps know (counters, stocktakes and the like).
     void ensureOwnTables() {
         QSet<QString> stepped;
         for (const Step& s : steps())

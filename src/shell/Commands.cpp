@@ -124,7 +124,9 @@ CommandTable::CommandTable() {
         .add(QStringLiteral("导入Marc_期刊数据"), G, M, QStringLiteral("MarcImportPeriodicals"),
              QStringLiteral("导入期刊Marc数据"))
         .add(QStringLiteral("查看读者预定"), G, M, QStringLiteral("Reservations"),
-             QStringLiteral("查看读者预定"));
+             QStringLiteral("查看读者预定"))
+        .add(QStringLiteral("馆藏清点"), G, M, QStringLiteral("Stocktakes"),
+             QStringLiteral("馆藏清点"));
 
     b.menu = kBasic;
     b.add(QStringLiteral("书籍借阅"), B, L, QStringLiteral("BookLend"), {}, true, 1)

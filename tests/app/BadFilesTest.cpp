@@ -58,15 +58,15 @@ protected:
     static QString home() { return *s_home; }
     static QString file(const QString& name) { return test::temporaryFolder() + u'/' + name; }
 
-    // The books of the library, read straight from its file.
-    static int books() {
+    // The rows of a table of the library, read straight from its file.
+    static int rows(const QString& table) {
         int count = -1;
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bad-files"));
             db.setDatabaseName(home() + QStringLiteral("/excel/excel.cab"));
             if (db.open()) {
-                QSqlQuery q(QStringLiteral("select count(*) from [书籍资料]"), db);
+                QSqlQuery q(QStringLiteral("select count(*) from [%1]").arg(table), db);
                 if (q.next())
                     count = q.value(0).toInt();
             }
@@ -74,6 +74,7 @@ protected:
         QSqlDatabase::removeDatabase(QStringLiteral("bad-files"));
         return count;
     }
+    static int books() { return rows(QStringLiteral("书籍资料")); }
 
     static void expectRefused(const AdminRun& run, const QString& message) {
         EXPECT_FALSE(run.crashed) << run.out.toStdString();
@@ -148,6 +149,44 @@ TEST_F(BadFilesTest, AFarCellIsReadSparse) {
                                         QStringLiteral("--table"), QStringLiteral("书籍资料")});
     EXPECT_EQ(run.status, 0) << run.out.toStdString();
     EXPECT_EQ(books(), before + 1);
+}
+
+// A collector's file with a line of a megabyte, of more lines than a handheld holds, or of
+// absurd size: refused whole, the bad line named, nothing loaded.
+TEST_F(BadFilesTest, CollectorFilesOfAbsurdSizeAreRefusedWhole) {
+    const AdminRun opened = admin(home(), {QStringLiteral("stocktake"), QStringLiteral("open"),
+                                           QStringLiteral("--name"), QStringLiteral("清点")});
+    ASSERT_EQ(opened.status, 0) << opened.out.toStdString();
+    const QString id = opened.out.trimmed();
+    const struct {
+        const char* what;
+        std::function<void(QFile&)> make;
+        const char* message;
+    } cases[] = {
+        {"a line of a megabyte",
+         [](QFile& f) { f.write("B1\r\nB2\r\n" + QByteArray(1024 * 1024, 'A') + "\r\nB3\r\n"); },
+         "第3行：超过50个字符"},
+        {"a line of 100 MB", [](QFile& f) { f.resize(qint64(100) * 1024 * 1024); },
+         "采集器文件太大"},
+        {"a million and more lines",
+         [](QFile& f) {
+             const QByteArray line("0000001\n");
+             f.write(line.repeated(1'100'000));
+         },
+         "采集器文件超过1000000行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = file(QStringLiteral("collector.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        c.make(f);
+        f.close();
+        expectRefused(
+            admin(home(), {QStringLiteral("stocktake"), QStringLiteral("load"), id, path}),
+            QString::fromUtf8(c.message));
+        EXPECT_EQ(rows(QStringLiteral("清点记录")), 0);
+    }
 }
 
 TEST_F(BadFilesTest, TemplatesOfAbsurdSizeAreRefusedWhenLoaded) {

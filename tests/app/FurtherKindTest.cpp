@@ -22,6 +22,9 @@
 #include "queries/ui/FindWindow.h"
 #include "readers/ReaderStatus.h"
 #include "shell/TodayData.h"
+#include "stocktake/StocktakeResults.h"
+#include "stocktake/StocktakeScan.h"
+#include "stocktake/StocktakeSettle.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
@@ -566,6 +569,49 @@ TEST_P(FurtherKindTest, StatisticsQueriesLabelsAndWithdrawal) {
     EXPECT_TRUE(list.definition().fieldConditions->textColumns.contains(u"注销原因"_s));
     EXPECT_EQ(adminOn(kLent, {u"reshelve"_s, u"--kind"_s, u"map"_s, u"--all"_s}), 0);
     EXPECT_EQ(value(u"select count(*) from [地图资料] where [地图编号]='M3'"_s).toInt(), 1);
+}
+
+// A stocktake of the kind: its items expected, a lent one scanned names the loan, the one not
+// found is withdrawn into the kind's own withdrawal table, the lent one never.
+TEST_P(FurtherKindTest, Stocktaking) {
+    ASSERT_EQ(adminOn(kLent, {u"lend"_s, u"--kind"_s, u"map"_s, u"--reader"_s, u"R1"_s, u"M2"_s}),
+              0);
+    const OpenedStocktake opened =
+        openStocktake(db(), u"地图清点"_s, {{&maps()}, {}, {u"一楼"_s}, {u"K"_s}}, u"admin"_s);
+    EXPECT_FALSE(opened.ok); // no map stands on that shelf
+    db().execute(u"update [地图资料] set [存放位置]='一楼'"_s);
+    const OpenedStocktake s1 =
+        openStocktake(db(), u"地图清点"_s, {{&maps()}, {}, {u"一楼"_s}, {u"K"_s}}, u"admin"_s);
+    ASSERT_TRUE(s1.ok) << s1.message.toStdString();
+    const StocktakeInfo s = *loadStocktake(db(), s1.id);
+    EXPECT_EQ(s.scope.describe(), u"地图；存放位置：一楼；分类号：K"_s);
+
+    StocktakeScanner scanner(db(), s, u"甲"_s, u"admin"_s);
+    QStringList outcomes;
+    for (const QString& n : {u"M1"_s, u"M2"_s, u"M1"_s, u"Z9"_s}) {
+        const ScanResult r = scanner.scan(n);
+        outcomes << n + u' ' + scanOutcomeText(r.result) + u' ' + r.detail;
+    }
+    EXPECT_EQ(outcomes, (QStringList{u"M1 已清点 "_s, u"M2 借出未还 读者：R1 张三"_s,
+                                     u"M1 已清点过 "_s, u"Z9 无此编号 "_s}));
+
+    const StocktakeList missing = stocktakeList(s, StocktakeListKind::Missing);
+    QSqlQuery rows = db().run(missing.query.sql(), missing.query.params());
+    QStringList numbers;
+    while (rows.next())
+        numbers << rows.value(u"编号"_s).toString();
+    EXPECT_EQ(numbers, QStringList{u"M3"_s});
+
+    const RowsOfNumbers lent = rowsOfNumbers(db(), s, {u"M2"_s});
+    ASSERT_TRUE(lent.ok);
+    EXPECT_FALSE(settleMissing(db(), s, lent.rows, {}, u"admin"_s).ok);
+    const RowsOfNumbers notFound = rowsOfNumbers(db(), s, {u"M3"_s});
+    ASSERT_TRUE(notFound.ok);
+    const SettleResult settled = settleMissing(db(), s, notFound.rows, {}, u"admin"_s);
+    EXPECT_TRUE(settled.ok) << settled.message.toStdString();
+    EXPECT_EQ(value(u"select [注销原因] from [地图注销] where [地图编号]='M3'"_s).toString(),
+              u"清点未见"_s);
+    EXPECT_EQ(value(u"select count(*) from [地图注销]"_s).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FurtherKindTest, ::testing::ValuesIn(engines()), engineName);

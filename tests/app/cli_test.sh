@@ -389,5 +389,48 @@ run_kinds() { # run_kinds LABEL HOME [init options]
 
 on_both_engines run_kinds kinds
 
+# A stocktake of the ground floor's stacks of the demo library, end to end.
+run_stocktake() { # run_stocktake LABEL HOME [init options]
+  local label=$1 home=$2
+  shift 2
+  local a=("$admin" --home "$home" --today 2024-05-10) t=$'\t' id
+  "${a[@]}" init --demo "$@" >/dev/null
+  check "$label stocktake usage" 2 'usage: stocktake' -- "${a[@]}" stocktake open
+  check "$label stocktake bad kind" 2 'usage' -- "${a[@]}" stocktake open --name x --kind map
+  check "$label stocktake nothing in scope" 1 '^清点范围内没有馆藏！$' -- "${a[@]}" stocktake open --name x --location 西区分馆
+  check "$label stocktake unknown" 1 '^没有找到该清点！$' -- "${a[@]}" stocktake report 99
+  id=$("${a[@]}" stocktake open --name 一楼清点 --shelf 一楼书库)
+  check "$label stocktake open json" 0 '"expected":32' -- "${a[@]}" --json stocktake open --name 全馆
+  check_rows "$label stocktake scan" 0 "^00000002${t}已清点${t}红楼梦" \
+    "^00000001${t}借出未还${t}红楼梦${t}读者：00000002 王芳$" "^ZZZ${t}无此编号" \
+    "^00000020${t}位置不符${t}史记${t}总馆 / 二楼阅览室$" "^00000002${t}已清点过" -- \
+    bash -c 'printf "00000002\n\n00000001\nZZZ\n00000020\n00000002\n" | "$@"' _ "${a[@]}" stocktake scan "$id"
+  printf '\xEF\xBB\xBF00000003\r\n\r\n  00000004 \r\nQQQ' >"$work/$label-collector.txt"
+  check_rows "$label stocktake load" 0 "^1${t}00000003${t}已清点" "^3${t}00000004${t}已清点" \
+    "^4${t}QQQ${t}无此编号" '^采集器数据导入成功！共3条，清点2册。$' -- \
+    "${a[@]}" stocktake load "$id" "$work/$label-collector.txt"
+  printf '00000005\n%0100d\n' 0 >"$work/$label-bad.txt"
+  check "$label stocktake bad line" 2 '^第2行：超过50个字符$' -- "${a[@]}" stocktake load "$id" "$work/$label-bad.txt"
+  if [ "$(sql_value "$label" "$home" "select \"已清点数\" || '/' || \"扫描次数\" from \"馆藏清点\" where \"清点名称\"='一楼清点'")" = 4/8 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1)); echo "FAILED: $label the bad file changed the stocktake"
+  fi
+  check_rows "$label stocktake missing" 0 "^类别${t}编号${t}名称" "^书籍${t}00000005${t}三国演义${t}I24${t}总馆${t}一楼书库${t}39\.5${t}1${t}0${t}1${t}39\.5${t}$" -- \
+    bash -c '"$@" | head -2' _ "${a[@]}" stocktake report "$id" --list missing
+  check "$label stocktake lent json" 0 '"读者编号":"00000002"' -- "${a[@]}" --json stocktake report "$id" --list lent
+  check "$label stocktake summary" 0 "^存放位置${t}一楼书库${t}19${t}4${t}2${t}14${t}" -- "${a[@]}" stocktake report "$id"
+  check "$label stocktake settle lent" 1 '^此书已经被00000002号读者（王芳）借出，请先归还！$' -- "${a[@]}" stocktake settle "$id" 00000006
+  check "$label stocktake settle found" 1 '^00000003：已经清点到，不能注销！$' -- "${a[@]}" stocktake settle "$id" 00000003
+  check "$label stocktake settle" 0 '^清点未见馆藏注销成功！共注销2条。$' -- "${a[@]}" stocktake settle "$id" 00000005 00000007
+  check "$label stocktake settled listed" 0 "00000007.*${t}已注销$" -- "${a[@]}" stocktake report "$id" --list missing
+  check "$label stocktake close" 0 '^清点已经结束！$' -- "${a[@]}" stocktake close "$id"
+  check "$label stocktake close again" 1 '^此次清点已经结束，不能再修改！$' -- "${a[@]}" stocktake close "$id"
+  check "$label stocktake scan closed" 1 '此次清点已经结束' -- bash -c 'echo 00000008 | "$@"' _ "${a[@]}" stocktake scan "$id"
+  check "$label stocktake load closed" 1 '^此次清点已经结束，不能再修改！$' -- "${a[@]}" stocktake load "$id" "$work/$label-collector.txt"
+}
+
+on_both_engines run_stocktake stock
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -142,6 +142,23 @@ TEST_P(ReturnTest, CardThenBookModeAddsOnlyThisReadersLoansOnce) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍归还清单]")), 1);
 }
 
+// Another window hands the desk an item: in either mode the desk stands as though its
+// borrower's card and the item had been entered.
+TEST_P(ReturnTest, TheLoanOfAnItemHandedToTheDesk) {
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode);
+        ReturnDesk d = desk(mode);
+        ASSERT_TRUE(d.enterLoanOf(overdue).ok);
+        EXPECT_EQ(d.reader()->number, QStringLiteral("R1"));
+        ASSERT_FALSE(d.lines().isEmpty());
+        EXPECT_EQ(d.lines()[0].item.id, overdue);
+        EXPECT_EQ(d.lines().size(), mode == 1 ? 2 : 1);
+    }
+    ReturnDesk d = desk(1);
+    EXPECT_EQ(d.enterLoanOf(addBook(QStringLiteral("0004"))).message,
+              QStringLiteral("此书还没有借出！"));
+}
+
 TEST_P(ReturnTest, OneToManyReturnsOneLoanOfATitleAtATime) {
     setOneToOne(false);
     const qint64 title = addBook(QStringLiteral("MANY"), QStringLiteral("在馆"), 0);

@@ -102,6 +102,14 @@ const std::map<QString, QString>& expectedSchema() {
         {u"常见问题"_s, u"ID 标题 标题2 日期 时间 阅读次数 内容"_s},
         {u"userlogin"_s, u"ID username userpass"_s},
         {u"公告栏"_s, u"阅读次数"_s},
+        // Stocktakes.
+        {u"馆藏清点"_s,
+         u"ID 清点名称 范围说明 一对一 应清点数 已清点数 扫描次数 建立日期 结束日期 操作员"_s},
+        {u"清点范围"_s, u"ID 清点ID 范围类型 范围值"_s},
+        {u"清点项目"_s, u"ID 清点ID 类别 项目索引 编号 名称 分类号 馆藏地 存放位置 价格 已清点 "
+                        u"选中 处理 注销数量"_s},
+        {u"清点记录"_s, u"ID 清点ID 工作站 批次 行号 条码 结果 类别 项目索引 清点项目 计数 "
+                        u"读者编号 说明 清点时间 操作员"_s},
     };
     return m;
 }

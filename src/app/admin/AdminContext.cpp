@@ -1,6 +1,8 @@
 #include "AdminContext.h"
 
 #include "core/ItemKind.h"
+#include "core/Money.h"
+#include "listtools/CellText.h"
 
 #include <QJsonDocument>
 #include <cstdio>
@@ -78,6 +80,17 @@ QString ArgReader::option(const QString& name) {
     return {};
 }
 
+QStringList ArgReader::options(const QString& name) {
+    QStringList out;
+    for (qsizetype before = -1; before != m_args.size();) {
+        before = m_args.size();
+        const QString v = option(name);
+        if (m_args.size() != before)
+            out << v;
+    }
+    return out;
+}
+
 bool ArgReader::flag(const QString& name) {
     return m_args.removeAll(name) > 0;
 }
@@ -121,6 +134,34 @@ const ItemKind& kindOption(ArgReader& reader, const char* usage, KindUse use) {
     if (!kind || !serves(*kind, use))
         throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
     return *kind;
+}
+
+void printList(AdminContext& ctx, const QList<ListColumn>& columns, QSqlQuery rows,
+               const QJsonObject& extra) {
+    QStringList titles;
+    for (const ListColumn& c : columns)
+        titles << c.title;
+    if (!ctx.json)
+        ctx.printText(titles.join(u'\t'));
+    const QSqlRecord record = rows.record();
+    QList<int> at;
+    for (const ListColumn& c : columns)
+        at << record.indexOf(c.field);
+    while (rows.next()) {
+        QJsonObject o = extra;
+        QStringList cells;
+        for (int i = 0; i < columns.size(); ++i) {
+            const QVariant v = at[i] < 0 ? QVariant() : rows.value(at[i]);
+            const ColumnLook look = columns[i].look;
+            const bool money = columns[i].footer == FooterKind::Sum || look == ColumnLook::Money ||
+                               look == ColumnLook::RedMoney;
+            const QString text =
+                money && !v.isNull() ? Money::fromVariant(v).toString() : cellText(v);
+            cells << text;
+            o.insert(titles[i], text);
+        }
+        ctx.print(o, cells.join(u'\t'));
+    }
 }
 
 } // namespace cangshu::admin

@@ -2,9 +2,11 @@
 #include "core/Database.h"
 #include "core/Home.h"
 #include "core/ItemKind.h"
+#include "core/ListColumn.h"
 #include "core/Startup.h"
 
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QStringList>
 #include <memory>
 
@@ -51,6 +53,8 @@ public:
     // Takes "--name VALUE" (or --name=VALUE); empty when absent.
     QString option(const QString& name);
     bool flag(const QString& name);
+    // Takes every "--name VALUE" given, in order.
+    QStringList options(const QString& name);
     // What is left once the options were taken; unknown options are a usage error.
     QStringList positional();
 
@@ -59,6 +63,12 @@ private:
 };
 
 int parseInt(const QString& text, const QString& what);
+
+// A list as its window's grid shows it: a header line of the column titles, then one line per
+// row; with --json one object per row keyed by the titles (and `extra` first). Sums and
+// amounts of the grid are money: exact.
+void printList(AdminContext& ctx, const QList<ListColumn>& columns, QSqlQuery rows,
+               const QJsonObject& extra = {});
 
 // What a command does with a kind; a kind serves it only when it can.
 enum class KindUse { Lend, Renew, Withdraw, Overdue };

@@ -46,6 +46,11 @@ const QList<Command>& commands() {
         {"classstats", cmdClassStats,
          "classstats books|periodicals|readers|av --by COLUMN | classstats classes [--from DATE "
          "--to DATE]"},
+        {"stocktake", cmdStocktake,
+         "stocktake open --name NAME [--kind book|periodical|av]... [--location TEXT]... "
+         "[--shelf TEXT]... [--class PREFIX]... | stocktake scan ID | stocktake load ID FILE | "
+         "stocktake report ID [--list summary|missing|misplaced|lent|unknown] | stocktake "
+         "settle ID NUMBER... [--reason TEXT] | stocktake close ID"},
         {"generate", cmdGenerate,
          "generate --books N --readers N --loans N --history N [--seed S]"},
     };

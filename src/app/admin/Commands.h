@@ -52,5 +52,6 @@ int cmdReservations(AdminContext&, const QStringList&);
 int cmdOverdue(AdminContext&, const QStringList&);
 int cmdRank(AdminContext&, const QStringList&);
 int cmdClassStats(AdminContext&, const QStringList&);
+int cmdStocktake(AdminContext&, const QStringList&);
 
 } // namespace cangshu::admin

@@ -11,38 +11,6 @@
 
 namespace cangshu::admin {
 
-namespace {
-
-// A header line of the grid's column titles, then one line per row; with --json one object
-// per row keyed by the titles (and `extra` first). Sums of the grid are money: exact.
-void printList(AdminContext& ctx, const QList<ListColumn>& columns, QSqlQuery rows,
-               const QJsonObject& extra = {}) {
-    QStringList titles;
-    for (const ListColumn& c : columns)
-        titles << c.title;
-    if (!ctx.json)
-        ctx.printText(titles.join(u'\t'));
-    const QSqlRecord record = rows.record();
-    QList<int> at;
-    for (const ListColumn& c : columns)
-        at << record.indexOf(c.field);
-    while (rows.next()) {
-        QJsonObject o = extra;
-        QStringList cells;
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant v = at[i] < 0 ? QVariant() : rows.value(at[i]);
-            const QString text = columns[i].footer == FooterKind::Sum && !v.isNull()
-                                     ? Money::fromVariant(v).toString()
-                                     : cellText(v);
-            cells << text;
-            o.insert(titles[i], text);
-        }
-        ctx.print(o, cells.join(u'\t'));
-    }
-}
-
-} // namespace
-
 int cmdReservations(AdminContext& ctx, const QStringList& args) {
     ArgReader reader(args);
     const bool expire = reader.flag(QStringLiteral("--expire"));

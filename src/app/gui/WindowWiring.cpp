@@ -8,6 +8,7 @@
 #include "queries/ui/QueryWindows.h"
 #include "queries/ui/StatisticsWindows.h"
 #include "readers/ui/ReaderWindows.h"
+#include "stocktake/ui/StocktakeWindows.h"
 
 namespace cangshu {
 
@@ -21,6 +22,7 @@ void wireWindows(WindowFactories& factories) {
     addQueryWindows(factories);
     addStatisticsWindows(factories);
     addLookupWindows(factories);
+    addStocktakeWindows(factories);
 }
 
 } // namespace cangshu

@@ -8,6 +8,8 @@
 #include "ReturnWindow.h"
 #include "readers/CardDevices.h"
 
+#include <QEventLoop>
+
 namespace cangshu {
 
 namespace {
@@ -36,6 +38,25 @@ template <typename Desk> WindowFactory deskFactory(const ItemKind& kind) {
             }};
 }
 
+// The return desk opened by another window for one item's loan ({"itemId": key}): a desk of
+// its own, modal over that window until the operator closes it.
+WindowFactory returnDeskFactory(const ItemKind& kind) {
+    WindowFactory f = deskFactory<ReturnWindow>(kind);
+    f.openFor = [&kind](ShellContext& c, const QVariant& argument, QWidget* owner) {
+        auto* w = new ReturnWindow(*c.db(), kind, deskSettings(c), owner);
+        w->setIdCardDevice(c.devices.id.get());
+        w->setWindowFlag(Qt::Window, true);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        QEventLoop closed;
+        QObject::connect(w, &QObject::destroyed, &closed, &QEventLoop::quit);
+        w->show();
+        w->showLoanOf(argument.toMap().value(QStringLiteral("itemId")).toLongLong());
+        closed.exec();
+    };
+    return f;
+}
+
 } // namespace
 
 void addCirculationWindows(WindowFactories& factories) {
@@ -45,7 +66,7 @@ void addCirculationWindows(WindowFactories& factories) {
         factories.add(kind->windowKey("Lend"), deskFactory<LendWindow>(*kind));
         if (kind->renewable && !kind->desks.renewTitle.isEmpty())
             factories.add(kind->windowKey("Renew"), deskFactory<RenewWindow>(*kind));
-        factories.add(kind->windowKey("Return"), deskFactory<ReturnWindow>(*kind));
+        factories.add(kind->windowKey("Return"), returnDeskFactory(*kind));
     }
     factories.add(QStringLiteral("Deposit"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {

@@ -142,19 +142,22 @@ void ReturnWindow::showOutcome(const Outcome& outcome) {
     }
 }
 
-void ReturnWindow::lookupReader() {
-    const std::optional<Outcome> found =
-        guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); });
+bool ReturnWindow::showFound(const std::optional<Outcome>& found) {
     if (!found)
-        return;
+        return false;
     showDeskReader();
     refreshList();
     if (!found->ok) {
         showOutcome(*found);
-        return;
+        return false;
     }
-    m_number->clear();
     m_number->setFocus();
+    return true;
+}
+
+void ReturnWindow::lookupReader() {
+    if (showFound(guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); })))
+        m_number->clear();
 }
 
 void ReturnWindow::enterItem() {
@@ -183,6 +186,11 @@ void ReturnWindow::enterItem() {
     if (entered)
         m_number->setFocus();
     m_number->selectAll();
+}
+
+void ReturnWindow::showLoanOf(qint64 itemId) {
+    if (showFound(guardedValue(this, [&] { return m_desk->enterLoanOf(itemId); })))
+        m_number->selectAll();
 }
 
 void ReturnWindow::returnTicked() {

@@ -29,6 +29,8 @@ public:
 
     void lookupReader();
     void enterItem();
+    // The open loan of the item, listed as by its borrower's card (another window's "归还").
+    void showLoanOf(qint64 itemId);
     void returnTicked();
     void tickAll(bool ticked);
     void clearWindow() override;
@@ -41,6 +43,8 @@ protected:
 
 private:
     void showOutcome(const Outcome& outcome);
+    // What a reader or item lookup found, shown; true when it found the reader's loans.
+    bool showFound(const std::optional<Outcome>& found);
     void showDeskReader();
     void refreshList();
     void refreshTotals();

@@ -1,0 +1,9 @@
+#pragma once
+#include "shell/WindowFactories.h"
+
+namespace cangshu {
+
+// "馆藏清点" of the main window's 系统管理 menu.
+void addStocktakeWindows(WindowFactories& factories);
+
+} // namespace cangshu
