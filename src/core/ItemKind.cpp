@@ -33,6 +33,8 @@ ItemKind makeBooks() {
     k.lendCountColumn = u"借出次数"_s;
     k.sequenceColumn = u"种次号"_s;
     k.callNumberColumn = u"索书号"_s;
+    k.publishedColumn = u"出版日期"_s;
+    k.holdingColumn = u"馆藏地"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"藏书总量"_s;
     k.stockColumn = u"馆内剩余"_s;
@@ -40,6 +42,7 @@ ItemKind makeBooks() {
     k.historyTable = u"书籍归还清单"_s;
     k.indexColumn = u"书籍索引"_s;
     k.reservationTable = u"读者预定"_s;
+    k.returnRequestTable = u"申请归还"_s;
     k.withdrawalTable = u"书籍注销"_s;
     k.rules = {u"书籍借出册数"_s, u"书籍借出天数"_s, u"书籍续借次数"_s,
                u"书籍续借天数"_s, u"书籍每日租金"_s, u"书籍超期罚款"_s};
@@ -106,6 +109,7 @@ ItemKind makePeriodicals() {
     k.publisherColumn = u"出版社名"_s;
     k.locationColumn = u"存放位置"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.issueColumn = u"期刊刊次"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"馆藏总量"_s;
     k.stockColumn = u"馆内剩余"_s;
@@ -179,6 +183,7 @@ ItemKind makeAudioVisual() {
     k.locationColumn = u"存放位置"_s;
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.publishedColumn = u"出版日期"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"总数量"_s;
     k.stockColumn = u"剩余数量"_s;
@@ -271,6 +276,11 @@ const ItemKind& ItemKind::audioVisual() {
 const ItemKind& ItemKind::preCatalogue() {
     static const ItemKind kind = makePreCatalogue();
     return kind;
+}
+
+const QList<const ItemKind*>& ItemKind::catalogued() {
+    static const QList<const ItemKind*> kinds{&books(), &periodicals(), &audioVisual()};
+    return kinds;
 }
 
 const ItemKind& ItemKind::of(ItemKindId id) {

@@ -97,6 +97,9 @@ struct ItemKind {
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
     QString callNumberColumn; // 索书号
+    QString publishedColumn;  // 出版日期: when it was published, as typed
+    QString holdingColumn;    // 馆藏地: the library or branch holding it, before the shelf
+    QString issueColumn;      // 期刊刊次: the issue, which ties a periodical to its contents
 
     // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the
     // shelf; otherwise a row is a title and the two counts tell.
@@ -109,6 +112,7 @@ struct ItemKind {
     QString historyTable;     // 书籍归还清单
     QString indexColumn;      // 书籍索引: the item's key in both
     QString reservationTable; // 读者预定, keyed by indexColumn
+    QString returnRequestTable; // 申请归还: readers asking to return, keyed by indexColumn
     QString withdrawalTable;  // 书籍注销
     ReaderRuleColumns rules;
     bool renewable = true; // the loan table has 允许续借 and 已经续借
@@ -166,6 +170,8 @@ struct ItemKind {
     static const ItemKind& audioVisual();
     static const ItemKind& preCatalogue();
     static const ItemKind& of(ItemKindId id);
+    // The kinds of the catalogue proper (without the pre-catalogued books), in menu order.
+    static const QList<const ItemKind*>& catalogued();
 };
 
 } // namespace cangshu
