@@ -70,6 +70,11 @@ TableDef upgradedTable(TableDef t) {
     t.createdByUpgrade = true;
     return t;
 }
+TableDef ownTable(TableDef t) {
+    t.createdByUpgrade = true;
+    t.ours = true;
+    return t;
+}
 
 // A one-column choice list, keyed by 编号 as the upgrade creates 馆藏地 and 单位部门.
 TableDef dictionary(const QString& name) {
@@ -421,6 +426,14 @@ QList<TableDef> buildTables() {
     t << table(u"公告栏"_s,
                {key(u"ID"_s), text(u"标题"_s, 200), memo(u"内容"_s), dateTime(u"日期"_s),
                 text(u"发布人"_s, 50), upgraded(integer(u"阅读次数"_s, 0))});
+
+    // Tables of our own.
+    // The readers' passwords of the web catalogue, hashed as the operators' are; a table of
+    // its own, because other programs read 读者资料.
+    t << ownTable(table(
+        u"读者网上密码"_s,
+        {key(u"ID"_s), text(u"读者编号"_s, 50), text(u"密码"_s, 255), dateTime(u"设置时间"_s)},
+        {uniqueIndex({u"读者编号"_s})}));
     return t;
 }
 

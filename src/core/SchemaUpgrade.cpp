@@ -116,6 +116,9 @@ public:
                 break;
             }
         }
+        for (const TableDef& t : schemaTables())
+            if (t.ours)
+                ensureTable(0, t.name);
         ensureIndexes();
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);

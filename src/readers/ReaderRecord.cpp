@@ -86,7 +86,7 @@ const Reference references[] = {
     {u"书籍归还清单", u"读者索引"}, {u"期刊归还清单", u"读者索引"}, {u"音像归还清单", u"读者索引"},
     {u"读者预定", u"读者编号"},     {u"申请归还", u"读者编号"},     {u"丢失罚款", u"读者编号"},
     {u"读者充押金", u"读者编号"},   {u"我的收藏", u"读者编号"},     {u"我的借书车", u"读者编号"},
-    {u"我的评论", u"读者编号"},
+    {u"我的评论", u"读者编号"},     {u"读者网上密码", u"读者编号"},
 };
 
 // Runs the writes of a save; a unique-key violation is told apart from other errors by
