@@ -110,6 +110,7 @@ ItemKind makePeriodicals() {
     k.locationColumn = u"存放位置"_s;
     k.lendCountColumn = u"借出次数"_s;
     k.issueColumn = u"期刊刊次"_s;
+    k.contentsTable = u"期刊目录"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"馆藏总量"_s;
     k.stockColumn = u"馆内剩余"_s;

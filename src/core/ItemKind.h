@@ -100,6 +100,7 @@ struct ItemKind {
     QString publishedColumn;  // 出版日期: when it was published, as typed
     QString holdingColumn;    // 馆藏地: the library or branch holding it, before the shelf
     QString issueColumn;      // 期刊刊次: the issue, which ties a periodical to its contents
+    QString contentsTable;    // 期刊目录: the articles of an issue, by title and issue
 
     // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the
     // shelf; otherwise a row is a title and the two counts tell.
@@ -108,12 +109,12 @@ struct ItemKind {
     QString stockColumn;  // 馆内剩余: copies on the shelf
 
     // Circulation and withdrawal.
-    QString loanTable;        // 书籍借阅清单
-    QString historyTable;     // 书籍归还清单
-    QString indexColumn;      // 书籍索引: the item's key in both
-    QString reservationTable; // 读者预定, keyed by indexColumn
+    QString loanTable;          // 书籍借阅清单
+    QString historyTable;       // 书籍归还清单
+    QString indexColumn;        // 书籍索引: the item's key in both
+    QString reservationTable;   // 读者预定, keyed by indexColumn
     QString returnRequestTable; // 申请归还: readers asking to return, keyed by indexColumn
-    QString withdrawalTable;  // 书籍注销
+    QString withdrawalTable;    // 书籍注销
     ReaderRuleColumns rules;
     bool renewable = true; // the loan table has 允许续借 and 已经续借
     bool charged = true;   // the history table has 租金金额, 超期天数 and 罚款金额

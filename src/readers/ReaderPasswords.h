@@ -1,11 +1,11 @@
 #pragma once
 #include "ReaderLookup.h"
+#include "core/Schema.h"
 
 namespace cangshu {
 
-// The readers' passwords of the web catalogue, in a table of their own (读者资料 is read
-// by other programs), hashed as the operators' passwords are.
-inline const QString kReaderPasswordTable = QStringLiteral("读者网上密码");
+// The readers' passwords of the web catalogue, in a table of their own (kReaderPasswordTable:
+// 读者资料 is read by other programs), hashed as the operators' passwords are.
 
 // The shortest password a reader may be given.
 constexpr int kReaderPasswordMinLength = 6;

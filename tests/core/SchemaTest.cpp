@@ -100,6 +100,8 @@ const std::map<QString, QString>& expectedSchema() {
         {u"常见问题"_s, u"ID 标题 标题2 日期 时间 阅读次数 内容"_s},
         {u"userlogin"_s, u"ID username userpass"_s},
         {u"公告栏"_s, u"阅读次数"_s},
+        // Tables of our own.
+        {u"读者网上密码"_s, u"ID 读者编号 密码 设置时间"_s},
     };
     return m;
 }

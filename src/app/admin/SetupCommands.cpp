@@ -134,6 +134,18 @@ int cmdInit(AdminContext& ctx, const QStringList& args) {
             throw CommandError{
                 Failure, QStringLiteral("cannot grant the application role: %1").arg(e.message())};
         }
+        // The readers' web catalogue logs in as a role of its own, with only what it needs.
+        try {
+            const QString role =
+                QStringLiteral("role %1 (the readers' web catalogue)").arg(kWebRole);
+            if (grantWebRole(*db))
+                created(role);
+            else
+                kept(role);
+        } catch (const DatabaseError& e) {
+            throw CommandError{Failure,
+                               QStringLiteral("cannot grant the web role: %1").arg(e.message())};
+        }
     } else {
         const QString file = ctx.home.databaseFile();
         if (QFileInfo::exists(file)) {
