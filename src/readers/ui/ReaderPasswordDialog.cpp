@@ -16,6 +16,7 @@ ReaderPasswordDialog::ReaderPasswordDialog(Database& db, const QString& readerNu
                                            const QString& readerName, QWidget* parent)
     : QDialog(parent), m_db(db), m_number(readerNumber) {
     setWindowTitle(QStringLiteral("设置网上密码"));
+    setMinimumWidth(340);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("读者编号："), new QLabel(readerNumber, this));
     form->addRow(QStringLiteral("读者姓名："), new QLabel(readerName, this));
