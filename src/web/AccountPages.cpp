@@ -98,10 +98,18 @@ void signIn(Exchange& x) {
     };
     if (!x.app().limiter().begin(reader, address))
         return fail(429, kLocked);
-    const std::optional<Reader> found = checkReaderPassword(WebApp::db(), reader, password);
-    if (!found)
+    std::optional<Reader> found;
+    try {
+        found = checkReaderPassword(WebApp::db(), reader, password);
+    } catch (...) {
+        x.app().limiter().failed(reader, address);
+        throw;
+    }
+    if (!found) {
+        x.app().limiter().failed(reader, address);
         return fail(401, kSignInFailed);
-    x.app().limiter().succeeded(reader, address);
+    }
+    x.app().limiter().succeeded(reader);
     x.setSessionCookie(x.app().sessions().signIn(x.session()->id, found->number, found->name));
     x.redirect("/account");
 }

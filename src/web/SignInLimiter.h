@@ -19,21 +19,24 @@ public:
 
     explicit SignInLimiter(SteadyClock clock = systemSteadyClock(), size_t capacity = 100000);
 
-    // Whether a sign-in of this reader from this address may be tried now. An attempt counts
-    // as failed from here on, so that many sent at once cannot slip past the limit while
-    // their passwords are being checked.
+    // Whether a sign-in of this reader from this address may be tried now. Attempts of one
+    // number still being checked count against its limit, so that guesses sent at once cannot
+    // slip past it; an address (many readers behind one router) is charged failures only.
     bool begin(const QString& reader, const QString& address);
-    // The attempt signed the reader in: the number's failures are forgotten, and the address
-    // is charged nothing for it.
-    void succeeded(const QString& reader, const QString& address);
+    void failed(const QString& reader, const QString& address);
+    // The attempt signed the reader in: the number's failures are forgotten.
+    void succeeded(const QString& reader);
 
 private:
     struct Entry {
         int failures = 0;
+        int checking = 0; // attempts begun and not yet ended
         std::chrono::steady_clock::time_point first;
         std::chrono::steady_clock::time_point lockedUntil;
     };
     bool locked(const QString& key, std::chrono::steady_clock::time_point now);
+    void ended(const QString& reader);
+    void makeRoom(std::chrono::steady_clock::time_point now);
     void count(const QString& key, std::chrono::steady_clock::time_point now);
 
     SteadyClock m_clock;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace cangshu::web {
 
@@ -121,6 +122,12 @@ void WebServer::route() {
     });
 }
 
+void WebServer::Listener::widenBacklog() {
+    // The library keeps a backlog of five, too short for a hundred readers connecting at once
+    // (the rest would wait for the second try of their connection); listen() again widens it.
+    ::listen(svr_sock_, SOMAXCONN);
+}
+
 bool WebServer::bind(const QString& host, int port, QString* error) {
     if (!m_app.templates().load(m_app.settings().templateFolders, error))
         return false;
@@ -130,6 +137,7 @@ bool WebServer::bind(const QString& host, int port, QString* error) {
             *error = QStringLiteral("cannot listen on %1").arg(host);
             return false;
         }
+        m_server.widenBacklog();
         return true;
     }
     if (!m_server.bind_to_port(host.toStdString(), port)) {
@@ -137,6 +145,7 @@ bool WebServer::bind(const QString& host, int port, QString* error) {
         return false;
     }
     m_port = port;
+    m_server.widenBacklog();
     return true;
 }
 

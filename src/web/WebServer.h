@@ -26,11 +26,16 @@ public:
     WebApp& app() { return m_app; }
 
 private:
+    // The server whose listening socket queues more than the library's few connections.
+    class Listener : public httplib::Server {
+    public:
+        void widenBacklog();
+    };
     void route();
 
     const Database& m_library;
     WebApp m_app;
-    httplib::Server m_server;
+    Listener m_server;
     int m_port = 0;
 };
 
