@@ -13,7 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql postgresql-client
   fonts-wqy-microhei xvfb xauth poppler-utils qt6-translations-l10n procps e2fsprogs
-  libcpp-httplib-dev libkainjow-mustache-dev chromium
+  dpkg-dev lintian help2man appstream desktop-file-utils xdotool scrot  # the Debian package and its test
+  libcpp-httplib-dev libkainjow-mustache-dev chromium curl  # the web catalogue and its tests
 )
 
 # Node.js with npm runs the browser tests of the web catalogue; a machine that has them

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, starts a private PostgreSQL cluster and runs every test
-# on SQLite and on PostgreSQL.
+# on SQLite and on PostgreSQL; then builds the Debian package and tests it installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/check-layers.sh
@@ -17,3 +17,4 @@ export CANGSHU_TEST_PG
 echo "PostgreSQL test server: $CANGSHU_TEST_PG"
 
 ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+./scripts/test-package.sh

@@ -3,8 +3,9 @@
 
 namespace cangshu {
 
-// The folder holding what the system ships for a new home (report templates, skins,
-// pictures): $CANGSHU_DATA_DIR, else <executable>/../share/cangshu, else the source tree.
+// The folder holding what the system ships (report templates, skins, pictures, the manual):
+// $CANGSHU_DATA_DIR, else the installed share/cangshu beside the program's bin/ folder
+// (/usr/share/cangshu for /usr/bin/cangshu); a program of the build tree reads the source tree.
 QString shippedDataDir();
 
 } // namespace cangshu

@@ -260,7 +260,9 @@ CommandTable::CommandTable() {
     b.action(noSkinItem());
 
     b.menu = kHelp;
-    b.action(QStringLiteral("软件使用手册")).action(QStringLiteral("升级程序"));
+    b.action(QStringLiteral("软件使用手册"))
+        .action(QStringLiteral("升级程序"))
+        .action(QStringLiteral("关于藏书图书管理"));
 
     // Reached from the tool bar only.
     b.menu.clear();

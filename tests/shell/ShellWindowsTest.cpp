@@ -1,4 +1,5 @@
 #include "ShellTables.h"
+#include "core/Version.h"
 #include "shell/ui/ClearHistoryWindow.h"
 #include "shell/ui/ExitDialog.h"
 #include "shell/ui/LoginWindow.h"
@@ -384,6 +385,15 @@ TEST_F(ShellRun, SkinsAndThePlainShell) {
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     EXPECT_EQ(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("skin/s")).toString(),
               QStringLiteral("无"));
+}
+
+TEST_F(ShellRun, TheAboutBoxGivesTheVersion) {
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    Boxes boxes;
+    EXPECT_TRUE(shell->main()->runCommand(QStringLiteral("关于藏书图书管理")));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(boxes.texts[0].contains(QStringLiteral("版本 ") + applicationVersion()))
+        << boxes.texts[0].toStdString();
 }
 
 TEST(ExitDialogTest, ButtonsEscAndTitleBar) {

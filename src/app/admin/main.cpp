@@ -1,6 +1,7 @@
 // cangshu-admin: the system's operations without the windows.
 #include "Commands.h"
 #include "core/OutOfMemory.h"
+#include "core/Version.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -13,18 +14,28 @@ using namespace cangshu::admin;
 
 namespace {
 
-void printErr(const QString& text) {
+void printTo(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fputc('\n', stderr);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
 }
 
-int usage() {
+void printErr(const QString& text) {
+    printTo(stderr, text);
+}
+
+QString usageText() {
     QString text = QStringLiteral("usage: cangshu-admin [--home DIR] [--today YYYY-MM-DD] "
-                                  "[--operator NAME] [--json] COMMAND [ARGS]\n\ncommands:\n");
+                                  "[--operator NAME] [--json] COMMAND [ARGS]\n"
+                                  "       cangshu-admin --help | --version\n\ncommands:\n");
     for (const Command& c : commands())
         text += QStringLiteral("  %1\n").arg(QString::fromUtf8(c.usage));
-    printErr(text.trimmed());
+    return text.trimmed();
+}
+
+// A mistake gets the usage on standard error; --help asks for it on standard output.
+int usage() {
+    printErr(usageText());
     return Usage;
 }
 
@@ -66,9 +77,13 @@ int main(int argc, char** argv) {
                 ctx.operatorOption = value();
             else if (opt == QLatin1String("--json"))
                 ctx.json = true;
-            else if (opt == QLatin1String("--help"))
-                return usage();
-            else
+            else if (opt == QLatin1String("--help")) {
+                printTo(stdout, usageText());
+                return Done;
+            } else if (opt == QLatin1String("--version")) {
+                printTo(stdout, QStringLiteral("cangshu-admin ") + applicationVersion());
+                return Done;
+            } else
                 throw CommandError{Usage, QStringLiteral("unknown option: %1").arg(opt)};
         }
         if (args.isEmpty())

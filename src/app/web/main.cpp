@@ -4,6 +4,7 @@
 #include "core/ReservationRelease.h"
 #include "core/ShippedData.h"
 #include "core/Startup.h"
+#include "core/Version.h"
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
@@ -24,9 +25,18 @@ void say(FILE* to, const QString& text) {
     std::fflush(to);
 }
 
+const QString kUsage =
+    QStringLiteral("usage: cangshu-web [--home DIR] [--listen HOST:PORT] [--today YYYY-MM-DD]\n"
+                   "       cangshu-web --help | --version\n\n"
+                   "Serves the readers' web catalogue of the home's library over HTTP\n"
+                   "(default listen 127.0.0.1:8080; put a TLS proxy in front).\n\n"
+                   "  --home DIR          the home: configuration, database, covers\n"
+                   "  --listen HOST:PORT  the address to serve (port 0: any free one)\n"
+                   "  --today YYYY-MM-DD  the date taken as today");
+
+// A mistake gets the usage on standard error; --help asks for it on standard output.
 int usage() {
-    say(stderr, QStringLiteral("usage: cangshu-web [--home DIR] [--listen HOST:PORT] "
-                               "[--today YYYY-MM-DD]"));
+    say(stderr, kUsage);
     return 2;
 }
 
@@ -60,6 +70,14 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     QString homeOption, listen = QStringLiteral("127.0.0.1:8080");
     QDate today;
+    if (args == QStringList{QStringLiteral("--help")}) {
+        say(stdout, kUsage);
+        return 0;
+    }
+    if (args == QStringList{QStringLiteral("--version")}) {
+        say(stdout, QStringLiteral("cangshu-web ") + applicationVersion());
+        return 0;
+    }
     while (!args.isEmpty()) {
         const QString opt = args.takeFirst();
         if (args.isEmpty() || !opt.startsWith(QLatin1String("--")))

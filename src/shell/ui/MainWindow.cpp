@@ -6,6 +6,7 @@
 #include "SkinEngine.h"
 #include "core/Config.h"
 #include "core/SchemaUpgrade.h"
+#include "core/Version.h"
 #include "shell/Manual.h"
 #include "widgets/Messages.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QShortcut>
@@ -101,9 +103,11 @@ void keepWholeOnScreen(QWidget* w) {
 }
 
 const QStringList kBuiltInActions = {
-    QStringLiteral("退出本系统"), QStringLiteral("退出软件"),     QStringLiteral("备份数据库"),
-    QStringLiteral("还原数据库"), QStringLiteral("更改背景图片"), QStringLiteral("记事本"),
-    QStringLiteral("计算器"),     QStringLiteral("软件使用手册"), QStringLiteral("升级程序"),
+    QStringLiteral("退出本系统"),   QStringLiteral("退出软件"),
+    QStringLiteral("备份数据库"),   QStringLiteral("还原数据库"),
+    QStringLiteral("更改背景图片"), QStringLiteral("记事本"),
+    QStringLiteral("计算器"),       QStringLiteral("软件使用手册"),
+    QStringLiteral("升级程序"),     QStringLiteral("关于藏书图书管理"),
 };
 
 } // namespace
@@ -407,6 +411,12 @@ bool MainWindow::runAction(const Command& c) {
             showNotice(this, QStringLiteral("无法打开软件使用手册：") + manual);
     } else if (id == QStringLiteral("升级程序")) {
         upgrade();
+    } else if (id == QStringLiteral("关于藏书图书管理")) {
+        QMessageBox::about(
+            this, id,
+            QStringLiteral("<p><b>藏书图书管理</b></p><p>版本 %1</p>"
+                           "<p>编目、读者、借阅与归还、查询统计、条码与标签打印。</p>")
+                .arg(applicationVersion()));
     } else {
         return false;
     }
