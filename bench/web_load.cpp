@@ -13,6 +13,7 @@
 #include "core/Password.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
+#include "support/BenchHome.h"
 #include "web/WebServer.h"
 
 #include <QCoreApplication>
@@ -76,16 +77,6 @@ struct Counts {
     std::atomic<qint64> refused{0}; // the system said no (4xx): part of the work
     std::atomic<qint64> errors{0};  // 5xx or no answer
 };
-
-std::unique_ptr<Database> open(const QString& engine, const QString& target) {
-    QString error;
-    auto db = engine == QLatin1String("sqlite")
-                  ? Database::openSqlite(target, true, &error)
-                  : Database::openPostgres(PostgresParams::fromConnectionString(target), &error);
-    if (!db)
-        throw DatabaseError(error, {});
-    return db;
-}
 
 // The library: generated books and readers, the borrowers with a web password.
 QStringList prepare(Database& db, const Options& o) {
@@ -270,32 +261,17 @@ int main(int argc, char** argv) {
         else if (name == QLatin1String("--think"))
             o.thinkMs = value.toInt();
     }
-    QTemporaryDir dir;
-    QString target;
-    std::unique_ptr<Database> admin;
-    const QString scratch = QStringLiteral("cangshu_web_load_%1").arg(app.applicationPid());
-    if (o.engine == QLatin1String("sqlite")) {
-        target = dir.filePath(QStringLiteral("excel.cab"));
-    } else {
-        const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
-        if (server.isEmpty()) {
-            std::fprintf(stderr, "CANGSHU_BENCH_PG is not set\n");
-            return 2;
-        }
-        admin = open(o.engine, server);
-        admin->execute(
-            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(scratch));
-        PostgresParams p = PostgresParams::fromConnectionString(server);
-        target = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                     .arg(p.host)
-                     .arg(p.port)
-                     .arg(p.user, scratch);
-        if (!p.password.isEmpty())
-            target += QStringLiteral(" password=") + p.password;
+    std::unique_ptr<bench::ScratchLibrary> scratch;
+    try {
+        scratch = std::make_unique<bench::ScratchLibrary>(
+            o.engine, QStringLiteral("cangshu_web_load_%1").arg(app.applicationPid()));
+    } catch (const DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
     }
     bool good = false;
     {
-        auto db = open(o.engine, target);
+        auto db = bench::openTarget(o.engine, scratch->target());
         const QStringList prepared = prepare(*db, o);
         const qsizetype split = prepared.indexOf(QString());
         const QStringList readers = prepared.mid(0, split), terms = prepared.mid(split + 1);
@@ -355,7 +331,5 @@ int main(int argc, char** argv) {
                     good ? "consistent" : "INCONSISTENT");
         std::fflush(stdout);
     }
-    if (admin)
-        admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(scratch));
     return good ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "readers/ReaderPasswords.h"
 
 #include <QJsonArray>
+#include <functional>
 
 namespace cangshu::web {
 
@@ -67,6 +68,22 @@ void answer(Exchange& x, const Session& s, const Outcome& o) {
 DeskSettings deskSettings(Database& db) {
     // Nothing a reader does writes an operator's name.
     return loadDeskSettings(db, {});
+}
+
+using Request = std::function<Outcome(Database& db, const QString& reader, const ItemKind& kind,
+                                      qint64 number)>;
+
+// A reader's form: the session's token and a signed-in reader first, then the kind and the
+// number (of a loan, a copy, a reservation) it names, then the request through the logic.
+void readerRequest(Exchange& x, const ItemKind* kind, const char* numberField,
+                   const Request& request) {
+    const Session* s = formOfReader(x);
+    if (!s)
+        return;
+    const std::optional<qint64> n = number(x.form(numberField));
+    if (!kind || !n)
+        return x.refuse(400, kBadRequest);
+    answer(x, *s, request(WebApp::db(), s->reader, *kind, *n));
 }
 
 } // namespace
@@ -245,48 +262,32 @@ void accountPage(Exchange& x) {
 }
 
 void renew(Exchange& x) {
-    const Session* s = formOfReader(x);
-    if (!s)
-        return;
-    const ItemKind* kind = kindOfForm(x);
-    const std::optional<qint64> loan = number(x.form("loan"));
-    if (!kind || !loan)
-        return x.refuse(400, kBadRequest);
-    Database& db = WebApp::db();
-    answer(x, *s, renewLoan(db, *kind, deskSettings(db), s->reader, *loan));
+    readerRequest(x, kindOfForm(x), "loan",
+                  [](Database& db, const QString& reader, const ItemKind& kind, qint64 loan) {
+                      return renewLoan(db, kind, deskSettings(db), reader, loan);
+                  });
 }
 
 void reserve(Exchange& x) {
-    const Session* s = formOfReader(x);
-    if (!s)
-        return;
-    const ItemKind* kind = kindOfKey(x.form("kind").toStdString());
-    const std::optional<qint64> id = number(x.form("id"));
-    if (!kind || !id)
-        return x.refuse(400, kBadRequest);
-    Database& db = WebApp::db();
-    answer(x, *s, reserveCopy(db, *kind, deskSettings(db), s->reader, *id));
+    readerRequest(x, kindOfKey(x.form("kind").toStdString()), "id",
+                  [](Database& db, const QString& reader, const ItemKind& kind, qint64 id) {
+                      return reserveCopy(db, kind, deskSettings(db), reader, id);
+                  });
 }
 
 void cancelReservation(Exchange& x) {
-    const Session* s = formOfReader(x);
-    if (!s)
-        return;
-    const std::optional<qint64> id = number(x.form("id"));
-    if (!id)
-        return x.refuse(400, kBadRequest);
-    answer(x, *s, cangshu::cancelReservation(WebApp::db(), s->reader, *id));
+    // A reservation names its own book: the form names no kind.
+    readerRequest(x, &ItemKind::books(), "id",
+                  [](Database& db, const QString& reader, const ItemKind&, qint64 id) {
+                      return cangshu::cancelReservation(db, reader, id);
+                  });
 }
 
 void askToReturn(Exchange& x) {
-    const Session* s = formOfReader(x);
-    if (!s)
-        return;
-    const ItemKind* kind = kindOfForm(x);
-    const std::optional<qint64> loan = number(x.form("loan"));
-    if (!kind || !loan)
-        return x.refuse(400, kBadRequest);
-    answer(x, *s, requestReturn(WebApp::db(), *kind, s->reader, *loan));
+    readerRequest(x, kindOfForm(x), "loan",
+                  [](Database& db, const QString& reader, const ItemKind& kind, qint64 loan) {
+                      return requestReturn(db, kind, reader, loan);
+                  });
 }
 
 } // namespace cangshu::web

@@ -32,6 +32,22 @@ bool oneToOne(Database& db) {
     return loadDeskSettings(db, {}).oneToOne;
 }
 
+// A catalogue row as the search's JSON lists it.
+QJsonObject hitJson(const CatalogueHit& h) {
+    return {{QStringLiteral("kind"), keyOfKind(*h.kind)},
+            {QStringLiteral("id"), h.id},
+            {QStringLiteral("number"), h.number},
+            {QStringLiteral("title"), h.title},
+            {QStringLiteral("author"), h.author},
+            {QStringLiteral("publisher"), h.publisher},
+            {QStringLiteral("year"), h.year},
+            {QStringLiteral("callNumber"), h.callNumber},
+            {QStringLiteral("location"), h.location},
+            {QStringLiteral("copies"), h.copies},
+            {QStringLiteral("onShelf"), h.onShelf},
+            {QStringLiteral("state"), h.state}};
+}
+
 std::string itemPath(const ItemKind& kind, qint64 id) {
     return "/item/" + keyOfKind(kind).toStdString() + "/" + std::to_string(id);
 }
@@ -100,18 +116,7 @@ void searchPage(Exchange& x) {
     if (x.wantsJson()) {
         QJsonArray items;
         for (const CatalogueHit& h : found.items)
-            items.append(QJsonObject{{QStringLiteral("kind"), keyOfKind(*h.kind)},
-                                     {QStringLiteral("id"), h.id},
-                                     {QStringLiteral("number"), h.number},
-                                     {QStringLiteral("title"), h.title},
-                                     {QStringLiteral("author"), h.author},
-                                     {QStringLiteral("publisher"), h.publisher},
-                                     {QStringLiteral("year"), h.year},
-                                     {QStringLiteral("callNumber"), h.callNumber},
-                                     {QStringLiteral("location"), h.location},
-                                     {QStringLiteral("copies"), h.copies},
-                                     {QStringLiteral("onShelf"), h.onShelf},
-                                     {QStringLiteral("state"), h.state}});
+            items.append(hitJson(h));
         x.sendJson(200, {{QStringLiteral("total"), found.total},
                          {QStringLiteral("page"), page},
                          {QStringLiteral("pageSize"), kPageSize},
@@ -169,24 +174,15 @@ void itemPage(Exchange& x, const std::string& kindKey, const std::string& idText
             copies.append(QJsonObject{{QStringLiteral("number"), c.number},
                                       {QStringLiteral("state"), c.state},
                                       {QStringLiteral("due"), isoDate(c.due)}});
-        QJsonObject o{{QStringLiteral("kind"), kindKey.c_str()},
-                      {QStringLiteral("id"), h.id},
-                      {QStringLiteral("number"), h.number},
-                      {QStringLiteral("title"), h.title},
-                      {QStringLiteral("author"), h.author},
-                      {QStringLiteral("publisher"), h.publisher},
-                      {QStringLiteral("year"), h.year},
-                      {QStringLiteral("published"), item->published},
-                      {QStringLiteral("isbn"), item->isbn},
-                      {QStringLiteral("classNumber"), item->classNumber},
-                      {QStringLiteral("className"), item->className},
-                      {QStringLiteral("callNumber"), h.callNumber},
-                      {QStringLiteral("location"), h.location},
-                      {QStringLiteral("price"), item->price},
-                      {QStringLiteral("state"), h.state},
-                      {QStringLiteral("onShelf"), h.onShelf},
-                      {QStringLiteral("reservable"), reservable},
-                      {QStringLiteral("copies"), copies}};
+        // The fields of the search's hit, with the item's own and its copies.
+        QJsonObject o = hitJson(h);
+        o.insert(QStringLiteral("published"), item->published);
+        o.insert(QStringLiteral("isbn"), item->isbn);
+        o.insert(QStringLiteral("classNumber"), item->classNumber);
+        o.insert(QStringLiteral("className"), item->className);
+        o.insert(QStringLiteral("price"), item->price);
+        o.insert(QStringLiteral("reservable"), reservable);
+        o.insert(QStringLiteral("copies"), copies);
         if (!kind->issueColumn.isEmpty()) {
             QJsonArray articles;
             for (const contents::Article& a : item->contents)
