@@ -1,5 +1,6 @@
 #include "ReaderAccount.h"
 
+#include "Items.h"
 #include "ReaderRequests.h"
 #include "readers/LoanRules.h"
 
@@ -9,13 +10,6 @@ namespace {
 
 // How many of the last year's returns a reader's page lists at most, per kind.
 constexpr int kMostReturns = 500;
-
-QString titleOf(const ItemKind& k, const QSqlRecord& r) {
-    QString title = r.value(k.titleColumn).toString();
-    if (!k.volumeColumn.isEmpty() && !r.value(k.volumeColumn).toString().trimmed().isEmpty())
-        title += u' ' + r.value(k.volumeColumn).toString().trimmed();
-    return title;
-}
 
 QString itemColumnsOf(const ItemKind& k) {
     QStringList out{QStringLiteral("b.[%1]").arg(k.numberColumn),
@@ -42,7 +36,7 @@ void addLoans(const Database& db, const ItemKind& k, const Reader& reader, Reade
         loan.loanKey = r.value(QStringLiteral("序号")).toLongLong();
         loan.itemId = r.value(k.indexColumn).toLongLong();
         loan.number = r.value(k.numberColumn).toString();
-        loan.title = titleOf(k, r);
+        loan.title = titleWithVolume(k, r);
         loan.lentOn = r.value(QStringLiteral("借阅日期")).toDate();
         loan.due = r.value(QStringLiteral("应还日期")).toDate();
         if (k.charged)
@@ -70,7 +64,7 @@ void addReturns(const Database& db, const ItemKind& k, const QString& reader, Re
         AccountReturn h;
         h.kind = &k;
         h.number = r.value(k.numberColumn).toString();
-        h.title = titleOf(k, r);
+        h.title = titleWithVolume(k, r);
         h.lentOn = r.value(QStringLiteral("借阅日期")).toDate();
         h.returnedOn = r.value(QStringLiteral("归还日期")).toDate();
         if (k.charged) {

@@ -1,5 +1,6 @@
 #include "ReaderRequests.h"
 
+#include "Items.h"
 #include "RenewalDesk.h"
 #include "core/ReservationRelease.h"
 #include "readers/ReaderPasswords.h"
@@ -11,14 +12,6 @@ namespace {
 const QString kOnShelf = QStringLiteral("在馆");
 const QString kReserved = QStringLiteral("已被预定");
 const QString kNoSuchLoan = QStringLiteral("没有找到该借阅记录！");
-
-// The item's title with its volume, when the kind keeps one, as the desks show it.
-QString titleOf(const ItemKind& k, const QSqlRecord& r) {
-    QString title = r.value(k.titleColumn).toString();
-    if (!k.volumeColumn.isEmpty() && !r.value(k.volumeColumn).toString().trimmed().isEmpty())
-        title += u' ' + r.value(k.volumeColumn).toString().trimmed();
-    return title;
-}
 
 // "b.[a], b.[b]" of the columns the kind has.
 QString columnsOf(const QStringList& columns) {
@@ -153,7 +146,7 @@ Outcome requestReturn(Database& db, const ItemKind& k, const QString& readerNumb
                               "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
                    .arg(k.returnRequestTable, k.indexColumn),
                {number, reader->value(0).toString(), reader->value(1).toString(),
-                reader->value(2).toString(), titleOf(k, *loan),
+                reader->value(2).toString(), titleWithVolume(k, *loan),
                 loan->value(k.classColumn).toString(), loan->value(k.numberColumn).toString(),
                 itemId, db.clock().now()});
     tx.commit();
