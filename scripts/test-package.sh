@@ -87,6 +87,10 @@ expect "return" '借出天数' -- as_user cangshu-admin --home "$home" return --
 
 # The web catalogue serves its pages from the installed templates and style sheet.
 expect "cangshu-web --version" "^cangshu-web $version\$" -- as_user cangshu-web --version
+expect "cangshu-web --help" "^usage: cangshu-web" -- as_user sh -c 'cangshu-web --help 2>/dev/null'
+expect "cangshu-web man page" "cangshu_web" -- zgrep -F cangshu_web /usr/share/man/man1/cangshu-web.1.gz
+expect "AppStream names cangshu-web" '' -- grep -q '<binary>cangshu-web</binary>' \
+  /usr/share/metainfo/org.cangshu.Cangshu.metainfo.xml
 as_user cangshu-web --home "$home" --listen 127.0.0.1:0 >"$work/web.out" 2>&1 &
 web_shell=$!
 for _ in $(seq 100); do grep -q '^cangshu-web: http' "$work/web.out" && break; sleep 0.2; done
