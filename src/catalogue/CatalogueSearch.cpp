@@ -85,42 +85,69 @@ CatalogueHit hitFrom(const ItemKind& k, const QSqlRecord& r, bool oneToOne) {
     return h;
 }
 
-// The conditions of one kind's part of a query, over the alias b.
-SqlWithParams kindCondition(const Database& db, const ItemKind& k, const CatalogueQuery& q) {
-    SqlWithParams where{QStringLiteral("1=1"), {}};
-    if (!q.term.trimmed().isEmpty()) {
-        const SqlWithParams text =
-            catalogueTextCondition(db, k, q.term, columnOf(QStringLiteral("b"), k.keyColumn));
-        where.sql += QStringLiteral(" and ") + text.sql;
-        where.params += text.params;
-    }
-    if (q.onShelfOnly) {
-        if (q.oneToOne || !k.hasStockCounts()) {
-            where.sql += QStringLiteral(" and b.[%1]=?").arg(k.statusColumn);
-            where.params << QStringLiteral("在馆");
-        } else {
-            where.sql += QStringLiteral(" and b.[%1]>=1").arg(k.stockColumn);
-        }
-    }
-    return where;
-}
-
-} // namespace
-
-SqlWithParams catalogueTextCondition(const Database& db, const ItemKind& kind, const QString& term,
-                                     const QString& keyExpression) {
-    const QString pattern = containsPattern(term.trimmed());
+// The keys of the kind's rows whose searched columns contain the term, as a select of one
+// column named as the kind's key.
+SqlWithParams textKeys(const Database& db, const ItemKind& k, const QString& term) {
+    const QString pattern = containsPattern(term);
     QStringList alternatives;
     QVariantList params;
-    for (const QString& c : searchedColumns(kind)) {
+    for (const QString& c : searchedColumns(k)) {
         alternatives << QStringLiteral("[%1] %2 ? escape '\\'").arg(c, db.dialect().likeOperator());
         params << pattern;
     }
-    return {QStringLiteral("%1 in (select [%2] from [%3] where %4)")
-                .arg(keyExpression, kind.keyColumn, kind.itemTable,
-                     alternatives.join(QStringLiteral(" or "))),
+    return {QStringLiteral("select [%1] from [%2] where %3")
+                .arg(k.keyColumn, k.itemTable, alternatives.join(QStringLiteral(" or "))),
             params};
 }
+
+// The condition "on the shelf" over the alias b, or nothing when every row is wanted.
+SqlWithParams shelfCondition(const ItemKind& k, const CatalogueQuery& q) {
+    if (!q.onShelfOnly)
+        return {};
+    if (q.oneToOne || !k.hasStockCounts())
+        return {QStringLiteral("b.[%1]=?").arg(k.statusColumn), {QStringLiteral("在馆")}};
+    return {QStringLiteral("b.[%1]>=1").arg(k.stockColumn), {}};
+}
+
+// One kind's part of a search: how many rows it finds, and the select of their keys, newest
+// first, to which the caller appends "limit ? offset ?". A term alone is counted and paged
+// from the text's keys without reading the item table.
+struct KindSearch {
+    SqlWithParams count;
+    SqlWithParams keys;
+};
+
+KindSearch kindSearch(const Database& db, const ItemKind& k, const CatalogueQuery& q) {
+    const QString term = q.term.trimmed();
+    const SqlWithParams shelf = shelfCondition(k, q);
+    if (!term.isEmpty() && shelf.sql.isEmpty()) {
+        const SqlWithParams text = textKeys(db, k, term);
+        return {{QStringLiteral("select count(*) from (%1) t").arg(text.sql), text.params},
+                {QStringLiteral("select [%1] from (%2) t order by [%1] desc")
+                     .arg(k.keyColumn, text.sql),
+                 text.params}};
+    }
+    QStringList where;
+    QVariantList params;
+    if (!term.isEmpty()) {
+        const SqlWithParams text = textKeys(db, k, term);
+        where << QStringLiteral("b.[%1] in (%2)").arg(k.keyColumn, text.sql);
+        params += text.params;
+    }
+    if (!shelf.sql.isEmpty()) {
+        where << shelf.sql;
+        params += shelf.params;
+    }
+    const QString condition = where.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+    return {{QStringLiteral("select count(*) from [%1] b%2").arg(k.itemTable, condition), params},
+            {QStringLiteral("select b.[%1] from [%2] b%3 order by b.[%1] desc")
+                 .arg(k.keyColumn, k.itemTable, condition),
+             params}};
+}
+
+} // namespace
 
 QString CatalogueHit::availability() const {
     if (onShelf > 0)
@@ -135,11 +162,8 @@ CataloguePage searchCatalogue(const Database& db, const CatalogueQuery& q) {
     const int size = std::max(1, q.pageSize);
     qint64 skip = qint64(std::max(1, q.page) - 1) * size;
     for (const ItemKind* k : q.kinds) {
-        const SqlWithParams where = kindCondition(db, *k, q);
-        const int found = db.scalar(QStringLiteral("select count(*) from [%1] b where %2")
-                                        .arg(k->itemTable, where.sql),
-                                    where.params, 0)
-                              .toInt();
+        const KindSearch search = kindSearch(db, *k, q);
+        const int found = db.scalar(search.count.sql, search.count.params, 0).toInt();
         page.total += found;
         const int wanted = size - int(page.items.size());
         if (skip >= found) {
@@ -148,11 +172,12 @@ CataloguePage searchCatalogue(const Database& db, const CatalogueQuery& q) {
         }
         if (wanted <= 0)
             continue;
+        // The page's keys first, then only their rows.
         const QString sql =
-            QStringLiteral("select %1 from [%2] b where %3 order by b.[%4], b.[%5] limit ? "
-                           "offset ?")
-                .arg(hitColumns(*k), k->itemTable, where.sql, k->titleColumn, k->keyColumn);
-        for (const QSqlRecord& r : db.rows(sql, where.params + QVariantList{wanted, skip}))
+            QStringLiteral("select %1 from [%2] b where b.[%3] in (select [%3] from (%4 limit ? "
+                           "offset ?) p) order by b.[%3] desc")
+                .arg(hitColumns(*k), k->itemTable, k->keyColumn, search.keys.sql);
+        for (const QSqlRecord& r : db.rows(sql, search.keys.params + QVariantList{wanted, skip}))
             page.items << hitFrom(*k, r, q.oneToOne);
         skip = 0;
     }

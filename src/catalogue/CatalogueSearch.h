@@ -9,13 +9,6 @@ namespace cangshu {
 // The longest search text a reader may give.
 constexpr int kCatalogueTermMaxLength = 100;
 
-// The one place where a reader's search text becomes a condition on an item kind's key: the
-// rows whose title, author, ISBN or ISSN, publisher, class number or class name contain it
-// (any part of a word, in any case). `keyExpression` names the key column in the caller's
-// query ("b.[ID]"); the values are bound.
-SqlWithParams catalogueTextCondition(const Database& db, const ItemKind& kind, const QString& term,
-                                     const QString& keyExpression);
-
 // One catalogue row as a reader sees it in a list.
 struct CatalogueHit {
     const ItemKind* kind = nullptr;
@@ -49,7 +42,9 @@ struct CataloguePage {
     QList<CatalogueHit> items;
 };
 
-// The rows that the query finds, kind after kind in the query's order, each kind's by title.
+// The rows that the query finds, kind after kind in the query's order, each kind's newest
+// first. A term finds the rows whose title, author, ISBN or ISSN, publisher, class number or
+// class name contain it (any part of a word, in any case).
 CataloguePage searchCatalogue(const Database& db, const CatalogueQuery& query);
 
 // A copy of an item as a reader may see it: never who holds it.

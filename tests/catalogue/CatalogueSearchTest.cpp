@@ -89,9 +89,11 @@ TEST_P(CatalogueSearchTest, FiltersByKindAndShelfAndPagesAcrossKinds) {
     EXPECT_EQ(second.total, 3);
     ASSERT_EQ(second.items.size(), 1);
     EXPECT_EQ(second.items[0].kind, &ItemKind::periodicals());
+    // Newest first: the copy added last, lent, leads.
     const CataloguePage first = search(QStringLiteral("红楼"), {}, false, 1, 2);
     ASSERT_EQ(first.items.size(), 2);
-    EXPECT_EQ(first.items[1].availability(), QStringLiteral("借出"));
+    EXPECT_EQ(first.items[0].availability(), QStringLiteral("借出"));
+    EXPECT_EQ(first.items[1].availability(), QStringLiteral("在馆 1/1"));
     EXPECT_EQ(search(QStringLiteral("Programming")).items.value(0).availability(),
               QStringLiteral("已被预定"));
 }
