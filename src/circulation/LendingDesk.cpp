@@ -1,5 +1,7 @@
 #include "LendingDesk.h"
 
+#include "core/Invariant.h"
+
 namespace cangshu {
 
 QString searchFocus(ItemSearch by) {
@@ -93,6 +95,8 @@ Outcome LendingDesk::limitReached(ItemSearch by) const {
 }
 
 bool LendingDesk::reservedForOther(qint64 itemId, QString* otherReader) const {
+    // Items are looked at only for the reader identified first.
+    CANGSHU_ASSERT(m_reader.has_value());
     if (m_kind.reservationTable.isEmpty())
         return false;
     const auto rows =

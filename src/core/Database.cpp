@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "PostgresNative.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,30 @@ static bool isBusy(const QSqlError& e) {
 }
 
 static QString busyMessage() {
-    return QStringLiteral("数据库忙，请稍后再试！");
+    return kDatabaseBusyMessage;
+}
+
+// A connection the server dropped (a killed server, a network gone): whatever statement was
+// running, the operator is told so, with the client library's reason.
+static bool connectionLost(const QSqlDatabase& handle) {
+    if (!handle.isOpen())
+        return true;
+    PGconn* conn = postgresConnection(handle);
+    return conn && PQstatus(conn) != CONNECTION_OK;
+}
+
+static QString failureText(const QSqlDatabase& handle, const QSqlError& e) {
+    if (isBusy(e))
+        return busyMessage();
+    const QString reason = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    if (connectionLost(handle))
+        return kConnectionLostMessage + u'\n' + reason;
+    return reason;
+}
+
+bool isDatabaseFailure(const DatabaseError& error) {
+    return error.message() == kDatabaseBusyMessage ||
+           error.message().startsWith(kConnectionLostMessage);
 }
 
 static QString nextConnectionName() {
@@ -217,11 +241,8 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
         }
     }
     *ok = good;
-    if (!good && error) {
-        const QSqlError e = q.lastError();
-        *error =
-            isBusy(e) ? busyMessage() : (e.databaseText().isEmpty() ? e.text() : e.databaseText());
-    }
+    if (!good && error)
+        *error = failureText(handle(), q.lastError());
     return q;
 }
 
@@ -330,7 +351,8 @@ void Database::executeScript(const QString& script) const {
 Transaction::Transaction(Database& db) : m_db(db) {
     if (m_db.m_txDepth++ == 0 && !m_db.handle().transaction()) {
         --m_db.m_txDepth;
-        throw DatabaseError(m_db.handle().lastError().text(), QStringLiteral("BEGIN"));
+        throw DatabaseError(failureText(m_db.handle(), m_db.handle().lastError()),
+                            QStringLiteral("BEGIN"));
     }
 }
 
@@ -358,7 +380,7 @@ void Transaction::commit() {
                             QStringLiteral("COMMIT"));
     }
     if (!m_db.handle().commit()) {
-        const QString e = m_db.handle().lastError().text();
+        const QString e = failureText(m_db.handle(), m_db.handle().lastError());
         m_db.handle().rollback();
         throw DatabaseError(e, QStringLiteral("COMMIT"));
     }

@@ -70,11 +70,6 @@ TableDef upgradedTable(TableDef t) {
     t.createdByUpgrade = true;
     return t;
 }
-TableDef ownTable(TableDef t) {
-    t.createdByUpgrade = true;
-    t.ours = true;
-    return t;
-}
 
 // A one-column choice list, keyed by 编号 as the upgrade creates 馆藏地 and 单位部门.
 TableDef dictionary(const QString& name) {
@@ -213,6 +208,10 @@ QList<TableDef> buildTables() {
                               text(u"下方描述"_s, 100)});
     for (const QString& name : {u"馆藏地"_s, u"单位部门"_s})
         t << upgradedTable(dictionary(name));
+    // The 种次号 taken per class (by imports, one statement per class): the next free one.
+    t << upgradedTable(table(u"种次号计数"_s,
+                             {key(u"ID"_s), text(u"中图分类"_s, 100), integer(u"下一号"_s)},
+                             {uniqueIndex({u"中图分类"_s})}));
     for (const QString& name : {u"存放位置"_s, u"所属语种"_s, u"书籍开本"_s, u"印刷版面"_s,
                                 u"区域类型"_s, u"商品类型"_s, u"密级"_s})
         t << dictionary(name);
@@ -430,7 +429,7 @@ QList<TableDef> buildTables() {
     // Tables of our own.
     // The readers' passwords of the web catalogue, hashed as the operators' are; a table of
     // its own, because other programs read 读者资料.
-    t << ownTable(table(
+    t << upgradedTable(table(
         u"读者网上密码"_s,
         {key(u"ID"_s), text(u"读者编号"_s, 50), text(u"密码"_s, 255), dateTime(u"设置时间"_s)},
         {uniqueIndex({u"读者编号"_s})}));

@@ -37,9 +37,6 @@ struct TableDef {
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
     bool createdByUpgrade = false;
-    // A table of this system's own (not of the original schema): the upgrade creates it in
-    // an older database, outside its numbered steps.
-    bool ours = false;
 
     const ColumnDef* column(const QString& name) const;
     QString keyColumn() const; // the identity column

@@ -1,9 +1,11 @@
 #include "SchemaUpgrade.h"
 #include "Schema.h"
 #include "Seed.h"
+#include "ServerRole.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace cangshu {
 
@@ -116,10 +118,9 @@ public:
                 break;
             }
         }
-        for (const TableDef& t : schemaTables())
-            if (t.ours)
-                ensureTable(0, t.name);
+        ensureOwnTables();
         ensureIndexes();
+        ensureServerRoles();
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);
         return m_report;
@@ -155,12 +156,19 @@ private:
         const TableDef* def = schemaTable(name);
         attempt(step, name, [&] {
             m_db.execute(createTableSql(m_db.dialect(), *def));
-            if (name == u"联系我们"_s)
-                seedContactPage(m_db);
-            else if (name == u"userlogin"_s)
-                seedWebLogin(m_db);
+            fillCreatedTable(m_db, name);
         });
         return false;
+    }
+
+    // Tables this system added beside those the steps know (counters and the like).
+    void ensureOwnTables() {
+        QSet<QString> stepped;
+        for (const Step& s : steps())
+            stepped.insert(s.table);
+        for (const TableDef& t : schemaTables())
+            if (t.createdByUpgrade && !stepped.contains(t.name))
+                ensureTable(0, t.name);
     }
 
     static bool isCreateStep(int step) {
@@ -180,9 +188,7 @@ private:
         attempt(step, target, [&] {
             m_db.execute(u"ALTER TABLE [%1] ADD COLUMN [%2] %3"_s.arg(
                 table, column, columnTypeSql(m_db.dialect(), *def)));
-            for (const Backfill& b : backfills())
-                if (b.table == table && b.column == column)
-                    m_db.execute(b.sql, b.params);
+            fillAddedColumn(m_db, table, column);
         });
     }
 
@@ -238,6 +244,24 @@ private:
         }
     }
 
+    // On a server, the roles of the workstations and of operator SQL, with their rights on
+    // the tables there now; only the owner can, so another login leaves them as they are.
+    void ensureServerRoles() {
+        if (!m_db.isPostgres() || !maySetUpServerRoles(m_db))
+            return;
+        for (const ServerRoleSetUp& role : serverRoles()) {
+            try {
+                Transaction tx(m_db);
+                const bool made = role.setUp(m_db);
+                tx.commit();
+                record(0, role.description,
+                       made ? UpgradeItem::Outcome::Applied : UpgradeItem::Outcome::AlreadyThere);
+            } catch (const DatabaseError& e) {
+                record(0, role.description, UpgradeItem::Outcome::Failed, e.message());
+            }
+        }
+    }
+
     void ensureCoverFolder(const QString& homeRoot) {
         const QString target = u"bookpic/x"_s;
         const QString path = QDir(homeRoot).filePath(target);
@@ -288,6 +312,20 @@ QList<UpgradeItem> UpgradeReport::failures() const {
         if (i.outcome == UpgradeItem::Outcome::Failed)
             out << i;
     return out;
+}
+
+void fillCreatedTable(Database& db, const QString& table) {
+    if (table.compare(u"联系我们"_s, Qt::CaseInsensitive) == 0)
+        seedContactPage(db);
+    else if (table.compare(u"userlogin"_s, Qt::CaseInsensitive) == 0)
+        seedWebLogin(db);
+}
+
+void fillAddedColumn(Database& db, const QString& table, const QString& column) {
+    for (const Backfill& b : backfills())
+        if (b.table.compare(table, Qt::CaseInsensitive) == 0 &&
+            b.column.compare(column, Qt::CaseInsensitive) == 0)
+            db.execute(b.sql, b.params);
 }
 
 UpgradeReport upgradeSchema(Database& db, const QString& homeRoot) {

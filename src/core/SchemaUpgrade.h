@@ -36,4 +36,9 @@ struct UpgradeReport {
 // times: what is already there is left alone.
 UpgradeReport upgradeSchema(Database& db, const QString& homeRoot);
 
+// What the upgrade puts into a table it creates (the seeded pages) and into a column it adds
+// to rows that exist: a restore of an older backup fills them in the same way.
+void fillCreatedTable(Database& db, const QString& table);
+void fillAddedColumn(Database& db, const QString& table, const QString& column);
+
 } // namespace cangshu

@@ -257,7 +257,7 @@ struct RecordRows {
 class RecordBuilder {
 public:
     RecordBuilder(Database& db, const QList<MarcMapping>& mappings,
-                  const MarcImportOptions& options, int records)
+                  const MarcImportOptions& options, const QList<MarcPreviewRow>& records)
         : m_db(db), m_mappings(mappings), m_options(options), m_shape(shapeOf(options.target)) {
         m_numbered = !m_shape.numberColumn.isEmpty();
         m_autoNumber = m_numbered && options.autoNumber;
@@ -283,9 +283,20 @@ public:
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
         if (m_autoNumber)
-            m_issued = Numbering(db).take(m_shape.numberKind, records);
-        if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0)
-            m_sequences.emplace(db, storedKindCondition(db));
+            m_issued = Numbering(db).take(m_shape.numberKind, int(records.size()));
+        // The 种次号 likewise: one statement per class, for its records in their order.
+        if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0) {
+            m_sequencing = true;
+            QMap<QString, int> perClass;
+            for (const MarcPreviewRow& row : records) {
+                const QString cls = row.values.value(m_classAt);
+                if (!cls.trimmed().isEmpty())
+                    ++perClass[cls];
+            }
+            const QString kinds = storedKindCondition(db);
+            for (auto it = perClass.cbegin(); it != perClass.cend(); ++it)
+                m_sequences.insert(it.key(), takeSequenceNumbers(db, it.key(), kinds, it.value()));
+        }
     }
 
     const TargetShape& shape() const { return m_shape; }
@@ -294,20 +305,16 @@ public:
         return m_numbered && !m_autoNumber && m_numberAt < 0 ? m_shape.missingNumberMessage
                                                              : QString();
     }
-    // Rows may be counted for 种次号 before they are written.
-    bool batchable() const { return !m_sequences || m_sequences->countsBoundValues(); }
 
     // Where numbering and 种次号 stand, to go back to when a batch is undone.
     struct Mark {
         qsizetype recordAt;
-        std::optional<SequenceNumbers> sequences;
+        QHash<QString, int> sequencesUsed;
     };
-    Mark mark() const { return {m_recordAt, m_sequences}; }
+    Mark mark() const { return {m_recordAt, m_sequencesUsed}; }
     void reset(const Mark& m) {
         m_recordAt = m.recordAt;
-        m_sequences.reset();
-        if (m.sequences)
-            m_sequences.emplace(*m.sequences);
+        m_sequencesUsed = m.sequencesUsed;
     }
 
     // The record's rows; throws RecordRefused for a value its column cannot take.
@@ -333,15 +340,6 @@ public:
 
     // The record is done with, stored or not: the next one takes the next number.
     void issued() { ++m_recordAt; }
-    // The record's rows were stored (with the last row's key, when known).
-    void stored(const RecordRows& rows, const QVariant& lastId) {
-        if (m_sequences && !rows.classNumber.trimmed().isEmpty()) {
-            QVariantList values = rows.values;
-            if (m_numbered)
-                values[0] = rows.copies.last();
-            m_sequences->stored(rows.classNumber, lastId, rows.columns, values);
-        }
-    }
 
 private:
     Database& m_db;
@@ -360,7 +358,9 @@ private:
     QList<StoredMapping> m_stored;
     QStringList m_slotNames;
     QHash<QString, int> m_slotOf;
-    std::optional<SequenceNumbers> m_sequences;
+    bool m_sequencing = false;
+    QHash<QString, QStringList> m_sequences; // class -> the numbers taken for its records
+    QHash<QString, int> m_sequencesUsed;
 };
 
 RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
@@ -429,8 +429,8 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
     out.classNumber = value(m_classAt);
     const QString& cls = out.classNumber;
     if (m_shape.callNumbers && m_classAt >= 0 && !cls.trimmed().isEmpty()) {
-        if (m_sequences) {
-            const QString sequence = m_sequences->next(cls);
+        if (m_sequencing) {
+            const QString sequence = m_sequences.value(cls).value(m_sequencesUsed[cls]++);
             set(QStringLiteral("种次号"), sequence);
             set(QStringLiteral("索书号"), callNumber(cls, sequence));
         } else if (m_sequenceAt >= 0) {
@@ -454,10 +454,6 @@ public:
         : m_db(db), m_builder(builder), m_outcome(outcome), m_batch(db, builder.shape().table) {}
 
     void add(const MarcPreviewRow& row) {
-        if (!m_builder.batchable()) {
-            storeAlone(row);
-            return;
-        }
         if (m_rows.isEmpty()) {
             m_mark.emplace(m_builder.mark());
             m_db.execute(QStringLiteral("savepoint marc_batch"));
@@ -471,12 +467,13 @@ public:
                     values[0] = number;
                 m_batch.add(r.columns, values);
             }
-            m_builder.stored(r, {});
             m_pending.imported += 1;
             m_pending.rows += int(r.copies.size());
         } catch (const RecordRefused& refusal) {
             m_pending.failures.append({row.record, QString(), refusal.reason});
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            if (isDatabaseFailure(e))
+                throw;   // not this record's fault: the import fails as a whole
             undoBatch(); // a statement of the batch was refused
             return;
         }
@@ -492,7 +489,9 @@ public:
         try {
             m_batch.flush();
             m_db.execute(QStringLiteral("release savepoint marc_batch"));
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            if (isDatabaseFailure(e))
+                throw;
             undoBatch();
             return;
         }
@@ -531,15 +530,13 @@ private:
                     .arg(m_builder.shape().table, bracketed.join(u','),
                          QStringList(r.columns.size(), QStringLiteral("?")).join(u','));
             QVariantList values = r.values;
-            QVariant lastId;
             for (const QString& number : r.copies) {
                 currentNumber = number;
                 if (!number.isNull())
                     values[0] = number;
-                lastId = m_db.insert(sql, values, QStringLiteral("ID"));
+                m_db.insert(sql, values, QStringLiteral("ID"));
             }
             m_db.execute(QStringLiteral("release savepoint marc_record"));
-            m_builder.stored(r, lastId);
             ++m_outcome.recordsImported;
             m_outcome.rowsWritten += int(r.copies.size());
         } catch (const RecordRefused& refusal) {
@@ -547,6 +544,8 @@ private:
             m_db.execute(QStringLiteral("release savepoint marc_record"));
             m_outcome.failures.append({row.record, currentNumber, refusal.reason});
         } catch (const DatabaseError& error) {
+            if (isDatabaseFailure(error))
+                throw;
             m_db.execute(QStringLiteral("rollback to savepoint marc_record"));
             m_db.execute(QStringLiteral("release savepoint marc_record"));
             m_outcome.failures.append({row.record, currentNumber, error.message()});
@@ -576,14 +575,12 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
                                     const MarcImportOptions& options, ProgressSink* progress) {
     MarcImportOutcome outcome;
     if (preview.rows.isEmpty()) {
-        outcome.refused = true;
-        outcome.message = QStringLiteral("请先预览Marc数据！");
+        outcome.refuse(QStringLiteral("请先预览Marc数据！"), Reason::NothingToDo);
         return outcome;
     }
-    RecordBuilder builder(db, mappings, options, int(preview.rows.size()));
+    RecordBuilder builder(db, mappings, options, preview.rows);
     if (!builder.refusal().isEmpty()) {
-        outcome.refused = true;
-        outcome.message = builder.refusal();
+        outcome.refuse(builder.refusal(), Reason::BadValue);
         return outcome;
     }
 
@@ -597,9 +594,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
             if (progress && progress->isCancelled()) {
                 // Nothing of a stopped import stays: the transaction is rolled back on return.
                 MarcImportOutcome stopped;
-                stopped.refused = true;
-                stopped.cancelled = true;
-                stopped.message = kMarcImportCancelledMessage;
+                stopped.refuse(kMarcImportCancelledMessage, Reason::Cancelled);
                 return stopped;
             }
             if (progress) {

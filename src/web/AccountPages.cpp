@@ -49,10 +49,11 @@ std::optional<qint64> number(const QString& text) {
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-// The kind a loan form names; books when it names none.
+// The kind a loan form names; the first kind (the books) when it names none, as the forms
+// of scripts written for books alone do.
 const ItemKind* kindOfForm(const Exchange& x) {
     const QString key = x.form("kind");
-    return key.isEmpty() ? &ItemKind::books() : kindOfKey(key.toStdString());
+    return key.isEmpty() ? ItemKind::catalogued().value(0) : kindOfKey(key.toStdString());
 }
 
 // The answer to a reader's request: the account page with the message, or JSON.
@@ -277,7 +278,7 @@ void reserve(Exchange& x) {
 
 void cancelReservation(Exchange& x) {
     // A reservation names its own book: the form names no kind.
-    readerRequest(x, &ItemKind::books(), "id",
+    readerRequest(x, ItemKind::catalogued().value(0), "id",
                   [](Database& db, const QString& reader, const ItemKind&, qint64 id) {
                       return cangshu::cancelReservation(db, reader, id);
                   });

@@ -13,21 +13,6 @@ namespace {
 constexpr int kPageSize = 20;
 constexpr int kLastPage = 10000;
 
-struct KindChoice {
-    const char* key;
-    const char16_t* caption;
-};
-constexpr KindChoice kKindChoices[] = {
-    {"book", u"图书"}, {"periodical", u"期刊"}, {"av", u"音像资料"}};
-
-QString captionOfKind(const ItemKind& kind) {
-    const std::string key = keyOfKind(kind).toStdString();
-    for (const KindChoice& c : kKindChoices)
-        if (key == c.key)
-            return QString::fromUtf16(c.caption);
-    return kind.captions.noun;
-}
-
 bool oneToOne(Database& db) {
     return loadDeskSettings(db, {}).oneToOne;
 }
@@ -57,11 +42,12 @@ Data searchForm(const QString& term, const std::string& kind, bool shelf) {
     Data form;
     form.set("q", str(term));
     Data kinds = Data::type::list;
-    for (const KindChoice& c : kKindChoices) {
+    for (const ItemKind* k : ItemKind::catalogued()) {
+        const std::string key = keyOfKind(*k).toStdString();
         Data option;
-        option.set("key", c.key);
-        option.set("caption", str(QString::fromUtf16(c.caption)));
-        option.set("selected", kind == c.key);
+        option.set("key", key);
+        option.set("caption", str(captionOfKind(*k)));
+        option.set("selected", kind == key);
         kinds.push_back(option);
     }
     form.set("kinds", kinds);

@@ -4,28 +4,17 @@
 
 namespace cangshu::web {
 
-namespace {
-struct KindKey {
-    ItemKindId id;
-    const char* key;
-};
-constexpr KindKey kKeys[] = {{ItemKindId::Books, "book"},
-                             {ItemKindId::Periodicals, "periodical"},
-                             {ItemKindId::AudioVisual, "av"}};
-} // namespace
-
 const ItemKind* kindOfKey(const std::string& key) {
-    for (const KindKey& k : kKeys)
-        if (key == k.key)
-            return &ItemKind::of(k.id);
-    return nullptr;
+    const ItemKind* kind = ItemKind::named(QString::fromStdString(key));
+    return kind && ItemKind::catalogued().contains(kind) ? kind : nullptr;
 }
 
 QString keyOfKind(const ItemKind& kind) {
-    for (const KindKey& k : kKeys)
-        if (kind.id == k.id)
-            return QString::fromLatin1(k.key);
-    return {};
+    return kind.name;
+}
+
+QString captionOfKind(const ItemKind& kind) {
+    return kind.captions.readers.isEmpty() ? kind.captions.noun : kind.captions.readers;
 }
 
 WebApp::WebApp(WebSettings settings, SteadyClock clock)

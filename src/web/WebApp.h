@@ -20,9 +20,12 @@ struct WebSettings {
     int threads = 8; // server threads, each with its own database connection
 };
 
-// The kind a path or form names: "book", "periodical", "av".
+// The kind a path or form names by its name ("book", "periodical", "av"): one of the kinds
+// whose copies stand on the shelves.
 const ItemKind* kindOfKey(const std::string& key);
 QString keyOfKind(const ItemKind& kind);
+// What readers call the kind ("图书").
+QString captionOfKind(const ItemKind& kind);
 
 // The state every server thread shares: settings, templates, sessions, sign-in limits. Each
 // thread reaches the database through its own connection (see ConnectionPool).
