@@ -1,5 +1,7 @@
 #include "CatalogueSearch.h"
 
+#include "core/CatalogueSearch.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,27 +9,6 @@
 namespace cangshu {
 
 namespace {
-
-// The columns a reader's search looks into.
-QStringList searchedColumns(const ItemKind& k) {
-    QStringList out;
-    for (const QString& c : {k.titleColumn, k.authorColumn, k.isbnColumn, k.publisherColumn,
-                             k.classColumn, k.categoryColumn})
-        if (!c.isEmpty())
-            out << c;
-    return out;
-}
-
-// A LIKE pattern matching the text anywhere, its own wildcards taken literally.
-QString containsPattern(const QString& text) {
-    QString escaped;
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
 
 QString columnOf(const QString& alias, const QString& column) {
     return QStringLiteral("%1.[%2]").arg(alias, column);
@@ -85,21 +66,6 @@ CatalogueHit hitFrom(const ItemKind& k, const QSqlRecord& r, bool oneToOne) {
     return h;
 }
 
-// The keys of the kind's rows whose searched columns contain the term, as a select of one
-// column named as the kind's key.
-SqlWithParams textKeys(const Database& db, const ItemKind& k, const QString& term) {
-    const QString pattern = containsPattern(term);
-    QStringList alternatives;
-    QVariantList params;
-    for (const QString& c : searchedColumns(k)) {
-        alternatives << QStringLiteral("[%1] %2 ? escape '\\'").arg(c, db.dialect().likeOperator());
-        params << pattern;
-    }
-    return {QStringLiteral("select [%1] from [%2] where %3")
-                .arg(k.keyColumn, k.itemTable, alternatives.join(QStringLiteral(" or "))),
-            params};
-}
-
 // The condition "on the shelf" over the alias b, or nothing when every row is wanted.
 SqlWithParams shelfCondition(const ItemKind& k, const CatalogueQuery& q) {
     if (!q.onShelfOnly)
@@ -117,11 +83,11 @@ struct KindSearch {
     SqlWithParams keys;
 };
 
-KindSearch kindSearch(const Database& db, const ItemKind& k, const CatalogueQuery& q) {
+KindSearch kindSearch(Database& db, const ItemKind& k, const CatalogueQuery& q) {
     const QString term = q.term.trimmed();
     const SqlWithParams shelf = shelfCondition(k, q);
     if (!term.isEmpty() && shelf.sql.isEmpty()) {
-        const SqlWithParams text = textKeys(db, k, term);
+        const SqlWithParams text = catalogueSearchKeys(db, k, term);
         return {{QStringLiteral("select count(*) from (%1) t").arg(text.sql), text.params},
                 {QStringLiteral("select [%1] from (%2) t order by [%1] desc")
                      .arg(k.keyColumn, text.sql),
@@ -130,7 +96,7 @@ KindSearch kindSearch(const Database& db, const ItemKind& k, const CatalogueQuer
     QStringList where;
     QVariantList params;
     if (!term.isEmpty()) {
-        const SqlWithParams text = textKeys(db, k, term);
+        const SqlWithParams text = catalogueSearchKeys(db, k, term);
         where << QStringLiteral("b.[%1] in (%2)").arg(k.keyColumn, text.sql);
         params += text.params;
     }
@@ -157,7 +123,7 @@ QString CatalogueHit::availability() const {
     return QStringLiteral("借出");
 }
 
-CataloguePage searchCatalogue(const Database& db, const CatalogueQuery& q) {
+CataloguePage searchCatalogue(Database& db, const CatalogueQuery& q) {
     CataloguePage page;
     const int size = std::max(1, q.pageSize);
     qint64 skip = qint64(std::max(1, q.page) - 1) * size;

@@ -43,9 +43,10 @@ struct CataloguePage {
 };
 
 // The rows that the query finds, kind after kind in the query's order, each kind's newest
-// first. A term finds the rows whose title, author, ISBN or ISSN, publisher, class number or
-// class name contain it (any part of a word, in any case).
-CataloguePage searchCatalogue(const Database& db, const CatalogueQuery& query);
+// first. A term finds what the catalogue's text index finds for it (core/CatalogueSearch.h:
+// the words of the title, author, publisher or class name, any part of a number, ISBN/ISSN
+// or class number); each kind is counted and paged from the index's keys alone.
+CataloguePage searchCatalogue(Database& db, const CatalogueQuery& query);
 
 // A copy of an item as a reader may see it: never who holds it.
 struct CopyState {

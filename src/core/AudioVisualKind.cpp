@@ -77,6 +77,7 @@ void declareTables(ItemKind& k) {
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
     k.publishedColumn = u"出版日期"_s;
+    k.searchTable = u"音像检索"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"总数量"_s;
     k.stockColumn = u"剩余数量"_s;
