@@ -5,6 +5,7 @@
 #include "OperatorSqlDetail.h"
 #include "PostgresNative.h"
 #include "Schema.h"
+#include "SearchIndex.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -171,6 +172,10 @@ bool grantWebRole(const Database& db, const QString& role) {
                 quotedIdentifier(u"借阅日期"_s), quotedIdentifier(u"应还日期"_s),
                 quotedIdentifier(u"已经续借"_s), table(k->loanTable), who);
     }
+    // The catalogue's text index, which the search reads.
+    for (const QString& t : db.tables())
+        if (isSearchIndexTable(t) && !read.contains(t))
+            read << t;
     for (const QString& t : std::as_const(read))
         grants << u"GRANT SELECT ON %1 TO %2"_s.arg(table(t), who);
     grants << u"GRANT UPDATE (%1, %2) ON %3 TO %4"_s.arg(quotedIdentifier(u"密码"_s),

@@ -42,6 +42,7 @@ TEST_P(WebRoleTest, TheWebRoleHasWhatItsRequestsNeedAndNothingOfTheOperators) {
         {"书籍借阅清单", "DELETE", false}, {"读者资料", "UPDATE", false},
         {"管理员", "SELECT", false},       {"userlogin", "SELECT", false},
         {"查询条件", "SELECT", false},     {"读者充押金", "INSERT", false},
+        {"书籍检索", "SELECT", true},      {"书籍检索", "INSERT", false},
     };
     for (const auto& t : tables)
         EXPECT_EQ(table(t.table, t.right), t.granted) << t.table << ' ' << t.right;
