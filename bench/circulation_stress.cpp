@@ -10,6 +10,7 @@
 #include "circulation/ReturnDesk.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
+#include "support/BenchHome.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,22 +20,13 @@
 #include <cstdio>
 
 using namespace cangshu;
+using cangshu::bench::openTarget;
 
 namespace {
 
 constexpr int kReaders = 12;
 constexpr int kBooks = 30;
 constexpr int kStock = 3; // copies of each title when one number stands for several copies
-
-std::unique_ptr<Database> openTarget(const QString& engine, const QString& target) {
-    QString error;
-    auto db = engine == QLatin1String("sqlite")
-                  ? Database::openSqlite(target, true, &error)
-                  : Database::openPostgres(PostgresParams::fromConnectionString(target), &error);
-    if (!db)
-        throw DatabaseError(error, {});
-    return db;
-}
 
 QString readerNumber(int i) {
     return QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
@@ -109,31 +101,9 @@ struct Totals {
 };
 
 bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
-    QTemporaryDir dir;
-    QString target;
-    std::unique_ptr<Database> admin;
-    const QString scratch =
-        QStringLiteral("cangshu_stress_%1").arg(QCoreApplication::applicationPid());
-    if (engine == QLatin1String("sqlite")) {
-        target = dir.filePath(QStringLiteral("excel.cab"));
-    } else {
-        const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
-        if (server.isEmpty()) {
-            std::fprintf(stderr, "CANGSHU_BENCH_PG is not set\n");
-            return false;
-        }
-        admin = openTarget(engine, server);
-        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(scratch));
-        admin->execute(
-            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(scratch));
-        PostgresParams p = PostgresParams::fromConnectionString(server);
-        target = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-                     .arg(p.host)
-                     .arg(p.port)
-                     .arg(p.user, scratch);
-        if (!p.password.isEmpty())
-            target += QStringLiteral(" password=") + p.password;
-    }
+    const bench::ScratchLibrary scratch(
+        engine, QStringLiteral("cangshu_stress_%1").arg(QCoreApplication::applicationPid()));
+    const QString target = scratch.target();
     bool good = true;
     {
         auto db = openTarget(engine, target);
@@ -193,8 +163,6 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
                     oneToOne ? 0 : stockWrong, good ? "consistent" : "INCONSISTENT");
         std::fflush(stdout);
     }
-    if (admin)
-        admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(scratch));
     return good;
 }
 

@@ -7,6 +7,7 @@
 #   <subsystem>/ui/   the above, widgets, report/ui and its own windows; another
 #                     subsystem's window is opened through the shell by its key
 #                     (catalogue/ui may use lookup/ui's choosers)
+#   web               core, listtools, the subsystems' logic (never a window)
 #   app               anything
 # Usage: check-layers.sh [SRC_DIR] (default: the src/ of this checkout)
 set -euo pipefail
@@ -26,6 +27,7 @@ allowed() {
     report | report/ui) [[ $to == report ]] ;;
     widgets) [[ $to == listtools || $to == report || $to == report/ui ]] ;;
     app) return 0 ;;
+    web) [[ $to == listtools ]] || is_subsystem "$to" ;;
     */ui)
         is_subsystem "$base" || return 1
         # The book editor picks among found records with the lookup's choosers (dialogs

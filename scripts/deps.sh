@@ -14,17 +14,30 @@ PACKAGES=(
   postgresql postgresql-client
   fonts-wqy-microhei xvfb xauth poppler-utils qt6-translations-l10n procps e2fsprogs
   dpkg-dev lintian help2man appstream desktop-file-utils xdotool scrot  # the Debian package and its test
+  libcpp-httplib-dev libkainjow-mustache-dev chromium curl  # the web catalogue and its tests
 )
+
+# Node.js with npm runs the browser tests of the web catalogue; a machine that has them
+# (from any source) keeps its own.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The browser driver of the web tests, at the versions package-lock.json pins (it drives the
+# Debian chromium above and downloads no browser of its own).
+cd "$(dirname "$0")/../tests/web/browser"
+if ! cmp -s package-lock.json node_modules/.package-lock.json 2>/dev/null; then
+  PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
+fi

@@ -85,6 +85,25 @@ done
 expect "lend" '书籍借阅成功！' -- as_user cangshu-admin --home "$home" lend --reader 00000008 00000004
 expect "return" '借出天数' -- as_user cangshu-admin --home "$home" return --reader 00000008 00000004
 
+# The web catalogue serves its pages from the installed templates and style sheet.
+expect "cangshu-web --version" "^cangshu-web $version\$" -- as_user cangshu-web --version
+expect "cangshu-web --help" "^usage: cangshu-web" -- as_user sh -c 'cangshu-web --help 2>/dev/null'
+expect "cangshu-web man page" "cangshu_web" -- zgrep -F cangshu_web /usr/share/man/man1/cangshu-web.1.gz
+expect "AppStream names cangshu-web" '' -- grep -q '<binary>cangshu-web</binary>' \
+  /usr/share/metainfo/org.cangshu.Cangshu.metainfo.xml
+as_user cangshu-web --home "$home" --listen 127.0.0.1:0 >"$work/web.out" 2>&1 &
+web_shell=$!
+for _ in $(seq 100); do grep -q '^cangshu-web: http' "$work/web.out" && break; sleep 0.2; done
+web_url=$(sed -n 's/^cangshu-web: //p' "$work/web.out")
+expect "web search page" '馆藏查询' -- curl -sf "${web_url}search?q=%E7%BA%A2%E6%A5%BC"
+expect "web style sheet" 'font-family' -- curl -sf "${web_url}static/style.css"
+# The server runs as nobody below runuser: the cangshu-web among the shell's descendants stops.
+descendants() { local c; for c in $(ps -o pid= --ppid "$1"); do echo "$c"; descendants "$c"; done; }
+for p in $(descendants "$web_shell"); do
+  [ "$(ps -o comm= -p "$p")" = cangshu-web ] && $SUDO kill "$p"
+done
+wait "$web_shell" 2>/dev/null || true
+
 # The GUI's first start lays out its home in ~/.local/share/cangshu; the operator logs in with
 # the pre-filled default password and replaces it at once, and the main window stays.
 exec 3>"$work/display"

@@ -15,6 +15,39 @@
 namespace cangshu::bench {
 
 using namespace Qt::StringLiterals;
+
+std::unique_ptr<Database> openTarget(const QString& engine, const QString& target) {
+    QString error;
+    auto db = engine == u"sqlite"_s
+                  ? Database::openSqlite(target, true, &error)
+                  : Database::openPostgres(PostgresParams::fromConnectionString(target), &error);
+    if (!db)
+        throw DatabaseError(error, {});
+    return db;
+}
+
+ScratchLibrary::ScratchLibrary(const QString& engine, const QString& name)
+    : m_engine(engine), m_name(name) {
+    if (engine == u"sqlite"_s) {
+        m_target = m_dir.filePath(u"excel.cab"_s);
+        return;
+    }
+    const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
+    if (server.isEmpty())
+        throw DatabaseError(u"CANGSHU_BENCH_PG is not set"_s, {});
+    m_admin = openTarget(engine, server);
+    m_admin->execute(u"DROP DATABASE IF EXISTS %1"_s.arg(name));
+    m_admin->execute(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(name));
+    const PostgresParams p = PostgresParams::fromConnectionString(server);
+    m_target = u"host=%1 port=%2 user=%3 dbname=%4"_s.arg(p.host).arg(p.port).arg(p.user, name);
+    if (!p.password.isEmpty())
+        m_target += u" password="_s + p.password;
+}
+
+ScratchLibrary::~ScratchLibrary() {
+    if (m_admin)
+        m_admin->tryExecute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(m_name));
+}
 void addMissingIndexes(const Database& db) {
     for (const TableDef& t : schemaTables()) {
         if (!db.hasTable(t.name))

@@ -4,6 +4,7 @@
 #include "core/Home.h"
 #include "core/Startup.h"
 
+#include <QTemporaryDir>
 #include <memory>
 
 namespace cangshu::bench {
@@ -21,6 +22,24 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
 // The library of that size a benchmark works on, opened once per process and closed at its
 // end: on the PostgreSQL server of CANGSHU_BENCH_PG when that is set, else the SQLite home.
 Database& library(const GenerateOptions& size);
+// A library database of one run's own: a SQLite file in a temporary folder ("sqlite"), or a
+// database made on the server of CANGSHU_BENCH_PG ("postgresql") and dropped at the end.
+// Throws DatabaseError when it cannot be made.
+class ScratchLibrary {
+public:
+    ScratchLibrary(const QString& engine, const QString& name);
+    ~ScratchLibrary();
+    // What openTarget() takes: the file, or a libpq connection string.
+    const QString& target() const { return m_target; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_engine, m_name, m_target;
+    std::unique_ptr<Database> m_admin;
+};
+// Opens the library of an engine and a target (a SQLite file, made when missing, or a libpq
+// connection string).
+std::unique_ptr<Database> openTarget(const QString& engine, const QString& target);
 
 // The indexes of the current schema that a library made earlier lacks.
 void addMissingIndexes(const Database& db);

@@ -34,6 +34,24 @@ Article newArticle(const QString& periodical, const QString& issue) {
     return a;
 }
 
+QList<Article> ofIssue(const Database& db, const QString& periodical, const QString& issue,
+                       int limit) {
+    QStringList bracketed;
+    for (const QString& c : columns())
+        bracketed << u'[' + c + u']';
+    QList<Article> out;
+    for (const QSqlRecord& r : db.rows(
+             u"select %1 from [%2] where [期刊名称]=? and [期刊刊次]=? order by [ID] limit ?"_s.arg(
+                 bracketed.join(u','), kTable),
+             {periodical, issue, limit})) {
+        Article a;
+        for (int i = 0; i < columns().size(); ++i)
+            a.insert(columns().at(i), r.value(i).toString());
+        out << a;
+    }
+    return out;
+}
+
 std::optional<Article> read(const Database& db, qint64 id) {
     QStringList bracketed;
     for (const QString& c : columns())

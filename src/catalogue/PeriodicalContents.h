@@ -22,6 +22,9 @@ using Article = QVariantMap;
 Outcome check(const Article& article);
 // A new article of that issue, everything else empty.
 Article newArticle(const QString& periodical = {}, const QString& issue = {});
+// The articles of one issue in the order they were entered, at most `limit` of them.
+QList<Article> ofIssue(const Database& db, const QString& periodical, const QString& issue,
+                       int limit = 500);
 // The stored row of that ID; none when it is gone.
 std::optional<Article> read(const Database& db, qint64 id);
 // Stores a new article; its ID.

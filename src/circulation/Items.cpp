@@ -6,9 +6,7 @@ ItemRow itemFromRecord(const ItemKind& k, const QSqlRecord& r) {
     ItemRow x;
     x.id = r.value(QStringLiteral("ID")).toLongLong();
     x.number = r.value(k.numberColumn).toString();
-    x.title = r.value(k.titleColumn).toString();
-    if (!k.volumeColumn.isEmpty() && !r.value(k.volumeColumn).toString().trimmed().isEmpty())
-        x.title += u' ' + r.value(k.volumeColumn).toString();
+    x.title = titleWithVolume(k, r);
     x.category = r.value(k.categoryColumn).toString();
     x.price = r.value(k.priceColumn).toString();
     x.publisher = r.value(k.publisherColumn).toString();
@@ -18,6 +16,13 @@ ItemRow itemFromRecord(const ItemKind& k, const QSqlRecord& r) {
     x.status = r.value(k.statusColumn).toString();
     x.stock = r.value(k.stockColumn).toInt();
     return x;
+}
+
+QString titleWithVolume(const ItemKind& k, const QSqlRecord& r) {
+    QString title = r.value(k.titleColumn).toString();
+    if (!k.volumeColumn.isEmpty() && !r.value(k.volumeColumn).toString().trimmed().isEmpty())
+        title += u' ' + r.value(k.volumeColumn).toString();
+    return title;
 }
 
 // The columns the desks show; covers and long texts stay in the database.

@@ -22,6 +22,8 @@ struct ItemRow {
 };
 
 ItemRow itemFromRecord(const ItemKind& kind, const QSqlRecord& record);
+// The title, a blank and the volume when the kind keeps one and the row has it.
+QString titleWithVolume(const ItemKind& kind, const QSqlRecord& record);
 // The select list of those columns, optionally qualified by a table alias ("b.[ID], ...").
 QString itemColumns(const ItemKind& kind, const QString& alias = {});
 

@@ -194,20 +194,25 @@ Outcome LendingDesk::commit() {
         for (const PendingLoan& p : std::as_const(byId)) {
             int taken;
             if (m_settings.oneToOne) {
-                QString sql = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
-                                             "where [ID]=? and ([%2]=?")
-                                  .arg(k.itemTable, k.statusColumn, k.lendCountColumn);
-                QVariantList params{QStringLiteral("借出"), p.item.id, QStringLiteral("在馆")};
-                if (!k.reservationTable.isEmpty()) {
-                    // Reserved copies go only to their reserving reader (or to anyone when the
-                    // reservation row is gone).
-                    sql += QStringLiteral(" or ([%1]=? and (exists (select 1 from [%2] where "
-                                          "[%3]=? and [读者编号]=?) or not exists (select 1 from "
-                                          "[%2] where [%3]=?)))")
-                               .arg(k.statusColumn, k.reservationTable, k.indexColumn);
-                    params << QStringLiteral("已被预定") << p.item.id << readerNumber << p.item.id;
+                const QString take =
+                    QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
+                                   "where [ID]=? and [%2]=?")
+                        .arg(k.itemTable, k.statusColumn, k.lendCountColumn);
+                taken =
+                    m_db.execute(take, {QStringLiteral("借出"), p.item.id, QStringLiteral("在馆")});
+                if (taken == 0 && !k.reservationTable.isEmpty()) {
+                    // A reserved copy goes only to its reader (or to anyone when no reservation
+                    // holds it). The copy is taken first and its reservations read after, in a
+                    // statement of their own: only so does a reservation that another
+                    // workstation committed while this one waited for the copy count.
+                    taken = m_db.execute(
+                        take, {QStringLiteral("借出"), p.item.id, QStringLiteral("已被预定")});
+                    QString other;
+                    if (taken == 1 && reservedForOther(p.item.id, &other))
+                        return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") +
+                                                    k.messages.reservedBy.arg(other),
+                                                focus::item, Reason::Unavailable);
                 }
-                taken = m_db.execute(sql + u')', params);
             } else {
                 taken = m_db.execute(
                     QStringLiteral("update [%1] set [%2]=[%2]-1, [%3]=coalesce([%3],0)+1 "

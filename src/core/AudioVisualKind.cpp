@@ -76,6 +76,7 @@ void declareTables(ItemKind& k) {
     k.locationColumn = u"存放位置"_s;
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.publishedColumn = u"出版日期"_s;
     k.searchTable = u"音像检索"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"总数量"_s;
@@ -88,7 +89,7 @@ void declareTables(ItemKind& k) {
     k.classScheme = ClassScheme::audioVisual();
     k.pictureFileColumn = u"图片"_s;
     k.pictureFolder = u"bookpic"_s;
-    k.captions = {u"音像"_s, u"资料编号："_s, QString()};
+    k.captions = {u"音像"_s, u"资料编号："_s, QString(), u"音像资料"_s};
 }
 
 void declareMessages(ItemKind& k) {

@@ -120,6 +120,8 @@ void declareTables(ItemKind& k) {
     k.searchTable = u"书籍检索"_s;
     k.sequenceColumn = u"种次号"_s;
     k.callNumberColumn = u"索书号"_s;
+    k.publishedColumn = u"出版日期"_s;
+    k.holdingColumn = u"馆藏地"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"藏书总量"_s;
     k.stockColumn = u"馆内剩余"_s;
@@ -127,6 +129,7 @@ void declareTables(ItemKind& k) {
     k.historyTable = u"书籍归还清单"_s;
     k.indexColumn = u"书籍索引"_s;
     k.reservationTable = u"读者预定"_s;
+    k.returnRequestTable = u"申请归还"_s;
     k.withdrawalTable = u"书籍注销"_s;
     k.rules = {u"书籍借出册数"_s, u"书籍借出天数"_s, u"书籍续借次数"_s,
                u"书籍续借天数"_s, u"书籍每日租金"_s, u"书籍超期罚款"_s};
@@ -136,7 +139,7 @@ void declareTables(ItemKind& k) {
     k.pictureColumn = u"bookimage"_s;
     k.pictureFileColumn = u"图片"_s;
     k.pictureFolder = u"bookpic"_s;
-    k.captions = {u"书籍"_s, u"书籍编号："_s, u"book"_s};
+    k.captions = {u"书籍"_s, u"书籍编号："_s, u"book"_s, u"图书"_s};
 }
 
 void declareMessages(ItemKind& k) {

@@ -70,6 +70,14 @@ const ItemKind* ItemKind::ofTable(const QString& itemTable) {
     return nullptr;
 }
 
+QList<const ItemKind*> ItemKind::catalogued() {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : registry().all)
+        if (!k->statusColumn.isEmpty())
+            out << k;
+    return out;
+}
+
 const ItemKind* ItemKind::add(ItemKind kind) {
     if (kind.name.isEmpty() || named(kind.name))
         return nullptr;

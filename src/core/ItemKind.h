@@ -22,8 +22,8 @@
 //  2. Write its declaration: an ItemKind filled in as core/BookKind.cpp fills the books'. Say
 //     what it can do by its fields: renewable, charged, stock counts (totalColumn and
 //     stockColumn) or one status per copy, a picture kept as bytes (pictureColumn) or as a
-//     file (pictureFileColumn), contents (hasContents), reader-type rules (rules). A view it
-//     does not declare (no title) is a window it does not have.
+//     file (pictureFileColumn), contents (contentsTable, issueColumn), reader-type rules (rules). A
+//     view it does not declare (no title) is a window it does not have.
 //  3. Register it once at start-up, before the windows are wired: ItemKind::add(kind). The
 //     catalogue window and editor, the desks, history lists, withdrawal, overdue list,
 //     ranking, statistics, labels, today's counts and `cangshu-admin --kind <name>` then
@@ -129,6 +129,10 @@ struct ItemKind {
     // in step with the item table; empty: the kind is searched without one.
     QString searchTable;
     QString enteredColumn = QStringLiteral("入库时间"); // the accession date
+    QString publishedColumn; // 出版日期: when it was published, as typed
+    QString holdingColumn;   // 馆藏地: the library or branch holding it, before the shelf
+    QString issueColumn;     // 期刊刊次: the issue, which ties a periodical to its contents
+    QString contentsTable;   // 期刊目录: the articles of an issue, by title and issue
 
     // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the
     // shelf; otherwise a row is a title and the two counts tell.
@@ -137,18 +141,18 @@ struct ItemKind {
     QString stockColumn;  // 馆内剩余: copies on the shelf
 
     // Circulation and withdrawal.
-    QString loanTable;        // 书籍借阅清单
-    QString historyTable;     // 书籍归还清单
-    QString indexColumn;      // 书籍索引: the item's key in both
-    QString reservationTable; // 读者预定, keyed by indexColumn
-    QString withdrawalTable;  // 书籍注销
+    QString loanTable;          // 书籍借阅清单
+    QString historyTable;       // 书籍归还清单
+    QString indexColumn;        // 书籍索引: the item's key in both
+    QString reservationTable;   // 读者预定, keyed by indexColumn
+    QString returnRequestTable; // 申请归还: readers asking to return, keyed by indexColumn
+    QString withdrawalTable;    // 书籍注销
     ReaderRuleColumns rules;
     bool renewable = true; // the loan table has 允许续借 and 已经续借
     bool charged = true;   // the history table has 租金金额, 超期天数 and 罚款金额
     // The operator's kind columns (系统信息's 种类, "书籍名称,出版社名,...") are columns of
     // this kind's table: its titles are counted by them.
     bool titleKinds = false;
-    bool hasContents = false; // articles of an issue are kept (期刊目录)
 
     std::optional<NumberKind> numbering; // the counter of 系统信息 that issues numbers
     ClassScheme classScheme;
@@ -161,6 +165,7 @@ struct ItemKind {
         QString noun;        // 书籍
         QString numberLabel; // "书籍编号："
         QString layoutName;  // saved grid layout of the management window
+        QString readers;     // 图书: its name in the readers' web catalogue (else noun)
     } captions;
 
     // The system's messages for this kind.
@@ -235,6 +240,9 @@ struct ItemKind {
     // Registers a further kind, for the rest of the run; its reference stays valid. A kind of
     // a name already taken replaces nothing and is refused (null).
     static const ItemKind* add(ItemKind kind);
+    // The kinds whose copies stand on the shelves (all but records prepared ahead), in the
+    // order of all(): what the readers' catalogue shows.
+    static QList<const ItemKind*> catalogued();
 };
 
 } // namespace cangshu

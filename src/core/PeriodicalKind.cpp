@@ -107,12 +107,13 @@ void declareTables(ItemKind& k) {
     // The periodical loan count and period carry 杂志 in their names.
     k.rules = {u"杂志借出册数"_s, u"杂志借出天数"_s, u"期刊续借次数"_s,
                u"期刊续借天数"_s, u"期刊每日租金"_s, u"期刊超期罚款"_s};
-    k.hasContents = true;
+    k.issueColumn = u"期刊刊次"_s;
+    k.contentsTable = u"期刊目录"_s;
     k.numbering = NumberKind::Periodical;
     k.classScheme = ClassScheme::books();
     k.pictureFileColumn = u"图片"_s;
     k.pictureFolder = u"bookpic"_s;
-    k.captions = {u"期刊"_s, u"期刊编号："_s, u"qk"_s};
+    k.captions = {u"期刊"_s, u"期刊编号："_s, u"qk"_s, u"期刊"_s};
 }
 
 void declareMessages(ItemKind& k) {

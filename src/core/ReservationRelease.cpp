@@ -43,6 +43,11 @@ bool releaseReservation(Database& db, qint64 key) {
                    QStringLiteral("o.[ID]<>? and (%1)").arg(kLive), {key, db.today()}) > 0;
 }
 
+bool releaseReaderReservation(Database& db, qint64 key, const QString& readerNumber) {
+    return release(db, QStringLiteral("[ID]=? and [读者编号]=?"), {key, readerNumber},
+                   QStringLiteral("o.[ID]<>? and (%1)").arg(kLive), {key, db.today()}) > 0;
+}
+
 int releaseAllReservations(Database& db) {
     return release(db, QStringLiteral("1=1"), {}, {}, {});
 }

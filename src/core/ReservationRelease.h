@@ -14,6 +14,8 @@ namespace cangshu {
 int expireReservations(Database& db);
 // One reservation by its key; false when it is gone already.
 bool releaseReservation(Database& db, qint64 key);
+// One reservation by its key, only while it is that reader's; false otherwise.
+bool releaseReaderReservation(Database& db, qint64 key, const QString& readerNumber);
 // All of them; returns how many were removed.
 int releaseAllReservations(Database& db);
 

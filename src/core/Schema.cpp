@@ -455,6 +455,13 @@ QList<TableDef> buildTables() {
                text(u"操作员"_s, 50)},
               {index({u"清点ID"_s, u"工作站"_s, u"ID"_s}), index({u"清点ID"_s, u"结果"_s}),
                index({u"清点ID"_s, u"批次"_s})}));
+    // Tables of our own.
+    // The readers' passwords of the web catalogue, hashed as the operators' are; a table of
+    // its own, because other programs read 读者资料.
+    t << upgradedTable(table(
+        u"读者网上密码"_s,
+        {key(u"ID"_s), text(u"读者编号"_s, 50), text(u"密码"_s, 255), dateTime(u"设置时间"_s)},
+        {uniqueIndex({u"读者编号"_s})}));
     return t;
 }
 

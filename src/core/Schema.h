@@ -8,6 +8,9 @@
 
 namespace cangshu {
 
+// Tables of our own that more than the schema names.
+inline const QString kReaderPasswordTable = QStringLiteral("读者网上密码");
+
 // The library database's schema as data: one definition, turned into each engine's DDL.
 
 enum class ColumnType { Key, Text, Memo, Integer, Money, Number, Date, DateTime, YesNo, Image };

@@ -4,6 +4,8 @@
 #include "ItemKind.h"
 #include "OperatorSqlDetail.h"
 #include "PostgresNative.h"
+#include "Schema.h"
+#include "SearchIndex.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -143,6 +145,47 @@ bool grantApplicationRole(const Database& db, const QString& role, const QString
     return created;
 }
 
+bool grantWebRole(const Database& db, const QString& role) {
+    const bool created = createLoginRole(db, role);
+    const QString who = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
+    const auto table = [&](const QString& name) {
+        return schema + u'.' + quotedIdentifier(db.dialect().storedName(name));
+    };
+    QStringList grants{
+        u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quotedIdentifier(currentDatabase(db)), who),
+        u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, who)};
+    QStringList read{u"读者资料"_s, u"读者类型"_s, u"系统信息"_s, u"参数设置"_s,
+                     kReaderPasswordTable};
+    for (const ItemKind* k : ItemKind::catalogued()) {
+        for (const QString& t : {k->itemTable, k->loanTable, k->historyTable, k->reservationTable,
+                                 k->returnRequestTable, k->contentsTable})
+            if (!t.isEmpty() && !read.contains(t))
+                read << t;
+        if (!k->reservationTable.isEmpty())
+            grants << u"GRANT INSERT, DELETE ON %1 TO %2"_s.arg(table(k->reservationTable), who)
+                   << u"GRANT UPDATE (%1) ON %2 TO %3"_s.arg(quotedIdentifier(k->statusColumn),
+                                                             table(k->itemTable), who);
+        if (!k->returnRequestTable.isEmpty())
+            grants << u"GRANT INSERT ON %1 TO %2"_s.arg(table(k->returnRequestTable), who);
+        if (k->renewable && !k->desks.renewTitle.isEmpty())
+            grants << u"GRANT UPDATE (%1, %2, %3) ON %4 TO %5"_s.arg(
+                quotedIdentifier(u"借阅日期"_s), quotedIdentifier(u"应还日期"_s),
+                quotedIdentifier(u"已经续借"_s), table(k->loanTable), who);
+    }
+    // The catalogue's text index, which the search reads.
+    for (const QString& t : db.tables())
+        if (isSearchIndexTable(t) && !read.contains(t))
+            read << t;
+    for (const QString& t : std::as_const(read))
+        grants << u"GRANT SELECT ON %1 TO %2"_s.arg(table(t), who);
+    grants << u"GRANT UPDATE (%1, %2) ON %3 TO %4"_s.arg(quotedIdentifier(u"密码"_s),
+                                                         quotedIdentifier(u"设置时间"_s),
+                                                         table(kReaderPasswordTable), who);
+    for (const QString& grant : std::as_const(grants))
+        db.execute(grant);
+    return created;
+}
+
 std::optional<ServerLogin> storedServerLogin(const Database& db, const QString& purpose) {
     if (!db.hasTable(kServerLoginsTable))
         return std::nullopt;
@@ -186,6 +229,9 @@ QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword) {
          [applicationPassword](Database& db) {
              return grantApplicationRole(db, kApplicationRole, applicationPassword);
          }},
+        // The readers' web catalogue logs in as a role of its own, with only what it needs.
+        {u"web"_s, u"role %1 (the readers' web catalogue)"_s.arg(kWebRole),
+         [](Database& db) { return grantWebRole(db); }},
     };
 }
 

@@ -44,7 +44,7 @@ inline const QString kOperatorSqlPurpose = QStringLiteral("operator-sql");
 // The roles that `init --server` and `upgrade` set up on a server library, in order, so that
 // a further program with a role of its own is one more entry.
 struct ServerRoleSetUp {
-    QString key;         // "operator-sql", "application"
+    QString key;         // "operator-sql", "application", "web"
     QString description; // for the command's report
     // Sets the role up; true when it was created now.
     std::function<bool(Database&)> setUp;
@@ -57,5 +57,13 @@ bool maySetUpServerRoles(const Database& db);
 
 // A random password of letters and digits, from the system's secure source.
 QString randomPassword();
+
+// The PostgreSQL role of the readers' web catalogue (cangshu-web), with only what it needs:
+// reading the catalogue, the readers with their loans, returns, reservations and return
+// requests, the reader types and the settings it applies; adding and removing reservations
+// and the reserved copy's 在馆状态; adding return requests; a renewal's dates and count; the
+// readers' web passwords. Nothing of the operators (管理员, userlogin), nothing else written.
+inline const QString kWebRole = QStringLiteral("cangshu_web");
+bool grantWebRole(const Database& db, const QString& role = kWebRole);
 
 } // namespace cangshu

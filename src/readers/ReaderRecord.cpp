@@ -83,9 +83,9 @@ struct Reference {
     const char16_t* column;
 };
 const Reference readerTables[] = {
-    {u"读者预定", u"读者编号"},   {u"申请归还", u"读者编号"}, {u"丢失罚款", u"读者编号"},
-    {u"读者充押金", u"读者编号"}, {u"我的收藏", u"读者编号"}, {u"我的借书车", u"读者编号"},
-    {u"我的评论", u"读者编号"},
+    {u"读者预定", u"读者编号"},   {u"申请归还", u"读者编号"},     {u"丢失罚款", u"读者编号"},
+    {u"读者充押金", u"读者编号"}, {u"我的收藏", u"读者编号"},     {u"我的借书车", u"读者编号"},
+    {u"我的评论", u"读者编号"},   {u"读者网上密码", u"读者编号"},
 };
 
 // Every kind's loans and returns (by 读者索引), then the readers' own tables.

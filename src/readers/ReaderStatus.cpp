@@ -1,4 +1,5 @@
 #include "ReaderStatus.h"
+#include "ReaderPasswords.h"
 
 #include "core/ItemKind.h"
 #include "core/RowWrite.h"
@@ -64,6 +65,7 @@ Outcome applyStatusOperation(Database& db, StatusOperation operation, const QStr
         const QString refusal = openLoansRefusal(db, number);
         if (!refusal.isEmpty())
             return Outcome::refused(refusal, focus::reader);
+        forgetReaderPassword(db, number);
         changed = db.execute(QStringLiteral("delete from [读者资料] where [读者编号]=?"), {number});
         success = QStringLiteral("读者退卡成功！");
         break;
@@ -82,6 +84,7 @@ Outcome deleteReader(Database& db, const QString& number) {
     const QString refusal = openLoansRefusal(db, number);
     if (!refusal.isEmpty())
         return Outcome::refused(refusal);
+    forgetReaderPassword(db, number);
     if (db.execute(QStringLiteral("delete from [读者资料] where [读者编号]=?"), {number}) == 0)
         return Outcome::refused(notFound);
     tx.commit();
@@ -100,6 +103,7 @@ Outcome deleteMarkedReaders(Database& db) {
             return Outcome::refused(
                 QStringLiteral("%1（%2）：%3").arg(number, r.value(1).toString(), refusal));
     }
+    forgetReaderPasswords(db, QStringLiteral("[选中]=TRUE"));
     db.execute(QStringLiteral("delete from [读者资料] where [选中]=TRUE"));
     tx.commit();
     return Outcome::done();

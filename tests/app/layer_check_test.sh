@@ -12,7 +12,7 @@ status=0
 while read -r from header expected; do
     rm -rf "$tree"/*
     for dir in core listtools report report/ui widgets shell shell/ui readers readers/ui circulation \
-        catalogue catalogue/ui queries queries/ui app; do
+        catalogue catalogue/ui queries queries/ui web app; do
         mkdir -p "$tree/$dir"
         printf 'add_library(cangshu_x)\n' >"$tree/$dir/CMakeLists.txt"
     done
@@ -39,5 +39,8 @@ catalogue/ui/A.cpp queries/B.h 0
 catalogue/ui/A.cpp report/ui/B.h 0
 readers/ui/A.cpp shell/ui/B.h 1
 app/A.cpp queries/ui/B.h 0
+web/A.cpp circulation/B.h 0
+web/A.cpp catalogue/ui/B.h 1
+web/A.cpp widgets/B.h 1
 CASES
 exit $status

@@ -3,6 +3,7 @@
 #include "circulation/FineStatistics.h"
 #include "circulation/Fines.h"
 #include "circulation/LendingDesk.h"
+#include "circulation/ReaderRequests.h"
 #include "circulation/RenewalDesk.h"
 #include "circulation/ReturnDesk.h"
 #include "core/RowWrite.h"
@@ -13,6 +14,7 @@
 #include "support/TestDatabase.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace cangshu;
@@ -356,3 +358,130 @@ TEST_P(RaceTest, DepositsAtTwoDesksAddUpExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, RaceTest, ::testing::ValuesIn(engines()), engineName);
+
+// Readers' own requests (the web catalogue's) against each other and against the desks: each
+// side runs on its own connection and thread, released together, many rounds.
+class ReaderRequestRaceTest : public RaceTest {
+protected:
+    void SetUp() override {
+        RaceTest::SetUp();
+        for (const char* r : {"R1", "R2"}) // signed-in readers have an account row
+            m_db->execute(QStringLiteral("insert into [读者网上密码] ([读者编号], [密码]) "
+                                         "values (?, 'x')"),
+                          {QString::fromLatin1(r)});
+    }
+    // Runs both on their own connections at once; each returns whether it went through.
+    std::pair<bool, bool> race(const std::function<bool(Database&)>& a,
+                               const std::function<bool(Database&)>& b) {
+        std::atomic<int> ready{0};
+        std::atomic<int> errors{0};
+        bool okA = false, okB = false;
+        auto run = [&](const std::function<bool(Database&)>& work, bool* ok) {
+            try {
+                auto db = open();
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                *ok = work(*db);
+            } catch (const DatabaseError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                ++errors;
+            }
+        };
+        std::thread ta(run, a, &okA), tb(run, b, &okB);
+        ta.join();
+        tb.join();
+        EXPECT_EQ(errors.load(), 0);
+        return {okA, okB};
+    }
+    static DeskSettings settingsOf(Database& db) { return loadDeskSettings(db, {}); }
+};
+
+TEST_P(ReaderRequestRaceTest, TwoReadersReservingTheLastCopy) {
+    constexpr int rounds = 12;
+    for (int i = 0; i < rounds; ++i) {
+        const qint64 id = addBook(QStringLiteral("L%1").arg(i));
+        auto reserveFor = [id](const QString& reader) {
+            return [id, reader](Database& db) {
+                return reserveCopy(db, ItemKind::books(), settingsOf(db), reader, id).ok;
+            };
+        };
+        const auto [a, b] =
+            race(reserveFor(QStringLiteral("R1")), reserveFor(QStringLiteral("R2")));
+        EXPECT_NE(a, b) << "round " << i;
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from [读者预定] where [书籍索引]=%1").arg(id)),
+            1);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料] where [在馆状态]='已被预定'")),
+              rounds);
+}
+
+TEST_P(ReaderRequestRaceTest, AReservationAgainstADeskLendingTheSameCopy) {
+    constexpr int rounds = 12;
+    int reserved = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const QString number = QStringLiteral("D%1").arg(i);
+        const qint64 id = addBook(number);
+        const auto [web, desk] = race(
+            [id](Database& db) {
+                return reserveCopy(db, ItemKind::books(), settingsOf(db), QStringLiteral("R1"), id)
+                    .ok;
+            },
+            [this, number](Database& db) {
+                LendingDesk d = this->desk(db);
+                return d.identifyReader(QStringLiteral("R2")).ok &&
+                       d.addItem(ItemSearch::ByNumber, number).outcome.ok && d.commit().ok;
+            });
+        EXPECT_NE(web, desk) << "round " << i;
+        const QString state =
+            text(QStringLiteral("select [在馆状态] from [书籍资料] where [ID]=%1").arg(id));
+        const int reservations =
+            count(QStringLiteral("select count(*) from [读者预定] where [书籍索引]=%1").arg(id));
+        const int loans = count(
+            QStringLiteral("select count(*) from [书籍借阅清单] where [书籍索引]=%1").arg(id));
+        if (web) {
+            ++reserved;
+            EXPECT_EQ(state, QStringLiteral("已被预定"));
+            EXPECT_EQ(reservations, 1);
+            EXPECT_EQ(loans, 0);
+        } else {
+            EXPECT_EQ(state, QStringLiteral("借出"));
+            EXPECT_EQ(reservations, 0);
+            EXPECT_EQ(loans, 1);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [读者预定]")), reserved);
+}
+
+TEST_P(ReaderRequestRaceTest, AnOnlineRenewalAgainstAReturnAtTheDesk) {
+    constexpr int rounds = 12;
+    for (int i = 0; i < rounds; ++i) {
+        const QString number = QStringLiteral("N%1").arg(i);
+        addBook(number);
+        lend(*m_db, QStringLiteral("R1"), number);
+        const qint64 loan =
+            m_db->scalar(QStringLiteral("select max([序号]) from [书籍借阅清单]")).toLongLong();
+        const auto [renewed, returned] = race(
+            [loan](Database& db) {
+                return renewLoan(db, ItemKind::books(), settingsOf(db), QStringLiteral("R1"), loan)
+                    .ok;
+            },
+            [](Database& db) {
+                ReturnDesk d(db, ItemKind::books(), settingsOf(db));
+                return d.identifyReader(QStringLiteral("R1")).ok && d.commit().ok;
+            });
+        // The desk always takes the book back, once; a renewal that came too late says so
+        // and changes nothing.
+        EXPECT_TRUE(returned) << "round " << i;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 0);
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from [书籍归还清单] where [书籍索引]=(select "
+                                 "[ID] from [书籍资料] where [书籍编号]='%1')")
+                      .arg(number)),
+            1);
+        (void)renewed;
+    }
+}
+
+CANGSHU_ENGINES(ReaderRequestRaceTest);

@@ -3,9 +3,11 @@
 #include "ModalAnswers.h"
 #include "core/Config.h"
 #include "readers/CardDevices.h"
+#include "readers/ReaderPasswords.h"
 #include "readers/ui/CameraWindow.h"
 #include "readers/ui/CardReaderAtLogin.h"
 #include "readers/ui/ReaderEditor.h"
+#include "readers/ui/ReaderPasswordDialog.h"
 #include "readers/ui/ReaderStatusWindow.h"
 #include "readers/ui/ReaderTypesWindow.h"
 #include "readers/ui/ReaderWindow.h"
@@ -123,6 +125,43 @@ TEST_P(ReaderWindowsTest, EditorRegistersAReaderFromTheKeyboard) {
     EXPECT_EQ(duplicate.texts, QStringList{QStringLiteral("读者编号已经存在！请重新输入！")});
     EXPECT_EQ(duplicate.titles, QStringList{QStringLiteral("警告")});
     EXPECT_EQ(count(QStringLiteral("select count(*) from [读者资料]")), 1);
+}
+
+// "设置网上密码": typed twice, at least six characters, for a stored reader only.
+TEST_P(ReaderWindowsTest, EditorSetsAndClearsTheWebPassword) {
+    addReader(QStringLiteral("R1"));
+    ReaderEditor editor(m_context);
+    editor.startNew();
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        editor.setWebPassword();
+        EXPECT_EQ(answers.texts, QStringList{QStringLiteral("请先保存读者信息！")});
+    }
+    ASSERT_TRUE(editor.startEdit(QStringLiteral("R1")));
+    ReaderPasswordDialog dialog(db(), QStringLiteral("R1"), QStringLiteral("读者R1"), &editor);
+    EXPECT_EQ(dialog.passwordField()->echoMode(), QLineEdit::Password);
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok).button(QMessageBox::Ok).button(QMessageBox::Ok);
+        dialog.passwordField()->setText(QStringLiteral("secret-1"));
+        dialog.repeatField()->setText(QStringLiteral("secret-2"));
+        EXPECT_FALSE(dialog.store());
+        dialog.repeatField()->setText(QStringLiteral("12345"));
+        dialog.passwordField()->setText(QStringLiteral("12345"));
+        EXPECT_FALSE(dialog.store());
+        dialog.passwordField()->setText(QStringLiteral("secret-1"));
+        dialog.repeatField()->setText(QStringLiteral("secret-1"));
+        EXPECT_TRUE(dialog.store());
+        EXPECT_EQ(answers.texts, (QStringList{QStringLiteral("两次输入的密码不一致！"),
+                                              QStringLiteral("网上密码至少需要6位！"),
+                                              QStringLiteral("网上密码设置成功！")}));
+        EXPECT_TRUE(checkReaderPassword(db(), QStringLiteral("R1"), QStringLiteral("secret-1")));
+    }
+    ModalAnswers clearing;
+    clearing.button(QMessageBox::Yes).button(QMessageBox::Ok);
+    EXPECT_TRUE(dialog.clear());
+    EXPECT_FALSE(hasReaderPassword(db(), QStringLiteral("R1")));
 }
 
 TEST_P(ReaderWindowsTest, EditorTakesTheIdCardAndWritesTheIcCard) {

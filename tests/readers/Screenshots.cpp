@@ -9,6 +9,7 @@
 #include "readers/Photos.h"
 #include "readers/ui/CameraWindow.h"
 #include "readers/ui/ReaderEditor.h"
+#include "readers/ui/ReaderPasswordDialog.h"
 #include "readers/ui/ReaderStatusWindow.h"
 #include "readers/ui/ReaderTypesWindow.h"
 #include "readers/ui/ReaderWindow.h"
@@ -83,6 +84,11 @@ int main(int argc, char** argv) {
     if (!readers.isEmpty())
         editor.startEdit(readers[0].value(0).toString());
     test::saveScreenshot(&editor, out, QStringLiteral("reader-editor"));
+    if (!readers.isEmpty()) {
+        ReaderPasswordDialog password(*db, readers[0].value(0).toString(),
+                                      QStringLiteral("张伟"), &editor);
+        test::saveScreenshot(&password, out, QStringLiteral("reader-web-password"));
+    }
 
     ReaderTypesWindow types(*db);
     test::saveScreenshot(&types, out, QStringLiteral("reader-types"));

@@ -12,6 +12,7 @@ const QList<Command>& commands() {
         {"number", cmdNumber, "number book|periodical|reader [--advance]"},
         {"callno", cmdCallno, "callno CLASS"},
         {"reader", cmdReader, "reader lose|found|cancel|refund NUMBER"},
+        {"reader-password", cmdReaderPassword, "reader-password NUMBER (the password on stdin)"},
         {"lend", cmdLend, "lend [--kind book|periodical|av] --reader NUMBER ITEMNO..."},
         {"return", cmdReturn, "return [--kind book|periodical|av] --reader NUMBER [ITEMNO...]"},
         {"renew", cmdRenew, "renew [--kind book|periodical] --reader NUMBER ITEMNO..."},

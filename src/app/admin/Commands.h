@@ -34,6 +34,7 @@ int cmdBarcodes(AdminContext&, const QStringList&);
 int cmdBackup(AdminContext&, const QStringList&);
 int cmdRestore(AdminContext&, const QStringList&);
 int cmdReader(AdminContext&, const QStringList&);
+int cmdReaderPassword(AdminContext&, const QStringList&);
 int cmdLend(AdminContext&, const QStringList&);
 int cmdReturn(AdminContext&, const QStringList&);
 int cmdRenew(AdminContext&, const QStringList&);

@@ -1,7 +1,11 @@
-// The reader status operations: reader lose|found|cancel|refund NUMBER.
+// The reader status operations (reader lose|found|cancel|refund NUMBER) and the readers'
+// web passwords (reader-password NUMBER).
 #include "Commands.h"
 
+#include "readers/ReaderPasswords.h"
 #include "readers/ReaderStatus.h"
+
+#include <QTextStream>
 
 namespace cangshu::admin {
 
@@ -40,6 +44,22 @@ int cmdReader(AdminContext& ctx, const QStringList& args) {
         text += QStringLiteral("\n退还押金：%1").arg(deposit.toString());
     }
     ctx.print(json, text);
+    return Done;
+}
+
+int cmdReaderPassword(AdminContext& ctx, const QStringList& args) {
+    const QStringList rest = ArgReader(args).positional();
+    if (rest.size() != 1)
+        throw CommandError{Usage, QStringLiteral("usage: reader-password NUMBER (the password on "
+                                                 "standard input)")};
+    // One line; its line end is not part of the password.
+    QTextStream in(stdin);
+    QString password = in.readLine(4096);
+    if (password.endsWith(u'\r'))
+        password.chop(1);
+    const Outcome done = setReaderPassword(ctx.library(), rest[0], password);
+    if (!done.ok)
+        throw CommandError{Refused, done.message};
     return Done;
 }
 

@@ -1,4 +1,5 @@
 #include "ReaderEditor.h"
+#include "ReaderPasswordDialog.h"
 
 #include "CameraWindow.h"
 #include "ReaderTypesWindow.h"
@@ -155,8 +156,10 @@ void ReaderEditor::buildUi() {
     QPushButton* save = makeButton(QStringLiteral("保存信息(&S)"));
     QPushButton* cancel = makeButton(QStringLiteral("取消退出(&C)"));
     QPushButton* widths = makeButton(QStringLiteral("设置编号宽度"));
+    QPushButton* webPassword = makeButton(QStringLiteral("设置网上密码"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(widths);
+    bottom->addWidget(webPassword);
     bottom->addStretch();
     bottom->addWidget(save);
     bottom->addWidget(cancel);
@@ -192,6 +195,7 @@ void ReaderEditor::buildUi() {
     connect(save, &QPushButton::clicked, this, &ReaderEditor::save);
     connect(cancel, &QPushButton::clicked, this, &ReaderEditor::reject);
     connect(widths, &QPushButton::clicked, this, &ReaderEditor::openNumberSettings);
+    connect(webPassword, &QPushButton::clicked, this, &ReaderEditor::setWebPassword);
 
     // Up and Down walk the fields in the form's order.
     const QStringList chain{
@@ -504,6 +508,16 @@ bool ReaderEditor::writeCard() {
 
 void ReaderEditor::openNumberSettings() {
     openWindow(QStringLiteral("NumberSettings"), {}, this);
+}
+
+void ReaderEditor::setWebPassword() {
+    // Only a stored reader has an account to give a password to.
+    if (m_new) {
+        showNotice(this, QStringLiteral("请先保存读者信息！"));
+        return;
+    }
+    ReaderPasswordDialog dialog(*m_context.db, m_loaded.number, m_loaded.name, this);
+    dialog.exec();
 }
 
 void ReaderEditor::reject() {

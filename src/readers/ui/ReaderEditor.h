@@ -65,6 +65,8 @@ public:
     bool readCard();
     bool writeCard();
     void openNumberSettings();
+    // "设置网上密码": the stored reader's password of the web catalogue.
+    void setWebPassword();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
