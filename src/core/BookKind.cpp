@@ -121,7 +121,6 @@ void declareTables(ItemKind& k) {
     k.sequenceColumn = u"种次号"_s;
     k.callNumberColumn = u"索书号"_s;
     k.publishedColumn = u"出版日期"_s;
-    k.holdingColumn = u"馆藏地"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"藏书总量"_s;
     k.stockColumn = u"馆内剩余"_s;

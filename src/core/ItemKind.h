@@ -119,7 +119,7 @@ struct ItemKind {
     QString priceColumn;      // 书籍价格
     QString publisherColumn;  // 出版社名
     QString locationColumn;   // 存放位置
-    QString holdingColumn;    // 馆藏地: the holding location
+    QString holdingColumn;    // 馆藏地: the library or branch holding it, before the shelf
     QString secrecyColumn;    // 密级
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
@@ -130,7 +130,6 @@ struct ItemKind {
     QString searchTable;
     QString enteredColumn = QStringLiteral("入库时间"); // the accession date
     QString publishedColumn; // 出版日期: when it was published, as typed
-    QString holdingColumn;   // 馆藏地: the library or branch holding it, before the shelf
     QString issueColumn;     // 期刊刊次: the issue, which ties a periodical to its contents
     QString contentsTable;   // 期刊目录: the articles of an issue, by title and issue
 
