@@ -2,7 +2,6 @@
 #include "LibraryFixture.h"
 #include "ModalAnswers.h"
 #include "core/Config.h"
-#include "readers/CardDevices.h"
 #include "readers/ui/CameraWindow.h"
 #include "readers/ui/CardReaderAtLogin.h"
 #include "readers/ui/ReaderEditor.h"
@@ -14,6 +13,7 @@
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/ConditionBuilder.h"
 #include "widgets/DataGrid.h"
+#include "workstation/CardDevices.h"
 
 #include <QCameraDevice>
 #include <QComboBox>
