@@ -19,9 +19,9 @@
 #include "labels/ui/LabelPrintWindow.h"
 #include "queries/CirculationHistory.h"
 #include "queries/Statistics.h"
+#include "queries/TodayData.h"
 #include "queries/ui/FindWindow.h"
 #include "readers/ReaderStatus.h"
-#include "shell/TodayData.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
 
