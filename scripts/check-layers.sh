@@ -11,13 +11,14 @@
 #   <subsystem>/ui/   the above, widgets, report/ui and its own logic and windows; another
 #                     subsystem's window is opened by its key (widgets/WindowOpener.h)
 #                     (catalogue/ui may use lookup/ui's choosers)
+#   web               core, listtools, the report engine, the subsystems' logic (never a window)
 #   app               anything
 # Usage: check-layers.sh [SRC_DIR] (default: the src/ of this checkout)
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../src}"
 
 # Lowest first: a subsystem uses only the logic of those before it.
-subsystems="bibliography readers marc lookup labels catalogue circulation queries shell"
+subsystems="bibliography readers marc lookup labels catalogue circulation stocktake queries shell"
 
 # The place of a subsystem in the order (1 = lowest), or nothing.
 rank() {
@@ -39,6 +40,7 @@ allowed() {
     report | report/ui) [[ $to == report ]] ;;
     widgets) [[ $to == listtools || $to == report || $to == report/ui ]] ;;
     app) return 0 ;;
+    web) [[ $to == listtools || $to == report || -n $(rank "$to") ]] ;;
     */ui)
         [[ -n $(rank "$base") ]] || return 1
         # The book editor picks among found records with the lookup's choosers (dialogs
@@ -79,7 +81,7 @@ done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' . | sed 's#^\.
 # A folder of src/ that the order does not name has no place in it.
 for dir in */; do
     dir=${dir%/}
-    case $dir in core | listtools | report | workstation | widgets | app) continue ;; esac
+    case $dir in core | listtools | report | workstation | widgets | web | app) continue ;; esac
     if [[ -z $(rank "$dir") ]]; then
         echo "layer check: src/$dir is not in the order of the subsystems" >&2
         failed=1
