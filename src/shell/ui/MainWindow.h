@@ -1,4 +1,5 @@
 #pragma once
+#include "shell/Commands.h"
 #include "shell/Maintenance.h"
 #include "workstation/ShellContext.h"
 #include "workstation/WindowFactories.h"
