@@ -71,7 +71,7 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
     const QList<ColumnMatch> matches = matchColumns(tableColumns, sheet.rows.first());
     if (matches.isEmpty()) {
         // Every row would be an empty record.
-        out.message = kImportErrorMessage;
+        out.refuse(kImportErrorMessage, Reason::BadFile);
         out.detail = kImportNoColumnMatched;
         return out;
     }
