@@ -1,6 +1,7 @@
 #include "BenchHome.h"
 
 #include "core/Config.h"
+#include "core/DerivedTables.h"
 #include "core/Generate.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
@@ -27,13 +28,15 @@ void addMissingIndexes(const Database& db) {
 
 namespace {
 
-// A library made before an index joined the schema gets it, so that runs measure the
-// current schema; an index that is there costs nothing.
+// A library made before an index (or a table derived from the catalogue) joined the schema
+// gets it, so that runs measure the current schema; what is there costs little.
 void addMissingIndexes(const Home& home) {
     QString error;
     auto db = Database::openSqlite(home.databaseFile(), false, &error);
-    if (db)
+    if (db) {
         bench::addMissingIndexes(*db);
+        ensureDerivedTables(*db);
+    }
 }
 
 // The sizes in a name, "b100-r20-l15-h500", with "-p…-a…" where there are periodicals or
@@ -125,6 +128,9 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
         }
     } else {
         addMissingIndexes(*db);
+        // What an upgrade fills anew, autovacuum would soon visit on a library in use.
+        if (!ensureDerivedTables(*db).isEmpty())
+            db->execute(QStringLiteral("VACUUM ANALYZE"));
     }
     return db;
 }

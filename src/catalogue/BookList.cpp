@@ -1,6 +1,7 @@
 #include "BookList.h"
 
 #include "bibliography/CatalogueLookups.h"
+#include "core/CatalogueTotals.h"
 #include "core/Invariant.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
@@ -79,9 +80,15 @@ int BookPager::effectiveSize() const {
 }
 
 void BookPager::reset(const ListCondition& condition, int pageSize, const QStringList& order) {
-    const ListQuery count =
-        ListQuery::table(m_kind.itemTable, QStringLiteral("count(*)")).narrowedTo(condition);
-    const qint64 total = firstValue(m_db, count.sql(), count.params()).toLongLong();
+    // The whole catalogue's count is kept as it changes; a condition's is counted.
+    const std::optional<CatalogueTotals> kept =
+        condition.isEmpty() ? catalogueTotals(m_db, m_kind) : std::nullopt;
+    qint64 total = kept ? kept->rows : 0;
+    if (!kept) {
+        const ListQuery count =
+            ListQuery::table(m_kind.itemTable, QStringLiteral("count(*)")).narrowedTo(condition);
+        total = firstValue(m_db, count.sql(), count.params()).toLongLong();
+    }
     m_condition = condition;
     m_order = order;
     m_pageSize = pageSize;
@@ -234,31 +241,11 @@ SqlWithParams copyCountersSql(const Database& db, const ListCondition& condition
 
 } // namespace
 
-BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
-                          const QString& kindCondition, const ItemKind& t) {
-    BookCounters c;
-    const SqlWithParams counts = copyCountersSql(db, condition, t);
-    QSqlQuery found = runOperatorSql(db, counts.sql, counts.params);
-    const std::optional<QSqlRecord> r =
-        found.next() ? std::optional<QSqlRecord>(found.record()) : std::nullopt;
-    auto number = [&](int i) -> std::optional<qint64> {
-        if (!r || r->isNull(i))
-            return std::nullopt;
-        return qint64(std::llround(r->value(i).toDouble()));
-    };
-    c.rows = number(0).value_or(0);
-    c.holdings = number(1);
-    c.totalValue = r ? Money::fromVariant(r->value(2)) : Money();
-    if (oneToOne) {
-        c.remaining = number(3).value_or(0);
-        c.lent = number(4).value_or(0);
-    } else {
-        c.lent = number(5);
-        c.remaining = number(6);
-    }
-    // 书籍种类 counts titles by the operator's kind columns, which are only some kinds' columns.
-    if (!t.titleKinds)
-        return c;
+namespace {
+
+// 书籍种类: the groups the kind columns make of the rows.
+qint64 countKinds(const Database& db, const ListCondition& condition, const QStringList& columns,
+                  const ItemKind& t) {
     // Under a condition SQLite would otherwise walk the whole kind index for its order and
     // fetch every row to test the condition; "+" keeps the order out of it, so the rows met
     // come from a scan or range (of a covering index where one serves) and only they are
@@ -266,15 +253,66 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     const QString groupTerm =
         condition.isEmpty() || db.isPostgres() ? QStringLiteral("[%1]") : QStringLiteral("+[%1]");
     QStringList grouped;
-    for (const QString& col : kindColumns(db, kindCondition))
+    for (const QString& col : columns)
         grouped << groupTerm.arg(col);
     const ListQuery kinds =
         ListQuery::table(t.itemTable, QStringLiteral("1 as [k]")).narrowedTo(condition);
-    c.kinds = firstValue(db,
-                         QStringLiteral("select count(*) from (%1 group by %2) [kinds]")
-                             .arg(kinds.sql(), grouped.join(u',')),
-                         kinds.params())
-                  .toLongLong();
+    return firstValue(db,
+                      QStringLiteral("select count(*) from (%1 group by %2) [kinds]")
+                          .arg(kinds.sql(), grouped.join(u',')),
+                      kinds.params())
+        .toLongLong();
+}
+
+} // namespace
+
+BookCounters bookCounters(const Database& db, const ListCondition& condition, bool oneToOne,
+                          const QString& kindCondition, const ItemKind& t) {
+    BookCounters c;
+    // The whole catalogue's counters are kept as it changes; a condition's are summed.
+    if (const std::optional<CatalogueTotals> kept =
+            condition.isEmpty() ? catalogueTotals(db, t) : std::nullopt) {
+        c.rows = kept->rows;
+        if (c.rows > 0) { // sums over no rows read as nothing
+            c.holdings = kept->holdings;
+            c.totalValue = kept->value;
+        }
+        if (oneToOne) {
+            c.remaining = kept->onShelf;
+            c.lent = kept->lent;
+        } else if (c.rows > 0) {
+            c.lent = kept->lentCopies;
+            c.remaining = kept->remaining;
+        }
+    } else {
+        const SqlWithParams counts = copyCountersSql(db, condition, t);
+        QSqlQuery found = runOperatorSql(db, counts.sql, counts.params);
+        const std::optional<QSqlRecord> r =
+            found.next() ? std::optional<QSqlRecord>(found.record()) : std::nullopt;
+        auto number = [&](int i) -> std::optional<qint64> {
+            if (!r || r->isNull(i))
+                return std::nullopt;
+            return qint64(std::llround(r->value(i).toDouble()));
+        };
+        c.rows = number(0).value_or(0);
+        c.holdings = number(1);
+        c.totalValue = r ? Money::fromVariant(r->value(2)) : Money();
+        if (oneToOne) {
+            c.remaining = number(3).value_or(0);
+            c.lent = number(4).value_or(0);
+        } else {
+            c.lent = number(5);
+            c.remaining = number(6);
+        }
+    }
+    // 书籍种类 counts titles by the operator's kind columns, which are only some kinds' columns.
+    if (!t.titleKinds)
+        return c;
+    const QStringList columns = kindColumns(db, kindCondition);
+    c.kinds = condition.isEmpty()
+                  ? rememberedKindCount(db, t, columns,
+                                        [&] { return countKinds(db, condition, columns, t); })
+                  : countKinds(db, condition, columns, t);
     return c;
 }
 

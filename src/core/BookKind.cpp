@@ -116,6 +116,7 @@ void declareTables(ItemKind& k) {
     k.locationColumn = u"存放位置"_s;
     k.secrecyColumn = u"密级"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.searchTable = u"书籍检索"_s;
     k.sequenceColumn = u"种次号"_s;
     k.callNumberColumn = u"索书号"_s;
     k.statusColumn = u"在馆状态"_s;

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "PostgresNative.h"
+#include "SearchIndex.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -370,6 +371,10 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (m_done)
         return;
+    // What the catalogue's triggers queued is indexed by the transaction that queued it (on
+    // a failure nothing commits, and the destructor rolls back).
+    if (m_db.m_txDepth == 1 && !m_db.m_rollbackOnly)
+        indexQueuedChanges(m_db);
     m_done = true;
     if (--m_db.m_txDepth > 0)
         return;

@@ -123,6 +123,10 @@ struct ItemKind {
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
     QString callNumberColumn; // 索书号
+    // 书籍检索: the catalogue's text index (core/SearchIndex) over the title, author,
+    // publisher, class name, number, ISBN and class number columns above, a table of ours kept
+    // in step with the item table; empty: the kind is searched without one.
+    QString searchTable;
     QString enteredColumn = QStringLiteral("入库时间"); // the accession date
 
     // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the

@@ -96,7 +96,9 @@ bool Rules::functionAllowed(const QString& name) {
         u"make_date"_s,
         // types and SQL forms
         u"typeof"_s, u"cast"_s, u"row"_s, u"array"_s, u"exists"_s, u"any"_s, u"all"_s, u"overlay"_s,
-        u"normalize"_s, u"grouping"_s};
+        u"normalize"_s, u"grouping"_s,
+        // the catalogue's text index (a list searched through it runs on this path)
+        u"match"_s};
     return allowed.contains(name.toLower());
 }
 

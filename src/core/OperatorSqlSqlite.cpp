@@ -45,6 +45,12 @@ int authorize(void* data, int action, const char* a, const char* b, const char* 
         }
         return SQLITE_OK;
     }
+    case SQLITE_PRAGMA:
+        // The text index (FTS5) asks whether the file changed before it reads its parts.
+        if (qstrcmp(a, "data_version") == 0 && !b)
+            return SQLITE_OK;
+        g->refusal = notOneSelectMessage();
+        return SQLITE_DENY;
     case SQLITE_FUNCTION:
         if (Rules::functionAllowed(QString::fromUtf8(b)))
             return SQLITE_OK;

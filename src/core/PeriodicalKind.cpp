@@ -96,6 +96,7 @@ void declareTables(ItemKind& k) {
     k.publisherColumn = u"出版社名"_s;
     k.locationColumn = u"存放位置"_s;
     k.lendCountColumn = u"借出次数"_s;
+    k.searchTable = u"期刊检索"_s;
     k.statusColumn = u"在馆状态"_s;
     k.totalColumn = u"馆藏总量"_s;
     k.stockColumn = u"馆内剩余"_s;

@@ -1,4 +1,5 @@
 #include "Schema.h"
+#include "DerivedTables.h"
 
 namespace cangshu {
 
@@ -549,6 +550,8 @@ void createSchema(Database& db, SchemaVersion version) {
                 db.execute(createIndexSql(t, i));
         }
     }
+    if (version == SchemaVersion::Current)
+        ensureDerivedTables(db);
     tx.commit();
 }
 

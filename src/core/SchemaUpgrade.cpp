@@ -1,4 +1,5 @@
 #include "SchemaUpgrade.h"
+#include "DerivedTables.h"
 #include "Schema.h"
 #include "Seed.h"
 #include "ServerRole.h"
@@ -120,6 +121,7 @@ public:
         }
         ensureOwnTables();
         ensureIndexes();
+        ensureDerived();
         ensureServerRoles();
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);
@@ -242,6 +244,20 @@ private:
                 attempt(0, name, [&] { m_db.execute(createIndexSql(t, i)); });
             }
         }
+    }
+
+    // The tables derived from the catalogue (text index, counters): made and filled where
+    // missing, their triggers and functions replaced by the current ones.
+    void ensureDerived() {
+        QStringList made;
+        attempt(0, u"检索与合计"_s, [&] { made = ensureDerivedTables(m_db); });
+        if (m_report.items.last().outcome != UpgradeItem::Outcome::Applied)
+            return;
+        m_report.items.removeLast();
+        if (made.isEmpty())
+            record(0, u"检索与合计"_s, UpgradeItem::Outcome::AlreadyThere);
+        for (const QString& table : made)
+            record(0, table, UpgradeItem::Outcome::Applied);
     }
 
     // On a server, the roles of the workstations and of operator SQL, with their rights on

@@ -13,7 +13,7 @@ struct SearchOutcome : Outcome {
 // The quick search of a list window: the trimmed text in one column, as a substring when
 // fuzzy (letter case ignored) or as the whole value otherwise. The column must be one of
 // the table's own.
-SearchOutcome quickSearchCondition(const Database& db, const QString& table, const QString& column,
+SearchOutcome quickSearchCondition(Database& db, const QString& table, const QString& column,
                                    const QString& text, bool fuzzy);
 
 } // namespace cangshu

@@ -2,6 +2,7 @@
 #include "Maintenance.h"
 #include "PgTools.h"
 
+#include "core/DerivedTables.h"
 #include "core/PostgresCopy.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
@@ -276,6 +277,9 @@ QList<TableRestore> restorePlan(Database& db, const SchemaShape& shape) {
 
 // Empties the library's tables: at once where the connection may, else row by row.
 void emptyTables(Database& db, const QList<TableRestore>& plan) {
+    // The tables derived from the catalogue go first (no trigger keeps them in step meanwhile)
+    // and are made again from the restored rows, never taken from the backup.
+    dropDerivedTables(db);
     QStringList names;
     for (const TableRestore& t : plan)
         names << quotedIdentifier(t.live);
@@ -321,6 +325,7 @@ void finishRestore(Database& db, const QList<TableRestore>& plan) {
                        {t.live});
         }
     }
+    ensureDerivedTables(db);
 }
 
 Outcome restoreSqlite(Database& db, const QString& file, const SchemaShape& shape) {

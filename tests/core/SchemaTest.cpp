@@ -1,4 +1,5 @@
 #include "core/Schema.h"
+#include "core/DerivedTables.h"
 #include "support/TestDatabase.h"
 
 #include <map>
@@ -116,10 +117,17 @@ TEST_P(SchemaTest, HasEveryTableAndColumnOfTheSystemAndNoOthers) {
         for (const QString& c : words(columns))
             EXPECT_TRUE(db().hasColumn(table, c)) << table.toStdString() << "." << c.toStdString();
     }
+    // Besides them only the tables the system derives from the catalogue, its own.
     QStringList actual = db().tables();
+    QStringList derived;
+    for (const QString& t : std::as_const(actual))
+        if (isDerivedTable(t))
+            derived << t;
+    actual.removeIf(isDerivedTable);
     actual.sort();
     expectedTables.sort();
     EXPECT_EQ(actual, expectedTables);
+    EXPECT_TRUE(derived.contains(db().dialect().storedName(u"书籍检索"_s)));
 }
 
 TEST_P(SchemaTest, EveryTableHasAGeneratedKeyAndNewRowsGetTheirDefaults) {

@@ -1,5 +1,6 @@
 #include "shell/Maintenance.h"
 #include "ShellTables.h"
+#include "core/CatalogueSearch.h"
 #include "core/Schema.h"
 #include "support/TestDatabase.h"
 
@@ -245,8 +246,8 @@ TEST_P(MaintenanceTest, ABackupBringsDataOnlyNeverCode) {
         GetParam() == Engine::PostgreSQL
             ? QStringLiteral("select count(*) from pg_proc where proname in ('leave_trace', "
                              "'trace_check')")
-            : QStringLiteral("select count(*) from sqlite_master where type in ('trigger', "
-                             "'view')");
+            : QStringLiteral("select count(*) from sqlite_master where name in ('on_return', "
+                             "'借阅')");
     EXPECT_EQ(db().scalar(own).toInt(), 0);
 
     if (GetParam() == Engine::SQLite) {
@@ -286,6 +287,41 @@ TEST_P(MaintenanceTest, RestoresInOneSecondKeepEveryReplacedState) {
         QDir(folder).entryList({QStringLiteral("*-before-restore-*")}, QDir::Files, QDir::Name);
     EXPECT_EQ(kept.size(), 3) << kept.join(u' ').toStdString();
     EXPECT_EQ(count(QStringLiteral("管理员")), 1);
+}
+
+// The catalogue's text index is made again from the restored books, whatever the backup or the
+// database held of it.
+TEST_P(MaintenanceTest, RestoreMakesTheTextIndexAgainFromTheRestoredCatalogue) {
+    const auto found = [&](const QString& term) {
+        const SqlWithParams keys = catalogueSearchKeys(db(), ItemKind::books(), term);
+        QList<int> out;
+        for (const QSqlRecord& r : db().rows(keys.sql + QStringLiteral(" order by 1"), keys.params))
+            out << r.value(0).toInt();
+        return out;
+    };
+    db().execute(QStringLiteral("insert into [书籍资料] ([ID],[书籍名称],[标准ISBN]) values "
+                                "(1, '红楼梦', '978-7-02-000220-7')"));
+    const QString folder = test::temporaryFolder();
+    const BackupResult b = backupDatabase(db(), folder, day);
+    ASSERT_TRUE(b.ok) << b.message.toStdString();
+    if (GetParam() == Engine::SQLite) { // a backup whose index lost its rows
+        QString error;
+        auto file = Database::openSqlite(b.path, false, &error);
+        ASSERT_TRUE(file) << error.toStdString();
+        file->execute(QStringLiteral("delete from [书籍检索]"));
+    }
+    db().execute(QStringLiteral("update [书籍资料] set [书籍名称]='石头记' where [ID]=1"));
+    db().execute(QStringLiteral("insert into [书籍资料] ([ID],[书籍名称]) values (2, '西游记')"));
+
+    const Outcome r = restoreDatabase(db(), b.path, {});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(found(QStringLiteral("红楼")), QList<int>{1});
+    EXPECT_EQ(found(QStringLiteral("9787020")), QList<int>{1});
+    EXPECT_EQ(found(QStringLiteral("石头")), QList<int>{});
+    EXPECT_EQ(found(QStringLiteral("记")), QList<int>{});
+    // Writes after the restore are indexed as before.
+    db().execute(QStringLiteral("insert into [书籍资料] ([ID],[书籍名称]) values (3, '西游记')"));
+    EXPECT_EQ(found(QStringLiteral("游记")), QList<int>{3});
 }
 
 TEST_P(MaintenanceTest, ClearingReturnHistoryRemovesOnlyThePeriodOfTheChosenTable) {

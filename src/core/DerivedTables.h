@@ -1,0 +1,31 @@
+#pragma once
+#include "Database.h"
+
+#include <QStringList>
+
+namespace cangshu {
+
+// The tables this system derives from the catalogue and keeps in step by triggers: the text
+// index (SearchIndex.h) and the catalogue's counters (CatalogueTotals.h). They are ours, not
+// the library's: the schema's creation and its upgrade make them (and fill them from the item
+// tables), and a restore makes them again rather than taking them from a backup.
+
+// Makes what is missing, replaces triggers and functions with the current ones and fills what
+// is new or out of step. Returns the tables made or filled now.
+QStringList ensureDerivedTables(Database& db);
+// Fills every one afresh from the item tables (after other data was brought in).
+void rebuildDerivedTables(Database& db);
+void dropDerivedTables(Database& db);
+// Whether the table is one of them (or a part the engine made for one).
+bool isDerivedTable(const QString& table);
+
+// Drops a trigger of the item table if there is one and, on PostgreSQL, the function of the
+// same name that it ran.
+void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name);
+
+// PostgreSQL: gives the roles that may read the book table the right to read these tables and,
+// with write, those that may change it the right to change them, so that the workstations'
+// and the web's roles reach tables an upgrade made after their grants.
+void grantAsItemTables(const Database& db, const QStringList& tables, bool write);
+
+} // namespace cangshu

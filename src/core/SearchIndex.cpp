@@ -1,0 +1,506 @@
+#include "SearchIndex.h"
+#include "DerivedTables.h"
+#include "SearchIndexDetail.h"
+#include "SearchText.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+namespace cangshu {
+
+using namespace Qt::StringLiterals;
+
+namespace search_index {
+
+const QList<FieldSpec>& fields() {
+    static const QList<FieldSpec> list{
+        {IndexedField::Title, &ItemKind::titleColumn, u"题名"_s, u'A'},
+        {IndexedField::Author, &ItemKind::authorColumn, u"责任者"_s, u'B'},
+        {IndexedField::Publisher, &ItemKind::publisherColumn, u"出版者"_s, u'C'},
+        {IndexedField::ClassName, &ItemKind::categoryColumn, u"类名"_s, u'D'},
+        {IndexedField::Number, &ItemKind::numberColumn, u"编号"_s, u'n'},
+        {IndexedField::StandardNumber, &ItemKind::isbnColumn, u"标准号"_s, u'i'},
+        {IndexedField::ClassNumber, &ItemKind::classColumn, u"分类号"_s, u'c'},
+    };
+    return list;
+}
+
+const FieldSpec& spec(IndexedField field) {
+    for (const FieldSpec& f : fields())
+        if (f.field == field)
+            return f;
+    return fields().first();
+}
+
+QString queueTable() {
+    return u"检索队列"_s;
+}
+
+QString vectorColumn() {
+    return u"词"_s;
+}
+
+} // namespace search_index
+
+using namespace search_index;
+
+std::optional<IndexedField> indexedFieldOf(const ItemKind& kind, const QString& column) {
+    for (const FieldSpec& f : fields()) {
+        const QString& c = kind.*(f.column);
+        if (!c.isEmpty() && c.compare(column, Qt::CaseInsensitive) == 0)
+            return f.field;
+    }
+    return std::nullopt;
+}
+
+bool isCodeField(IndexedField field) {
+    return field == IndexedField::Number || field == IndexedField::StandardNumber ||
+           field == IndexedField::ClassNumber;
+}
+
+QList<const ItemKind*> indexedKinds() {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : ItemKind::all())
+        if (!k->searchTable.isEmpty())
+            out << k;
+    return out;
+}
+
+namespace {
+
+QString literal(QString text) {
+    return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
+}
+
+// The kind's column of the field in an expression ("NEW.[书籍名称]::text"), NULL when the kind
+// has none.
+QString columnOf(const ItemKind& kind, const FieldSpec& f, const QString& row, bool postgres) {
+    const QString& c = kind.*(f.column);
+    if (c.isEmpty())
+        return postgres ? u"NULL::text"_s : u"NULL"_s;
+    const QString ref = (row.isEmpty() ? QString() : row + u'.') + u'[' + c + u']';
+    return postgres ? ref + u"::text"_s : ref;
+}
+
+QStringList columnsOf(const ItemKind& kind, const QString& row, bool postgres) {
+    QStringList out;
+    for (const FieldSpec& f : fields())
+        out << columnOf(kind, f, row, postgres);
+    return out;
+}
+
+// The trigger's WHEN: one of the indexed columns (or the key) changed.
+QString changedCondition(const ItemKind& kind, bool postgres) {
+    const QString differs =
+        postgres ? u"OLD.[%1] IS DISTINCT FROM NEW.[%1]"_s : u"OLD.[%1] IS NOT NEW.[%1]"_s;
+    QStringList parts{differs.arg(kind.keyColumn)};
+    QStringList columns{u'[' + kind.keyColumn + u']'};
+    for (const FieldSpec& f : fields()) {
+        const QString& c = kind.*(f.column);
+        if (c.isEmpty())
+            continue;
+        parts << differs.arg(c);
+        columns << u'[' + c + u']';
+    }
+    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
+        columns.join(u", "_s), kind.itemTable, parts.join(u" OR "_s));
+}
+
+bool isPostgresUtf8(const Database& db) {
+    return db.scalar(u"select current_setting('server_encoding')"_s).toString() == u"UTF8"_s;
+}
+
+QString triggerName(const ItemKind& kind, const QString& what) {
+    return kind.searchTable + u'_' + what;
+}
+
+const QStringList kTriggers{u"增"_s, u"删"_s, u"改"_s};
+// PostgreSQL only: a TRUNCATE of the item table fires no row or delete trigger.
+const QString kTruncateTrigger = u"清"_s;
+
+// --- SQLite ---
+
+QString ftsColumns() {
+    QStringList names;
+    for (const FieldSpec& f : fields())
+        names << f.indexColumn;
+    return names.join(u", "_s);
+}
+
+void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
+    if (table)
+        db.execute(
+            u"CREATE VIRTUAL TABLE [%1] USING fts5(%2, tokenize='ascii', columnsize=0)"_s.arg(
+                kind.searchTable, ftsColumns()));
+    const QString queue = u"INSERT INTO [%1]([表名],[记录]) "_s.arg(queueTable());
+    const QString name = literal(kind.itemTable);
+    for (const QString& t : kTriggers)
+        db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(kind, t)));
+    db.execute(u"CREATE TRIGGER [%1] AFTER INSERT ON [%2] BEGIN %3VALUES (%4, NEW.[%5]); END"_s.arg(
+        triggerName(kind, kTriggers[0]), kind.itemTable, queue, name, kind.keyColumn));
+    db.execute(u"CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3VALUES (%4, OLD.[%5]); END"_s.arg(
+        triggerName(kind, kTriggers[1]), kind.itemTable, queue, name, kind.keyColumn));
+    db.execute(u"CREATE TRIGGER [%1] %2 BEGIN %3VALUES (%4, NEW.[%5]); %3SELECT %4, OLD.[%5] "
+               "WHERE OLD.[%5] IS NOT NEW.[%5]; END"_s.arg(triggerName(kind, kTriggers[2]),
+                                                           changedCondition(kind, false), queue,
+                                                           name, kind.keyColumn));
+}
+
+// The FTS5 table's insert, through SQLite's own interface: an import indexes a row for every
+// row it writes, and QtSql's binding of values costs as much again as FTS5's work.
+class FtsInsert {
+public:
+    FtsInsert(const Database& db, const ItemKind& kind) {
+        const QVariant native = db.handle().driver()->handle();
+        if (qstrcmp(native.typeName(), "sqlite3*") != 0)
+            throw DatabaseError(u"no SQLite connection"_s, {});
+        m_conn = *static_cast<sqlite3* const*>(native.constData());
+        QStringList marks(fields().size() + 1, u"?"_s);
+        m_sql = u"INSERT INTO \"%1\"(rowid, %2) VALUES (%3)"_s
+                    .arg(kind.searchTable, ftsColumns(), marks.join(u','))
+                    .toUtf8();
+        if (sqlite3_prepare_v2(m_conn, m_sql.constData(), int(m_sql.size()), &m_insert, nullptr) !=
+            SQLITE_OK)
+            fail();
+    }
+    ~FtsInsert() { sqlite3_finalize(m_insert); }
+    FtsInsert(const FtsInsert&) = delete;
+    FtsInsert& operator=(const FtsInsert&) = delete;
+
+    // The row's fields as the index keeps them: tokens or runs of a code, between spaces.
+    void add(qint64 key, const QStringList& texts) {
+        QList<QByteArray> utf8;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString& text = texts[i];
+            utf8 << (fields().at(i).isCode() ? codeTrigrams(searchCode(text)) : indexTokens(text))
+                        .join(u' ')
+                        .toUtf8();
+        }
+        sqlite3_bind_int64(m_insert, 1, key);
+        for (qsizetype i = 0; i < utf8.size(); ++i)
+            sqlite3_bind_text(m_insert, int(i + 2), utf8[i].constData(), int(utf8[i].size()),
+                              SQLITE_STATIC);
+        const int rc = sqlite3_step(m_insert);
+        sqlite3_reset(m_insert);
+        if (rc != SQLITE_DONE)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_conn)), QString::fromUtf8(m_sql));
+    }
+
+    sqlite3* m_conn = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    QByteArray m_sql;
+};
+
+// Indexes the item rows the select returns (key first, then the fields' columns).
+void indexRows(Database& db, const ItemKind& kind, const QString& where,
+               const QVariantList& params) {
+    FtsInsert insert(db, kind);
+    QSqlQuery rows =
+        db.run(u"SELECT [%1], %2 FROM [%3]%4"_s.arg(
+                   kind.keyColumn, columnsOf(kind, {}, false).join(u", "_s), kind.itemTable, where),
+               params);
+    QStringList texts(fields().size());
+    while (rows.next()) {
+        if (rows.value(0).isNull())
+            continue;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            texts[i] = rows.value(int(i + 1)).toString();
+        insert.add(rows.value(0).toLongLong(), texts);
+    }
+}
+
+void rebuildSqlite(Database& db, const ItemKind& kind) {
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind.searchTable));
+    createSqliteObjects(db, kind, true);
+    db.execute(u"DELETE FROM [%1] WHERE [表名]=?"_s.arg(queueTable()), {kind.itemTable});
+    indexRows(db, kind, {}, {});
+    // One segment: a search reads one list per token instead of one per batch written.
+    db.execute(u"INSERT INTO [%1]([%1]) VALUES ('optimize')"_s.arg(kind.searchTable));
+}
+
+// --- PostgreSQL ---
+
+// The functions that cut text as SearchText does (the same character ranges): a field's
+// words, characters and pairs; a code's runs of three characters at their positions, tagged
+// by field.
+void createPostgresFunctions(Database& db) {
+    // Made afresh: another release's may take or give other types.
+    for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
+        db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
+    const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
+    // A field's runs without a separator; in each its words (what lies between characters of
+    // their own), those characters and their pairs. The pair's class is written out twice:
+    // PostgreSQL's regular expressions take a thousand times longer over "{2}" of so large a
+    // class.
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索词](t text) RETURNS SETOF text LANGUAGE sql "
+               "IMMUTABLE PARALLEL SAFE AS $f$ SELECT x.w FROM (SELECT regexp_split_to_table("
+               "lower(normalize(coalesce(t, ''), NFKC)), '%1+') AS g) s, LATERAL (SELECT "
+               "regexp_split_to_table(s.g, '%2+') AS w UNION ALL SELECT substr(s.g, i, 1) FROM "
+               "generate_series(1, length(s.g)) i WHERE substr(s.g, i, 1) ~ '^%2$' UNION ALL "
+               "SELECT substr(s.g, i, 2) FROM generate_series(1, length(s.g) - 1) i WHERE "
+               "substr(s.g, i, 2) ~ '^%2%2$') x WHERE x.w <> '' $f$"_s.arg(sep, single));
+    // A code's runs of three characters at their positions, tagged by field.
+    db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS tsvector "
+               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(string_agg("
+               "quote_literal(tag || substr(s.c, g.i, %2)) || ':' || g.i, ' '), '')::tsvector "
+               "FROM (SELECT regexp_replace(lower(normalize(coalesce(t, ''), NFKC)), '%1+', '', "
+               "'g') AS c) s, generate_series(1, greatest(length(s.c) - %3, 1)) AS g(i) WHERE "
+               "s.c <> '' $f$"_s.arg(sep)
+                   .arg(kShortestCodePart)
+                   .arg(kShortestCodePart - 1));
+}
+
+// The vectors of rows as "SELECT key, vector FROM ...": the words, characters and pairs of
+// each field of words under its weight (every entry at position 1: a weight needs one), and
+// the tagged runs of the codes. The rows are those of the source, aliased r, or with no source
+// the trigger's row NEW. Written out in each statement rather than called as a function of
+// ours: PostgreSQL runs the same work over a joined set of rows a hundred times faster than
+// through a function called once per row.
+QString vectorsSelect(const ItemKind& kind, const QString& source) {
+    const QString row = source.isEmpty() ? u"NEW"_s : u"r"_s;
+    QStringList weighted, tagged;
+    for (const FieldSpec& f : fields()) {
+        const QString column = columnOf(kind, f, row, true);
+        if (f.isCode())
+            tagged << u"[检索代码](%1, %2)"_s.arg(literal(f.tag()), column);
+        else
+            weighted << u"('%1', %2)"_s.arg(f.mark).arg(column);
+    }
+    const QString words =
+        u"(SELECT string_agg(quote_literal([w]) || ':1' || [x].[weight], ' ')::tsvector AS [v] "
+        "FROM (VALUES %1) AS [x]([weight], [txt]), [检索词]([x].[txt]) AS [w]) AS [q]"_s.arg(
+            weighted.join(u", "_s));
+    const QString vector =
+        (QStringList{u"coalesce([q].[v], ''::tsvector)"_s} + tagged).join(u" || "_s);
+    const QString key = row + u".["_s + kind.keyColumn + u']';
+    if (source.isEmpty())
+        return u"SELECT %1, %2 FROM %3"_s.arg(key, vector, words);
+    return u"SELECT %1, %2 FROM %3 AS r CROSS JOIN LATERAL %4 WHERE %1 IS NOT NULL"_s.arg(
+        key, vector, source, words);
+}
+
+QString upsert(const ItemKind& kind) {
+    return u" ON CONFLICT ([ID]) DO UPDATE SET [%1] = EXCLUDED.[%1]"_s.arg(vectorColumn());
+}
+
+void createPostgresTable(Database& db, const ItemKind& kind) {
+    db.execute(u"CREATE TABLE [%1] ([ID] INTEGER PRIMARY KEY, [%2] TSVECTOR NOT NULL)"_s.arg(
+        kind.searchTable, vectorColumn()));
+}
+
+void createPostgresIndex(Database& db, const ItemKind& kind) {
+    db.execute(u"CREATE INDEX IF NOT EXISTS [ix_%1_%2] ON [%1] USING gin ([%2])"_s.arg(
+        kind.searchTable, vectorColumn()));
+}
+
+// Whole statements index what they insert or delete (an import is one statement per batch);
+// a row's update is indexed only when an indexed column changed, so the desks' changes of
+// status and counts never reach it.
+void createPostgresTriggers(Database& db, const ItemKind& kind) {
+    const QString function =
+        u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+        "SET search_path FROM CURRENT AS $f$ BEGIN %2 RETURN NULL; END $f$"_s;
+    const QString key = kind.keyColumn;
+    db.execute(function.arg(triggerName(kind, kTriggers[0]),
+                            u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
+                                kind.searchTable, vectorColumn(),
+                                vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind))));
+    db.execute(function.arg(triggerName(kind, kTriggers[1]),
+                            u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%2] FROM [检索_旧行]);"_s.arg(
+                                kind.searchTable, key)));
+    db.execute(function.arg(
+        triggerName(kind, kTriggers[2]),
+        u"IF OLD.[%3] IS DISTINCT FROM NEW.[%3] THEN DELETE FROM [%1] WHERE [ID] = OLD.[%3]; "
+        "END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO [%1]([ID], [%2]) %4%5; END IF;"_s.arg(
+            kind.searchTable, vectorColumn(), key, vectorsSelect(kind, {}), upsert(kind))));
+    const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
+    db.execute(create.arg(triggerName(kind, kTriggers[0]),
+                          u"AFTER INSERT ON [%1] REFERENCING NEW TABLE AS [检索_新行] FOR EACH "
+                          "STATEMENT"_s.arg(kind.itemTable)));
+    db.execute(create.arg(triggerName(kind, kTriggers[1]),
+                          u"AFTER DELETE ON [%1] REFERENCING OLD TABLE AS [检索_旧行] FOR EACH "
+                          "STATEMENT"_s.arg(kind.itemTable)));
+    // A trigger's column list cannot change in place.
+    db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
+                                                            kind.itemTable));
+    db.execute(create.arg(triggerName(kind, kTriggers[2]), changedCondition(kind, true)));
+    db.execute(function.arg(triggerName(kind, kTruncateTrigger),
+                            u"DELETE FROM [%1];"_s.arg(kind.searchTable)));
+    db.execute(create.arg(triggerName(kind, kTruncateTrigger),
+                          u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
+}
+
+void rebuildPostgres(Database& db, const ItemKind& kind) {
+    // Filled first and indexed after: building a GIN index whole is many times faster than
+    // adding a million rows to it one by one.
+    db.execute(u"DROP INDEX IF EXISTS [ix_%1_%2]"_s.arg(kind.searchTable, vectorColumn()));
+    db.execute(u"TRUNCATE [%1]"_s.arg(kind.searchTable));
+    db.execute(u"INSERT INTO [%1]([ID], [%2]) %3"_s.arg(
+        kind.searchTable, vectorColumn(), vectorsSelect(kind, u'[' + kind.itemTable + u']')));
+    db.execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
+    createPostgresIndex(db, kind);
+}
+
+qint64 count(const Database& db, const QString& table) {
+    return db.scalar(u"SELECT count(*) FROM [%1]"_s.arg(table), {}, 0).toLongLong();
+}
+
+} // namespace
+
+bool hasSearchIndex(const Database& db, const ItemKind& kind) {
+    if (kind.searchTable.isEmpty())
+        return false;
+    if (db.isPostgres())
+        return db
+            .scalar(u"SELECT to_regclass(?) IS NOT NULL"_s,
+                    {u'"' + db.dialect().storedName(kind.searchTable) + u'"'})
+            .toBool();
+    return db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"_s,
+                     {kind.searchTable}, 0)
+               .toInt() > 0;
+}
+
+namespace {
+
+// The form of what the index holds (how text is cut, what each engine keeps). A database whose
+// index was made in another form has it made again.
+constexpr int kFormat = 2;
+
+QString formatTable() {
+    return u"检索格式"_s;
+}
+
+int storedFormat(const Database& db) {
+    if (!db.hasTable(formatTable()))
+        return 0;
+    return db.scalar(u"SELECT max([格式]) FROM [%1]"_s.arg(formatTable()), {}, 0).toInt();
+}
+
+QStringList ensure(Database& db, bool rebuild) {
+    QStringList built;
+    if (db.isPostgres() && !isPostgresUtf8(db))
+        return built; // searches fall back to comparing the columns
+    Transaction tx(db);
+    rebuild = rebuild || storedFormat(db) != kFormat;
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(formatTable()));
+    db.execute(u"CREATE TABLE [%1] ([格式] INTEGER)"_s.arg(formatTable()));
+    db.execute(u"INSERT INTO [%1] VALUES (%2)"_s.arg(formatTable()).arg(kFormat));
+    if (db.isPostgres())
+        createPostgresFunctions(db);
+    else
+        db.execute(u"CREATE TABLE IF NOT EXISTS [%1] ([序号] INTEGER PRIMARY KEY, [表名] TEXT "
+                   "NOT NULL, [记录] INTEGER)"_s.arg(queueTable()));
+    indexQueuedChanges(db);
+    for (const ItemKind* kind : indexedKinds()) {
+        if (!db.hasTable(kind->itemTable))
+            continue;
+        const bool made = !hasSearchIndex(db, *kind);
+        if (db.isPostgres()) {
+            if (made)
+                createPostgresTable(db, *kind);
+            createPostgresIndex(db, *kind);
+            createPostgresTriggers(db, *kind);
+        } else {
+            createSqliteObjects(db, *kind, made);
+        }
+        const qint64 items = db.scalar(u"SELECT count(*) FROM [%1] WHERE [%2] IS NOT NULL"_s.arg(
+                                           kind->itemTable, kind->keyColumn),
+                                       {}, 0)
+                                 .toLongLong();
+        const bool behind = rebuild || count(db, kind->searchTable) != items;
+        if (behind)
+            db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
+        if (made || behind)
+            built << kind->searchTable;
+    }
+    if (db.isPostgres()) {
+        QStringList readable{formatTable()};
+        for (const ItemKind* kind : indexedKinds())
+            if (hasSearchIndex(db, *kind))
+                readable << kind->searchTable;
+        grantAsItemTables(db, readable, false);
+    }
+    tx.commit();
+    return built;
+}
+
+} // namespace
+
+QStringList ensureSearchIndex(Database& db) {
+    return ensure(db, false);
+}
+
+void rebuildSearchIndex(Database& db) {
+    ensure(db, true);
+}
+
+void dropSearchIndex(Database& db) {
+    Transaction tx(db);
+    for (const ItemKind* kind : indexedKinds()) {
+        for (const QString& t : kTriggers + QStringList{kTruncateTrigger})
+            dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind->searchTable));
+    }
+    if (db.isPostgres())
+        for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
+            db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
+    else
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(queueTable()));
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(formatTable()));
+    tx.commit();
+}
+
+bool isSearchIndexTable(const QString& table) {
+    if (table.compare(queueTable(), Qt::CaseInsensitive) == 0 ||
+        table.compare(formatTable(), Qt::CaseInsensitive) == 0)
+        return true;
+    for (const ItemKind* kind : indexedKinds()) {
+        if (table.compare(kind->searchTable, Qt::CaseInsensitive) == 0)
+            return true;
+        // FTS5 keeps its parts in tables named after it.
+        for (const char* part : {"_data", "_idx", "_content", "_docsize", "_config"})
+            if (table.compare(kind->searchTable + QLatin1String(part), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+void indexQueuedChanges(Database& db) {
+    if (db.isPostgres())
+        return;
+    qint64 last = 0;
+    {
+        // Cheap enough for every commit; a database without the queue has nothing to do.
+        QSqlQuery q(db.handle());
+        if (!q.exec(u"SELECT max([序号]) FROM [%1]"_s.arg(queueTable())) || !q.next() ||
+            q.value(0).isNull())
+            return;
+        last = q.value(0).toLongLong();
+    }
+    Transaction tx(db);
+    // A write first: what follows reads the database as it is now, not as it was when a
+    // read of this transaction began (SQLite cannot write from an outdated view).
+    db.execute(u"DELETE FROM [%1] WHERE [序号]<0"_s.arg(queueTable()));
+    last = db.scalar(u"SELECT max([序号]) FROM [%1]"_s.arg(queueTable()), {}, last).toLongLong();
+    const QString queued =
+        u"SELECT [记录] FROM [%1] WHERE [表名]=? AND [序号]<=?"_s.arg(queueTable());
+    for (const ItemKind* kind : indexedKinds()) {
+        const QVariantList params{kind->itemTable, last};
+        if (db.scalar(u"SELECT count(*) FROM (%1 LIMIT 1) [q]"_s.arg(queued), params, 0).toInt() ==
+            0)
+            continue;
+        db.execute(u"DELETE FROM [%1] WHERE rowid IN (%2)"_s.arg(kind->searchTable, queued),
+                   params);
+        indexRows(db, *kind, u" WHERE [%1] IN (%2)"_s.arg(kind->keyColumn, queued), params);
+    }
+    db.execute(u"DELETE FROM [%1] WHERE [序号]<=?"_s.arg(queueTable()), {last});
+    tx.commit();
+}
+
+} // namespace cangshu

@@ -1,0 +1,25 @@
+#pragma once
+// Shared by the index's upkeep (SearchIndex) and its searches (CatalogueSearch).
+#include "SearchIndex.h"
+
+namespace cangshu::search_index {
+
+struct FieldSpec {
+    IndexedField field;
+    QString ItemKind::*column;
+    QString indexColumn; // the column of SQLite's FTS5 table
+    // PostgreSQL: the weight of a field of words (A to D), the tag letter of a code field.
+    QChar mark;
+
+    bool isCode() const { return isCodeField(field); }
+    // "n:" before every ending of a number in the vector.
+    QString tag() const { return QString(mark) + u':'; }
+};
+
+// In the order of the FTS5 columns and of the vector function's arguments.
+const QList<FieldSpec>& fields();
+const FieldSpec& spec(IndexedField field);
+QString queueTable();
+QString vectorColumn();
+
+} // namespace cangshu::search_index
