@@ -1,6 +1,6 @@
 #include "BookList.h"
 
-#include "CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "core/CatalogueTotals.h"
 #include "core/Invariant.h"
 #include "core/OperatorSql.h"

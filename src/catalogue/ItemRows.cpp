@@ -1,6 +1,6 @@
 #include "ItemRows.h"
 
-#include "CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 
 #include <QHash>
 

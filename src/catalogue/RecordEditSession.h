@@ -1,5 +1,5 @@
 #pragma once
-#include "CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "core/Database.h"
 #include "core/ItemKind.h"
 #include "core/Outcome.h"

@@ -1,7 +1,7 @@
 #include "IsbnLookup.h"
 
 #include "RemoteCatalogue.h"
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 
 namespace cangshu {
 

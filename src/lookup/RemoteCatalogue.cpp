@@ -1,6 +1,6 @@
 #include "RemoteCatalogue.h"
 
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "core/Gbk.h"
 #include "core/Money.h"
 #include "core/TextRoutines.h"

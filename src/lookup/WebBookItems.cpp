@@ -1,6 +1,6 @@
 #include "WebBookItems.h"
 
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "core/Money.h"
 #include "core/TextRoutines.h"
 

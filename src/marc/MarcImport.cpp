@@ -1,6 +1,6 @@
 #include "MarcImport.h"
 
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "core/BatchInsert.h"
 #include "core/Database.h"
 #include "core/ItemKind.h"

@@ -1,7 +1,7 @@
 #include "Statistics.h"
 
+#include "bibliography/CatalogueLookups.h"
 #include "catalogue/BookList.h"
-#include "catalogue/CatalogueLookups.h"
 #include "core/ItemKind.h"
 #include "core/SideQueries.h"
 

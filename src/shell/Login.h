@@ -1,7 +1,7 @@
 #pragma once
-#include "OperatorSession.h"
-#include "core/Outcome.h"
 #include "core/Database.h"
+#include "core/Outcome.h"
+#include "workstation/OperatorSession.h"
 
 #include <QStringList>
 
@@ -18,8 +18,7 @@ void loadSessionValues(const Database* db, const QString& backgroundFile, Operat
 // success the session gets the operator's name and rights; a legacy plain-text password is
 // replaced by its hash. Refusals: "请选择用户名！" (focus "user"), "密码输入错误！"
 // (focus "password").
-Outcome logIn(Database* db, const QString& user, const QString& password,
-                   OperatorSession* session);
+Outcome logIn(Database* db, const QString& user, const QString& password, OperatorSession* session);
 
 Rights rightsOf(const QSqlRecord& operatorRow);
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "OperatorSession.h"
 #include "core/Database.h"
 #include "core/Outcome.h"
+#include "workstation/OperatorSession.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "SystemParameters.h"
 
-#include "OperatorSession.h"
 #include "core/Money.h"
 #include "core/RowWrite.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
+#include "workstation/OperatorSession.h"
 
 #include <QSqlRecord>
 

@@ -20,58 +20,6 @@ const QString fuzzyMatch = QStringLiteral("模糊匹配");
 
 } // namespace
 
-PickListSpec readerPickList() {
-    PickListSpec s;
-    s.title = QStringLiteral("选择读者");
-    s.table = QStringLiteral("读者资料");
-    s.columns = {ListColumn::of(QStringLiteral("读者状态"), 70, FooterKind::Label),
-                 ListColumn::of(QStringLiteral("读者编号"), 100, FooterKind::Count),
-                 ListColumn::of(QStringLiteral("读者姓名")),
-                 ListColumn::of(QStringLiteral("读者性别"), 60),
-                 ListColumn::of(QStringLiteral("读者类型")),
-                 ListColumn::of(QStringLiteral("单位部门"), 120),
-                 ListColumn::of(QStringLiteral("押金金额"), 80, FooterKind::Sum),
-                 ListColumn::of(QStringLiteral("出生日期")),
-                 ListColumn::of(QStringLiteral("办证日期")),
-                 ListColumn::of(QStringLiteral("截止日期")),
-                 ListColumn::of(QStringLiteral("联系电话"), 110),
-                 ListColumn::of(QStringLiteral("电子邮件"), 140),
-                 ListColumn::of(QStringLiteral("联系地址"), 180),
-                 ListColumn::of(QStringLiteral("借阅次数"), 70, FooterKind::Sum),
-                 ListColumn::of(QStringLiteral("无限制"), 60)};
-    s.searchFields = {
-        QStringLiteral("读者编号"), QStringLiteral("读者姓名"), QStringLiteral("拼音"),
-        QStringLiteral("读者性别"), QStringLiteral("读者类型"), QStringLiteral("单位部门"),
-        QStringLiteral("联系电话"), QStringLiteral("电子邮件"), QStringLiteral("联系地址")};
-    s.orderBy = QStringLiteral("[读者编号]");
-    s.resultField = QStringLiteral("读者编号");
-    return s;
-}
-
-std::optional<PickListSpec> itemPickList(const ItemKind& kind) {
-    if (kind.pick.title.isEmpty())
-        return std::nullopt;
-    PickListSpec s;
-    s.title = kind.pick.title;
-    s.table = kind.itemTable;
-    s.columns = kind.pick.columns;
-    s.searchFields = kind.pick.searchFields;
-    s.orderBy = QStringLiteral("[%1]").arg(kind.numberColumn);
-    s.firstRows = kind.pick.firstRows;
-    s.resultField = kind.numberColumn;
-    return s;
-}
-
-QList<GridColumn> itemChooserColumns(const ItemKind& kind) {
-    QList<GridColumn> c;
-    for (const GridColumn& g : kind.pick.columns)
-        if (g.field != kind.statusColumn)
-            c << g;
-    if (!c.isEmpty())
-        c.first().footer = FooterKind::Count;
-    return c;
-}
-
 void placeBelow(QWidget* window, const QWidget* field) {
     if (!field)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 #include "GridModel.h"
-#include "core/ItemKind.h"
+#include "listtools/PickListSpec.h"
 
 #include <QDialog>
 #include <optional>
@@ -11,24 +11,6 @@ class QLineEdit;
 namespace cangshu {
 
 class DataGrid;
-
-// What a pick list offers: the table, its grid, the fields its search bar may search and
-// the column whose value a choice returns.
-struct PickListSpec {
-    QString title;
-    QString table;
-    QList<GridColumn> columns;
-    QStringList searchFields;
-    QString orderBy;   // "[读者编号]"
-    int firstRows = 0; // the opening list shows only this many rows (0 = all)
-    QString resultField;
-};
-
-// The reader pick list "选择读者" over 读者资料; a choice returns the 读者编号.
-PickListSpec readerPickList();
-// The pick list of a kind's items ("选择书籍" over 书籍资料, the first 1000 rows until a
-// search); a choice returns the number. None for a kind without one.
-std::optional<PickListSpec> itemPickList(const ItemKind& kind);
 
 // A pick list: a search bar (field, operator "=", "<>" or "模糊匹配", text), the grid, and
 // 选择 / 取消. Enter in the text or "查询" searches; a double click or "选择" chooses.
@@ -85,9 +67,6 @@ private:
     DataGrid* m_grid;
     std::optional<qint64> m_chosen;
 };
-
-// The columns of ItemChooser for a kind: those of its pick list without the status column.
-QList<GridColumn> itemChooserColumns(const ItemKind& kind);
 
 // Puts a window's top-left corner at the bottom-left corner of a field.
 void placeBelow(QWidget* window, const QWidget* field);

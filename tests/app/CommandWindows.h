@@ -4,9 +4,9 @@
 #include "WindowWiring.h"
 #include "core/Startup.h"
 #include "shell/Commands.h"
-#include "shell/ShellContext.h"
-#include "shell/WindowFactories.h"
 #include "shell/ui/ShellWindows.h"
+#include "workstation/ShellContext.h"
+#include "workstation/WindowFactories.h"
 
 #include <QWidget>
 #include <functional>

@@ -2,7 +2,7 @@
 // look and Qt's Chinese texts, on a real X server at 1024×768:
 //   xvfb-run -s "-screen 0 1024x768x24" build/tests/app/app_screenshots docs/first-day
 #include "support/Screenshots.h"
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "catalogue/ui/BookWindow.h"
 #include "circulation/ui/LendWindow.h"
 #include "circulation/ui/ReaderPanel.h"

@@ -1,6 +1,7 @@
 // Every window the main window can open, on the demo library: each must fit a 1024×768 screen
 // (less the task bar and title) with nothing cut.
 #include "CommandWindows.h"
+#include "catalogue/ItemPickList.h"
 #include "catalogue/ui/BookWindow.h"
 #include "core/DemoLibrary.h"
 #include "core/Schema.h"

@@ -11,8 +11,9 @@ status=0
 # from-file  included-header  expected (0 allowed, 1 refused)
 while read -r from header expected; do
     rm -rf "$tree"/*
-    for dir in core listtools report report/ui widgets shell shell/ui readers readers/ui circulation \
-        catalogue catalogue/ui queries queries/ui web app; do
+    for dir in core listtools report report/ui workstation widgets bibliography readers readers/ui \
+        lookup lookup/ui catalogue catalogue/ui circulation circulation/ui queries queries/ui \
+        shell shell/ui web app; do
         mkdir -p "$tree/$dir"
         printf 'add_library(cangshu_x)\n' >"$tree/$dir/CMakeLists.txt"
     done
@@ -25,7 +26,9 @@ while read -r from header expected; do
     fi
 done <<'CASES'
 core/A.cpp listtools/B.h 1
+core/A.cpp workstation/B.h 1
 listtools/A.cpp widgets/B.h 1
+workstation/A.cpp readers/B.h 1
 report/A.cpp listtools/B.h 1
 report/ui/A.cpp widgets/B.h 1
 report/ui/A.cpp report/B.h 0
@@ -33,11 +36,23 @@ widgets/A.cpp readers/B.h 1
 widgets/A.cpp listtools/B.h 0
 readers/A.cpp widgets/B.h 1
 readers/A.cpp report/ui/B.h 1
+readers/A.cpp workstation/B.h 0
 circulation/A.cpp readers/B.h 0
+readers/A.cpp circulation/B.h 1
+lookup/A.cpp catalogue/B.h 1
+catalogue/A.cpp bibliography/B.h 0
+bibliography/A.cpp catalogue/B.h 1
+queries/A.cpp shell/B.h 1
+shell/A.cpp queries/B.h 0
 catalogue/ui/A.cpp queries/ui/B.h 1
-catalogue/ui/A.cpp queries/B.h 0
+catalogue/ui/A.cpp queries/B.h 1
+queries/ui/A.cpp catalogue/B.h 0
+catalogue/ui/A.cpp lookup/ui/B.h 0
+circulation/ui/A.cpp catalogue/ui/B.h 1
 catalogue/ui/A.cpp report/ui/B.h 0
 readers/ui/A.cpp shell/ui/B.h 1
+readers/ui/A.cpp shell/B.h 1
+readers/ui/A.cpp workstation/B.h 0
 app/A.cpp queries/ui/B.h 0
 web/A.cpp circulation/B.h 0
 web/A.cpp catalogue/ui/B.h 1

@@ -1,5 +1,5 @@
 #include "CatalogueFixture.h"
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 #include "catalogue/RecordEditSession.h"
 #include "core/Money.h"
 #include "core/RowWrite.h"

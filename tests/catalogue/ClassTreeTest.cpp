@@ -1,4 +1,4 @@
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 #include "CatalogueFixture.h"
 #include "core/Gbk.h"
 #include "core/Home.h"

@@ -1,5 +1,5 @@
 #include "CatalogueFixture.h"
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "catalogue/Publishers.h"
 
 namespace cangshu::test {

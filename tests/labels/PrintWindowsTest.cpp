@@ -1,4 +1,4 @@
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 #include "catalogue/ui/SpineLabelRangeDialog.h"
 #include "core/DemoLibrary.h"
 #include "core/Schema.h"

@@ -1,4 +1,4 @@
-#include "readers/CardDevices.h"
+#include "workstation/CardDevices.h"
 #include "core/Gbk.h"
 #include "support/TestDatabase.h"
 

@@ -2,7 +2,6 @@
 #include "LibraryFixture.h"
 #include "ModalAnswers.h"
 #include "core/Config.h"
-#include "readers/CardDevices.h"
 #include "readers/ReaderPasswords.h"
 #include "readers/ui/CameraWindow.h"
 #include "readers/ui/CardReaderAtLogin.h"
@@ -16,6 +15,7 @@
 #include "report/ui/ReportPreviewWindow.h"
 #include "widgets/ConditionBuilder.h"
 #include "widgets/DataGrid.h"
+#include "workstation/CardDevices.h"
 
 #include <QCameraDevice>
 #include <QComboBox>

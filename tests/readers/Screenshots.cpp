@@ -5,7 +5,6 @@
 #include "core/DemoLibrary.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
-#include "readers/CardDevices.h"
 #include "readers/Photos.h"
 #include "readers/ui/CameraWindow.h"
 #include "readers/ui/ReaderEditor.h"
@@ -16,6 +15,7 @@
 #include "report/PrintJob.h"
 #include "report/TemplateFiles.h"
 #include "widgets/DataGrid.h"
+#include "workstation/CardDevices.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/TodayData.h"
+#include "queries/TodayData.h"
 #include "ShellTables.h"
 #include "core/Money.h"
 #include "support/TestDatabase.h"

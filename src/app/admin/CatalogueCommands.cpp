@@ -1,7 +1,7 @@
 // The cataloguing commands: callno, withdraw, reshelve, distribute.
 #include "Commands.h"
 
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "catalogue/Distribution.h"
 #include "catalogue/Withdrawal.h"
 

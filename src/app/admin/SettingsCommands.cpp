@@ -2,8 +2,8 @@
 #include "Commands.h"
 
 #include "core/Config.h"
+#include "queries/TodayData.h"
 #include "shell/SystemParameters.h"
-#include "shell/TodayData.h"
 
 namespace cangshu::admin {
 

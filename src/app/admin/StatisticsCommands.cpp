@@ -1,6 +1,6 @@
 // rank and classstats: the rankings and classification statistics of the statistics windows.
 #include "Commands.h"
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "queries/Statistics.h"
 #include "shell/SystemParameters.h"
 

@@ -2,7 +2,6 @@
 #include "core/Startup.h"
 #include "core/Version.h"
 #include "home/NewHome.h"
-#include "readers/CardDevices.h"
 #include "readers/ui/CardReaderAtLogin.h"
 #include "shell/ui/LoginWindow.h"
 #include "shell/ui/ShellController.h"
@@ -10,6 +9,7 @@
 #include "widgets/ApplicationLook.h"
 #include "widgets/GuardedApplication.h"
 #include "widgets/Messages.h"
+#include "workstation/CardDevices.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -3,7 +3,7 @@
 #include "ClassTreeWidget.h"
 #include "ItemDetailPanel.h"
 #include "RecordEditor.h"
-#include "catalogue/CatalogueLookups.h"
+#include "bibliography/CatalogueLookups.h"
 #include "catalogue/ItemRows.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "RecordEditor.h"
+#include "bibliography/ClassTree.h"
 #include "catalogue/BookList.h"
-#include "catalogue/ClassTree.h"
 #include "widgets/ListWindow.h"
 
 #include <memory>

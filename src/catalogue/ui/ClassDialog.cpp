@@ -1,6 +1,6 @@
 #include "ClassDialog.h"
 
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 #include "widgets/Messages.h"
 
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 
 #include <QTreeWidget>
 

@@ -1,5 +1,7 @@
 #include "DistributionDialog.h"
 
+#include "catalogue/ItemPickList.h"
+#include "readers/ReaderPickList.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"

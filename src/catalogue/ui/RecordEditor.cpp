@@ -3,6 +3,7 @@
 #include "BookChooser.h"
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
+#include "catalogue/ItemPickList.h"
 #include "catalogue/ItemRows.h"
 #include "core/Dictionary.h"
 #include "lookup/MasterChoice.h"

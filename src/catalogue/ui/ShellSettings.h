@@ -1,7 +1,7 @@
 #pragma once
 #include "CatalogueWindow.h"
 #include "RecordEditor.h"
-#include "shell/WindowFactories.h"
+#include "workstation/WindowFactories.h"
 
 namespace cangshu {
 

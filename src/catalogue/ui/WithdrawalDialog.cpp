@@ -1,5 +1,6 @@
 #include "WithdrawalDialog.h"
 
+#include "catalogue/ItemPickList.h"
 #include "core/Money.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"

@@ -6,7 +6,7 @@
 #include "RenewWindow.h"
 #include "ReservationWindows.h"
 #include "ReturnWindow.h"
-#include "readers/CardDevices.h"
+#include "workstation/CardDevices.h"
 
 #include <QEventLoop>
 

@@ -1,10 +1,11 @@
 #include "DepositWindow.h"
 
-#include "readers/CardDevices.h"
 #include "readers/Photos.h"
+#include "readers/ReaderPickList.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
+#include "workstation/CardDevices.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -2,6 +2,7 @@
 
 #include "HeldLoansWindow.h"
 #include "ReaderPanel.h"
+#include "catalogue/ItemPickList.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"

@@ -1,11 +1,12 @@
 #include "ReaderPanel.h"
 
 #include "circulation/DeskLookups.h"
-#include "readers/CardDevices.h"
 #include "readers/Photos.h"
+#include "readers/ReaderPickList.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
+#include "workstation/CardDevices.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/WindowFactories.h"
+#include "workstation/WindowFactories.h"
 
 namespace cangshu {
 

@@ -2,7 +2,7 @@
 
 #include "CustomBarcodeWindow.h"
 #include "LabelPrintWindow.h"
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 
 namespace cangshu::report {
 

@@ -1,11 +1,11 @@
 #include "FindWindow.h"
 
-#include "catalogue/ClassTree.h"
+#include "bibliography/ClassTree.h"
 #include "core/KindColumns.h"
-#include "readers/CardDevices.h"
 #include "readers/ReaderTypes.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
+#include "workstation/CardDevices.h"
 
 #include <QLineEdit>
 #include <QShowEvent>

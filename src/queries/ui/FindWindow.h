@@ -1,6 +1,6 @@
 #pragma once
 #include "core/ItemKind.h"
-#include "shell/TodayData.h"
+#include "queries/TodayData.h"
 #include "widgets/ListWindow.h"
 
 #include <optional>

@@ -1,10 +1,11 @@
 #include "FineWindow.h"
 
-#include "readers/CardDevices.h"
+#include "readers/ReaderPickList.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 #include "widgets/WindowOpener.h"
+#include "workstation/CardDevices.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

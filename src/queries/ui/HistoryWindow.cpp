@@ -1,7 +1,7 @@
 #include "HistoryWindow.h"
 
-#include "readers/CardDevices.h"
 #include "widgets/Messages.h"
+#include "workstation/CardDevices.h"
 
 #include <QLineEdit>
 

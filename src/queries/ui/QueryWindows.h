@@ -1,6 +1,6 @@
 #pragma once
 #include "queries/CirculationHistory.h"
-#include "shell/WindowFactories.h"
+#include "workstation/WindowFactories.h"
 
 namespace cangshu {
 

@@ -2,8 +2,8 @@
 
 #include "core/Config.h"
 #include "core/Home.h"
-#include "readers/CardDevices.h"
 #include "widgets/Messages.h"
+#include "workstation/CardDevices.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/Database.h"
 #include "core/Home.h"
-#include "readers/CardDevices.h"
 #include "readers/ReaderRecord.h"
+#include "workstation/CardDevices.h"
 
 #include <QDialog>
 #include <QHash>

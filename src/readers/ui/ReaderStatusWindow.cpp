@@ -1,5 +1,6 @@
 #include "ReaderStatusWindow.h"
 
+#include "readers/ReaderPickList.h"
 #include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"

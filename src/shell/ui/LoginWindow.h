@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/ShellContext.h"
+#include "workstation/ShellContext.h"
 
 #include <QDialog>
 

@@ -1,7 +1,8 @@
 #pragma once
+#include "shell/Commands.h"
 #include "shell/Maintenance.h"
-#include "shell/ShellContext.h"
-#include "shell/WindowFactories.h"
+#include "workstation/ShellContext.h"
+#include "workstation/WindowFactories.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #pragma once
 #include "SkinEngine.h"
-#include "shell/ShellContext.h"
-#include "shell/WindowFactories.h"
+#include "workstation/ShellContext.h"
+#include "workstation/WindowFactories.h"
 
 #include <QObject>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Home.h"
+#include "queries/TodayData.h"
 #include "report/ReportData.h"
-#include "shell/TodayData.h"
 
 #include <QDialog>
 

@@ -4,6 +4,7 @@
 
 #include "ButtonRow.h"
 #include "ModalAnswers.h"
+#include "catalogue/ItemPickList.h"
 #include "circulation/ui/DepositJournalWindow.h"
 #include "circulation/ui/DepositWindow.h"
 #include "circulation/ui/HeldLoansWindow.h"
@@ -11,6 +12,7 @@
 #include "circulation/ui/ReaderPanel.h"
 #include "circulation/ui/RenewWindow.h"
 #include "circulation/ui/ReturnWindow.h"
+#include "readers/ReaderPickList.h"
 #include "widgets/DataGrid.h"
 #include "widgets/PickList.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Commands.h"
+#include "Command.h"
 #include "ShellContext.h"
 
 #include <QHash>

@@ -1,12 +1,12 @@
 #pragma once
 #include "core/Startup.h"
-#include "readers/CardDevices.h"
-#include "shell/OperatorSession.h"
+#include "workstation/CardDevices.h"
+#include "workstation/OperatorSession.h"
 
 namespace cangshu {
 
-// What the shell's windows share: the start-up's findings (home, configuration, library
-// database, remote service) and the logged-in operator's session.
+// What every window the main window makes shares: the start-up's findings (home,
+// configuration, library database, remote service) and the logged-in operator's session.
 struct ShellContext {
     StartupState* startup = nullptr;
     OperatorSession session;
