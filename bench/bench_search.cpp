@@ -180,7 +180,7 @@ BENCHMARK(BM_BookWindowOpenAfterAnEdit)->Iterations(1)->Unit(benchmark::kMillise
 void fragmentSearch(Database& db, const QString& column, const QString& text) {
     const SearchOutcome s =
         quickSearchCondition(db, QStringLiteral("书籍资料"), column, text, true);
-    listUnder(db, ListCondition::fromWhere(s.condition.sql, s.condition.params));
+    listUnder(db, s.condition);
 }
 
 // Two characters from inside titles, as bench_catalogue takes them.

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 #include "DerivedTables.h"
 #include "Schema.h"
+#include "SearchIndex.h"
 #include "Seed.h"
 #include "ServerRole.h"
 
@@ -249,6 +250,13 @@ private:
     // The tables derived from the catalogue (text index, counters): made and filled where
     // missing, their triggers and functions replaced by the current ones.
     void ensureDerived() {
+        // Triggers and functions are made by the owner of the tables: a workstation's login
+        // leaves those the owner made as they are.
+        if (m_db.isPostgres() && hasSearchIndex(m_db, ItemKind::books()) &&
+            !ownsLibraryTables(m_db)) {
+            record(0, u"检索与合计"_s, UpgradeItem::Outcome::AlreadyThere);
+            return;
+        }
         QStringList made;
         attempt(0, u"检索与合计"_s, [&] { made = ensureDerivedTables(m_db); });
         if (m_report.items.last().outcome != UpgradeItem::Outcome::Applied)

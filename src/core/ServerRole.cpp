@@ -157,6 +157,8 @@ bool grantWebRole(const Database& db, const QString& role) {
     QStringList read{u"读者资料"_s, u"读者类型"_s, u"系统信息"_s, u"参数设置"_s,
                      kReaderPasswordTable};
     for (const ItemKind* k : ItemKind::catalogued()) {
+        if (!db.hasTable(k->itemTable))
+            continue; // a kind whose tables are made later is granted then
         for (const QString& t : {k->itemTable, k->loanTable, k->historyTable, k->reservationTable,
                                  k->returnRequestTable, k->contentsTable})
             if (!t.isEmpty() && !read.contains(t))
@@ -240,6 +242,15 @@ bool maySetUpServerRoles(const Database& db) {
         .scalar(u"select r.rolsuper or (r.rolcreaterole and coalesce((select "
                 "pg_get_userbyid(c.relowner) = current_user from pg_class c where c.oid = "
                 "to_regclass(?)), false)) from pg_roles r where r.rolname = current_user"_s,
+                {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))}, false)
+        .toBool();
+}
+
+bool ownsLibraryTables(const Database& db) {
+    return db
+        .scalar(u"select r.rolsuper or coalesce((select pg_get_userbyid(c.relowner) = "
+                "current_user from pg_class c where c.oid = to_regclass(?)), false) from "
+                "pg_roles r where r.rolname = current_user"_s,
                 {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))}, false)
         .toBool();
 }

@@ -6,6 +6,7 @@
 #include "core/PostgresCopy.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
+#include "core/ServerRole.h"
 #include "core/SqlNames.h"
 
 #include <QDir>
@@ -275,11 +276,18 @@ QList<TableRestore> restorePlan(Database& db, const SchemaShape& shape) {
     return plan;
 }
 
+bool remakesDerivedTables(const Database& db) {
+    return !db.isPostgres() || ownsLibraryTables(db);
+}
+
 // Empties the library's tables: at once where the connection may, else row by row.
 void emptyTables(Database& db, const QList<TableRestore>& plan) {
     // The tables derived from the catalogue go first (no trigger keeps them in step meanwhile)
-    // and are made again from the restored rows, never taken from the backup.
-    dropDerivedTables(db);
+    // and are made again from the restored rows, never taken from the backup. A workstation's
+    // login on a server may not drop the owner's triggers: they stay and keep the tables in
+    // step with the rows as they are emptied and copied in.
+    if (remakesDerivedTables(db))
+        dropDerivedTables(db);
     QStringList names;
     for (const TableRestore& t : plan)
         names << quotedIdentifier(t.live);
@@ -325,7 +333,8 @@ void finishRestore(Database& db, const QList<TableRestore>& plan) {
                        {t.live});
         }
     }
-    ensureDerivedTables(db);
+    if (remakesDerivedTables(db))
+        ensureDerivedTables(db);
 }
 
 Outcome restoreSqlite(Database& db, const QString& file, const SchemaShape& shape) {
