@@ -2,6 +2,7 @@
 #include "CatalogueTotals.h"
 #include "ItemKind.h"
 #include "SearchIndex.h"
+#include "ServerRole.h"
 
 namespace cangshu {
 
@@ -20,6 +21,10 @@ void rebuildDerivedTables(Database& db) {
     rebuildSearchIndex(db);
     ensureCatalogueTotals(db); // counts afresh every time
     tx.commit();
+}
+
+bool mayRemakeDerivedTables(const Database& db) {
+    return !db.isPostgres() || ownsLibraryTables(db);
 }
 
 void dropDerivedTables(Database& db) {

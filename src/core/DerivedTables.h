@@ -15,6 +15,10 @@ namespace cangshu {
 QStringList ensureDerivedTables(Database& db);
 // Fills every one afresh from the item tables (after other data was brought in).
 void rebuildDerivedTables(Database& db);
+// Whether this connection may drop and make them: on a server only the owner of the tables
+// (or a superuser); a workstation's login leaves the owner's as they are, and their triggers
+// keep them in step.
+bool mayRemakeDerivedTables(const Database& db);
 void dropDerivedTables(Database& db);
 // Whether the table is one of them (or a part the engine made for one).
 bool isDerivedTable(const QString& table);

@@ -250,10 +250,7 @@ private:
     // The tables derived from the catalogue (text index, counters): made and filled where
     // missing, their triggers and functions replaced by the current ones.
     void ensureDerived() {
-        // Triggers and functions are made by the owner of the tables: a workstation's login
-        // leaves those the owner made as they are.
-        if (m_db.isPostgres() && hasSearchIndex(m_db, ItemKind::books()) &&
-            !ownsLibraryTables(m_db)) {
+        if (hasSearchIndex(m_db, ItemKind::books()) && !mayRemakeDerivedTables(m_db)) {
             record(0, u"检索与合计"_s, UpgradeItem::Outcome::AlreadyThere);
             return;
         }

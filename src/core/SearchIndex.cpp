@@ -382,34 +382,10 @@ int storedFormat(const Database& db) {
     return db.scalar(u"SELECT max([格式]) FROM [%1]"_s.arg(formatTable()), {}, 0).toInt();
 }
 
-qint64 indexedItems(const Database& db, const ItemKind& kind) {
-    return db
-        .scalar(u"SELECT count(*) FROM [%1] WHERE [%2] IS NOT NULL"_s.arg(kind.itemTable,
-                                                                          kind.keyColumn),
-                {}, 0)
-        .toLongLong();
-}
-
-// Whether the index is in its current form and holds every item: then there is nothing to
-// make, and a workstation's login, which may not alter the owner's tables, passes over it.
-bool upToDate(const Database& db) {
-    if (storedFormat(db) != kFormat)
-        return false;
-    for (const ItemKind* kind : indexedKinds()) {
-        if (!db.hasTable(kind->itemTable))
-            continue;
-        if (!hasSearchIndex(db, *kind) || count(db, kind->searchTable) != indexedItems(db, *kind))
-            return false;
-    }
-    return true;
-}
-
 QStringList ensure(Database& db, bool rebuild) {
     QStringList built;
     if (db.isPostgres() && !isPostgresUtf8(db))
         return built; // searches fall back to comparing the columns
-    if (db.isPostgres() && !rebuild && upToDate(db))
-        return built;
     Transaction tx(db);
     rebuild = rebuild || storedFormat(db) != kFormat;
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(formatTable()));
@@ -433,7 +409,11 @@ QStringList ensure(Database& db, bool rebuild) {
         } else {
             createSqliteObjects(db, *kind, made);
         }
-        const bool behind = rebuild || count(db, kind->searchTable) != indexedItems(db, *kind);
+        const qint64 items = db.scalar(u"SELECT count(*) FROM [%1] WHERE [%2] IS NOT NULL"_s.arg(
+                                           kind->itemTable, kind->keyColumn),
+                                       {}, 0)
+                                 .toLongLong();
+        const bool behind = rebuild || count(db, kind->searchTable) != items;
         if (behind)
             db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
         if (made || behind)

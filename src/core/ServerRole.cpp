@@ -237,22 +237,34 @@ QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword) {
     };
 }
 
+namespace {
+
+// The login's standing on the library's tables: superuser, may create roles, owns them.
+struct Standing {
+    bool superuser = false, createRole = false, owner = false;
+};
+
+Standing standing(const Database& db) {
+    const auto row = db.row(
+        u"select r.rolsuper, r.rolcreaterole, coalesce((select pg_get_userbyid(c.relowner) = "
+        "current_user from pg_class c where c.oid = to_regclass(?)), false) from pg_roles r "
+        "where r.rolname = current_user"_s,
+        {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))});
+    if (!row)
+        return {};
+    return {row->value(0).toBool(), row->value(1).toBool(), row->value(2).toBool()};
+}
+
+} // namespace
+
 bool maySetUpServerRoles(const Database& db) {
-    return db
-        .scalar(u"select r.rolsuper or (r.rolcreaterole and coalesce((select "
-                "pg_get_userbyid(c.relowner) = current_user from pg_class c where c.oid = "
-                "to_regclass(?)), false)) from pg_roles r where r.rolname = current_user"_s,
-                {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))}, false)
-        .toBool();
+    const Standing s = standing(db);
+    return s.superuser || (s.createRole && s.owner);
 }
 
 bool ownsLibraryTables(const Database& db) {
-    return db
-        .scalar(u"select r.rolsuper or coalesce((select pg_get_userbyid(c.relowner) = "
-                "current_user from pg_class c where c.oid = to_regclass(?)), false) from "
-                "pg_roles r where r.rolname = current_user"_s,
-                {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))}, false)
-        .toBool();
+    const Standing s = standing(db);
+    return s.superuser || s.owner;
 }
 
 } // namespace cangshu

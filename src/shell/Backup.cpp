@@ -276,17 +276,12 @@ QList<TableRestore> restorePlan(Database& db, const SchemaShape& shape) {
     return plan;
 }
 
-bool remakesDerivedTables(const Database& db) {
-    return !db.isPostgres() || ownsLibraryTables(db);
-}
-
 // Empties the library's tables: at once where the connection may, else row by row.
 void emptyTables(Database& db, const QList<TableRestore>& plan) {
     // The tables derived from the catalogue go first (no trigger keeps them in step meanwhile)
-    // and are made again from the restored rows, never taken from the backup. A workstation's
-    // login on a server may not drop the owner's triggers: they stay and keep the tables in
-    // step with the rows as they are emptied and copied in.
-    if (remakesDerivedTables(db))
+    // and are made again from the restored rows, never taken from the backup; where the login
+    // may not, their triggers keep them in step as the rows are emptied and copied in.
+    if (mayRemakeDerivedTables(db))
         dropDerivedTables(db);
     QStringList names;
     for (const TableRestore& t : plan)
@@ -333,7 +328,7 @@ void finishRestore(Database& db, const QList<TableRestore>& plan) {
                        {t.live});
         }
     }
-    if (remakesDerivedTables(db))
+    if (mayRemakeDerivedTables(db))
         ensureDerivedTables(db);
 }
 
