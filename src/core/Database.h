@@ -2,11 +2,13 @@
 #include "Clock.h"
 #include "Dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -97,17 +99,28 @@ public:
     // Runs a batch of statements separated by ";" at line ends (schema scripts).
     void executeScript(const QString& script) const;
 
+    // Forgets the statements prepared on this connection (after the schema changed under them).
+    void clearStatementCache() const;
+
 private:
     friend class Transaction;
+    struct CachedStatement;
     Database(const QString& connectionName, Engine engine);
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool* ok,
                        QString* error) const;
+    // Runs a statement with values on a query prepared once for its text on this connection,
+    // hands the result to `use` and resets the query for its next run. Statements without
+    // values run unprepared, as before.
+    bool runReused(const QString& sql, const QVariantList& params, QString* error,
+                   const std::function<void(QSqlQuery&)>& use) const;
 
     QString m_name;
     Dialect m_dialect;
     Clock m_clock;
     int m_txDepth = 0;
     bool m_rollbackOnly = false; // an inner transaction gave up: the outer one must not commit
+    mutable QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
+    mutable quint64 m_statementUses = 0;
 };
 
 // RAII transaction: commit() makes the writes land; leaving the scope without it rolls them
