@@ -1,6 +1,7 @@
 #include "Generate.h"
 #include "Money.h"
 #include "Numbering.h"
+#include "RankingLines.h"
 #include "Seed.h"
 #include "TextRoutines.h"
 
@@ -565,8 +566,16 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
             db.tryExecute(u"PRAGMA cache_size=%1"_s.arg(*cachePages));
     });
     Transaction tx(db);
+    // The ranking lines are filled once at the end rather than a change at a time.
+    const bool ranked = keepsRankingLines(db);
+    if (ranked)
+        dropRankingTriggers(db);
     seedNewDatabase(db);
     const GenerateSummary summary = Generator(db, options, progress).run();
+    if (ranked) {
+        ensureRankingLines(db);
+        rebuildRankingLines(db);
+    }
     tx.commit();
     return summary;
 }

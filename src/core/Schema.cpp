@@ -1,4 +1,6 @@
 #include "Schema.h"
+#include "RankingLines.h"
+#include "SchemaUpgrade.h"
 
 namespace cangshu {
 
@@ -544,6 +546,10 @@ void createSchema(Database& db, SchemaVersion version) {
             if (present)
                 db.execute(createIndexSql(t, i));
         }
+    }
+    if (version == SchemaVersion::Current) {
+        ensureRankingLines(db);
+        recordSchemaVersion(db);
     }
     tx.commit();
 }

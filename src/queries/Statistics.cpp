@@ -3,6 +3,7 @@
 #include "catalogue/BookList.h"
 #include "catalogue/CatalogueLookups.h"
 #include "core/ItemKind.h"
+#include "core/RankingLines.h"
 #include "core/SideQueries.h"
 
 namespace cangshu {
@@ -29,8 +30,7 @@ RankingView itemRanking(RankingKind kind, const QString& name, const QString& ti
     v.historyTable = item.historyTable;
     v.historyKey = item.indexColumn;
     v.tableKey = item.keyColumn;
-    v.groupFields = {item.titleColumn, isbnField,           authorField,
-                     item.classColumn, item.categoryColumn, item.publisherColumn};
+    v.groupFields = rankingLineColumns(RankingLines(int(kind)));
     v.boundFields = {isbnField, item.titleColumn};
     v.columns = {ListColumn::of(item.titleColumn, 200),
                  ListColumn::of(v.countField, 70, FooterKind::Sum),
@@ -56,7 +56,8 @@ RankingView readerRanking(RankingKind kind, const QString& name, const QString& 
     v.historyTable = ItemKind::books().historyTable;
     v.historyKey = QStringLiteral("读者索引");
     v.tableKey = QStringLiteral("读者编号");
-    v.groupFields = fields;
+    v.groupFields = rankingLineColumns(RankingLines(int(kind)));
+    Q_ASSERT(v.groupFields == fields);
     v.columns = {ListColumn::of(fields.first(), 140),
                  ListColumn::of(v.countField, 70, FooterKind::Sum)};
     for (qsizetype i = 1; i < fields.size(); ++i)
@@ -281,8 +282,70 @@ QString boundedRanking(const Database& db, const RankingView& view) {
 
 } // namespace
 
-StatisticsQuery rankingQuery(const Database& db, const RankingView& view, std::optional<int> top,
+namespace {
+
+// Rankings over a period longer than this are grouped by the engine: their lines would not fit
+// in one statement of bound values.
+constexpr int kLongestKeptPeriodRanking = 2000;
+
+RankingLines linesOf(const RankingView& view) {
+    return RankingLines(int(view.kind));
+}
+
+// The ranking from the kept lines; none when the database keeps none or they cannot be folded
+// (a role that may not write them): then the records or the returns are grouped instead.
+std::optional<StatisticsQuery> keptRanking(Database& db, const RankingView& view, int top,
+                                           const std::optional<Period>& period) {
+    if (top < 1 || (period && top > kLongestKeptPeriodRanking) || !keepsRankingLines(db))
+        return std::nullopt;
+    try {
+        foldRankingChanges(db);
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+    const RankingLines which = linesOf(view);
+    const QStringList stored = rankingLineValueColumns(which);
+    const QString orderBy =
+        QStringLiteral("[%1] desc,%2").arg(view.countField, bracketed(view.groupFields));
+    if (!period) {
+        QStringList selected{QStringLiteral("[次数] as [%1]").arg(view.countField)};
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            selected << QStringLiteral("[%1] as [%2]").arg(stored[i], view.groupFields[i]);
+        return StatisticsQuery{
+            QStringLiteral("select * from (select %1 from [%2] where [排行]=? and [册数]>0 order "
+                           "by [次数] desc,%3 limit ?) [ranking]")
+                .arg(selected.join(u','), kRankingLinesTable, bracketed(stored)),
+            {rankingCode(which), top},
+            orderBy};
+    }
+    const QList<RankedLine> lines = periodRanking(db, which, top, period->from, period->to);
+    QStringList row{QStringLiteral("cast(? as bigint)")};
+    QStringList named{QStringLiteral("column1 as [%1]").arg(view.countField)};
+    for (qsizetype i = 0; i < view.groupFields.size(); ++i) {
+        row << QStringLiteral("cast(? as text)");
+        named << QStringLiteral("column%1 as [%2]").arg(i + 2).arg(view.groupFields[i]);
+    }
+    const QString one = u'(' + row.join(u',') + u')';
+    QVariantList params;
+    for (const RankedLine& l : lines)
+        params << l.count << l.values;
+    const bool empty = lines.isEmpty();
+    if (empty)
+        params = QVariantList(row.size(), QVariant());
+    return StatisticsQuery{QStringLiteral("select %1 from (values %2) [ranking]%3")
+                               .arg(named.join(u','),
+                                    QStringList(empty ? 1 : lines.size(), one).join(u','),
+                                    empty ? QStringLiteral(" where 1=0") : QString()),
+                           params, orderBy};
+}
+
+} // namespace
+
+StatisticsQuery rankingQuery(Database& db, const RankingView& view, std::optional<int> top,
                              const std::optional<Period>& period) {
+    if (top)
+        if (std::optional<StatisticsQuery> kept = keptRanking(db, view, *top, period))
+            return *kept;
     const qint64 size = top.value_or(0);
     QString inner;
     QVariantList params;

@@ -53,7 +53,9 @@ inline constexpr int kDefaultRankingSize = 5;
 std::optional<int> rankingSize(const QString& text);
 
 // The top `top` lines by count, ties in the order of their columns. No top: the empty list.
-StatisticsQuery rankingQuery(const Database& db, const RankingView& view, std::optional<int> top,
+// Where the database keeps the ranking lines, the changes queued since are folded into them
+// first and the ranking reads them; otherwise it groups the records or the returns.
+StatisticsQuery rankingQuery(Database& db, const RankingView& view, std::optional<int> top,
                              const std::optional<Period>& period = std::nullopt);
 
 // ---- Classification statistics -----------------------------------------------------------

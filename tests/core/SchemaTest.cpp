@@ -100,6 +100,12 @@ const std::map<QString, QString>& expectedSchema() {
         {u"常见问题"_s, u"ID 标题 标题2 日期 时间 阅读次数 内容"_s},
         {u"userlogin"_s, u"ID username userpass"_s},
         {u"公告栏"_s, u"阅读次数"_s},
+        // Ours: the schema's version and the lines of the lending rankings.
+        {u"结构版本"_s, u"ID 版本 日期"_s},
+        {u"排行线"_s, u"线号 排行 键 次数 册数 列1 列6"_s},
+        {u"排行成员"_s, u"排行 成员 线号 次数"_s},
+        {u"排行计数"_s, u"排行 日期 计数"_s},
+        {u"排行变动"_s, u"序号 来源 成员 日期 增减"_s},
     };
     return m;
 }
