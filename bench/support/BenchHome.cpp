@@ -2,7 +2,9 @@
 
 #include "core/Config.h"
 #include "core/Generate.h"
+#include "core/RankingLines.h"
 #include "core/Schema.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seed.h"
 
 #include <QCoreApplication>
@@ -43,6 +45,8 @@ QString sizeTag(const GenerateOptions& o, QChar separator) {
                       u"l"_s + QString::number(o.loans), u"h"_s + QString::number(o.history)};
     if (o.periodicals > 0 || o.audioVisual > 0)
         parts << u"p"_s + QString::number(o.periodicals) << u"a"_s + QString::number(o.audioVisual);
+    if (o.periodicalHistory > 0)
+        parts << u"ph"_s + QString::number(o.periodicalHistory);
     return parts.join(separator);
 }
 
@@ -125,6 +129,8 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
         }
     } else {
         addMissingIndexes(*db);
+        // What a later schema added, as a start-up would: made and filled once.
+        bringSchemaUpToDate(*db, {});
     }
     return db;
 }

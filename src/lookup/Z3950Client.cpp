@@ -70,9 +70,11 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
     if (!target.password.isEmpty())
         setOption(options.get(), "password", target.password);
     setOption(options.get(), "timeout", QString::number(qMax(1, target.timeoutSeconds)));
-    // Records are fetched one by one below; the search itself brings none.
-    setOption(options.get(), "count", QStringLiteral("0"));
-    setOption(options.get(), "presentChunk", QStringLiteral("1"));
+    // The search asks for the records it will show in one go: they come with its answer or in
+    // one present request, not one round trip each.
+    const int wanted = qMax(0, maxRecords);
+    setOption(options.get(), "count", QString::number(wanted));
+    setOption(options.get(), "presentChunk", QString::number(qMax(1, wanted)));
 
     std::unique_ptr<ZOOM_connection_p, ConnectionDeleter> connection(
         ZOOM_connection_create(options.get()));
@@ -115,6 +117,7 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
         }
         progress.setLabel(kZ3950Caption + QStringLiteral("%1 / %2").arg(i + 1).arg(out.hits));
         progress.setValue(i + 1);
+        // Fetched with the search; a record the server did not send is asked for alone.
         ZOOM_record record = ZOOM_resultset_record(results.get(), size_t(i));
         if (QString e = connectionError(connection.get()); !e.isEmpty()) {
             // The connection is gone (a timeout, a closed socket): keep what came so far.

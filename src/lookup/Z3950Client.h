@@ -41,8 +41,9 @@ struct Z3950Retrieval {
 inline const QString kZ3950Caption = QStringLiteral("正在搜索:");
 
 // Connects, searches with the prefix query and fetches records 0 .. min(hits, maxRecords)-1
-// raw. Blocking: call it from a background job. Progress: "<caption> :正在连接...",
-// "<caption> 连接成功", "<caption><i+1> / <n>"; a cancel stops before the next record.
+// raw, all in the search's answer or one present request. Blocking: call it from a background
+// job. Progress: "<caption> :正在连接...", "<caption> 连接成功", "<caption><i+1> / <n>" as the
+// records are read; a cancel stops before the next record.
 Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int maxRecords,
                              ProgressSink& progress);
 

@@ -7,6 +7,7 @@
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Schema.h"
+#include "core/SqliteCache.h"
 #include "core/TextRoutines.h"
 
 #include <optional>
@@ -208,27 +209,38 @@ QString marcMappingValue(const MarcRecord& record, const MarcMapping& mapping) {
     return collected;
 }
 
-MarcPreview previewMarcRecords(const QList<QByteArray>& records, const QList<MarcMapping>& mappings,
+std::optional<QStringList> marcPreviewValues(const QByteArray& bytes,
+                                             const QList<MarcMapping>& mappings, QString* reason) {
+    const MarcRecord record = MarcRecord::fromBytes(bytes);
+    if (!record.hasFields()) {
+        if (reason)
+            *reason = record.problemText();
+        return std::nullopt;
+    }
+    QStringList values;
+    values.reserve(mappings.size());
+    for (const auto& m : mappings)
+        values << marcMappingValue(record, m);
+    return values;
+}
+
+MarcPreview previewMarcRecords(const MarcRecordFile& records, const QList<MarcMapping>& mappings,
                                ProgressSink* progress) {
     MarcPreview preview;
     if (progress)
         progress->setRange(int(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
+    records.read([&](qsizetype i, const QByteArray& bytes) {
         if (progress) {
             progress->setLabel(QStringLiteral("系统正在进行数据分析预览... %1").arg(i + 1));
             progress->setValue(int(i + 1));
         }
-        const MarcRecord record = MarcRecord::fromBytes(records[i]);
-        if (!record.hasFields()) {
+        const MarcRecord record = MarcRecord::fromBytes(bytes);
+        if (record.hasFields())
+            preview.rows.append(int(i));
+        else
             preview.skipped.append({int(i), record.problemText()});
-            continue;
-        }
-        MarcPreviewRow row;
-        row.record = int(i);
-        for (const auto& m : mappings)
-            row.values << marcMappingValue(record, m);
-        preview.rows.append(std::move(row));
-    }
+        return true;
+    });
     return preview;
 }
 
@@ -462,7 +474,7 @@ public:
             m_mark.emplace(m_builder.mark());
             m_db.execute(QStringLiteral("savepoint marc_batch"));
         }
-        m_rows << &row;
+        m_rows << row;
         try {
             const RecordRows r = m_builder.build(row);
             for (const QString& number : r.copies) {
@@ -483,6 +495,13 @@ public:
         m_builder.issued();
         if (m_rows.size() >= kRecordsPerBatch)
             finish();
+    }
+
+    // A record that no longer reads: reported, and its number used up like any other.
+    void unreadable(int record, const QString& reason) {
+        finish();
+        m_outcome.failures.append({record, QString(), reason});
+        m_builder.issued();
     }
 
     // Writes the open batch.
@@ -511,11 +530,11 @@ private:
         m_db.execute(QStringLiteral("rollback to savepoint marc_batch"));
         m_db.execute(QStringLiteral("release savepoint marc_batch"));
         m_builder.reset(*m_mark);
-        const QList<const MarcPreviewRow*> rows = std::move(m_rows);
+        const QList<MarcPreviewRow> rows = std::move(m_rows);
         m_rows.clear();
         m_pending = {};
-        for (const MarcPreviewRow* row : rows)
-            storeAlone(*row);
+        for (const MarcPreviewRow& row : rows)
+            storeAlone(row);
     }
 
     void storeAlone(const MarcPreviewRow& row) {
@@ -564,15 +583,15 @@ private:
     RecordBuilder& m_builder;
     MarcImportOutcome& m_outcome;
     BatchInsert m_batch;
-    QList<const MarcPreviewRow*> m_rows; // the open batch
+    QList<MarcPreviewRow> m_rows; // the open batch
     Pending m_pending;
     std::optional<RecordBuilder::Mark> m_mark; // where the open batch began
 };
 
 } // namespace
 
-MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
-                                    const QList<MarcMapping>& mappings,
+MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
+                                    const MarcPreview& preview, const QList<MarcMapping>& mappings,
                                     const MarcImportOptions& options, ProgressSink* progress) {
     MarcImportOutcome outcome;
     if (preview.rows.isEmpty()) {
@@ -589,26 +608,56 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
 
     if (progress)
         progress->setRange(int(preview.rows.size()));
-    int done = 0;
+    // The one transaction's pages stay in memory rather than spill to the file and be written
+    // again as the indexes grow; a few tens of megabytes hold a hundred thousand records'.
+    const SqliteCacheSize cache(db, 32);
+    const auto refused = [](const QString& message, bool cancelled = false) {
+        MarcImportOutcome stopped;
+        stopped.refused = true;
+        stopped.cancelled = cancelled;
+        stopped.message = message;
+        return stopped;
+    };
     Transaction tx(db);
     {
         RecordWriter writer(db, builder, outcome);
-        for (const MarcPreviewRow& row : preview.rows) {
-            if (progress && progress->isCancelled()) {
-                // Nothing of a stopped import stays: the transaction is rolled back on return.
-                MarcImportOutcome stopped;
-                stopped.refused = true;
-                stopped.cancelled = true;
-                stopped.message = kMarcImportCancelledMessage;
-                return stopped;
-            }
-            if (progress) {
-                ++done;
-                progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
-                progress->setValue(done);
-            }
-            writer.add(row);
-        }
+        qsizetype next = 0;
+        bool cancelled = false;
+        QString error;
+        // The records come from the file again, one at a time, as the preview found them.
+        const bool read = records.read(
+            [&](qsizetype index, const QByteArray& bytes) {
+                if (next >= preview.rows.size())
+                    return false;
+                if (index != preview.rows[next])
+                    return true;
+                ++next;
+                if (progress && progress->isCancelled()) {
+                    cancelled = true;
+                    return false;
+                }
+                if (progress) {
+                    progress->setLabel(
+                        QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(next));
+                    progress->setValue(int(next));
+                }
+                QString reason;
+                const std::optional<QStringList> values =
+                    marcPreviewValues(bytes, mappings, &reason);
+                if (values)
+                    writer.add({int(index), *values});
+                else
+                    writer.unreadable(int(index), reason);
+                return true;
+            },
+            &error);
+        // Nothing of a stopped import stays: the transaction is rolled back on return.
+        if (cancelled)
+            return refused(kMarcImportCancelledMessage, true);
+        if (!read)
+            return refused(error);
+        if (next < preview.rows.size())
+            return refused(QStringLiteral("Marc文件已经改变，请重新打开！"));
         writer.finish();
     }
     tx.commit();

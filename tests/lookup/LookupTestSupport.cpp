@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -25,7 +26,8 @@ Ztest::Ztest() {
     const int port = freePort();
     // Threads rather than forked children, so that stopping the process stops every session.
     m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("-T"), QStringLiteral("-l"), QStringLiteral("/dev/null"),
+    m_process.setArguments({QStringLiteral("-T"), QStringLiteral("-l"),
+                            m_dir.filePath(QStringLiteral("ztest.log")),
                             QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
     m_process.start();
     if (!m_process.waitForStarted(5000))
@@ -50,6 +52,13 @@ Ztest::~Ztest() {
         m_process.kill();
         m_process.waitForFinished(3000);
     }
+}
+
+int Ztest::requests(const QString& kind) const {
+    QFile log(m_dir.filePath(QStringLiteral("ztest.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count(QStringLiteral("[request] %1 ").arg(kind).toUtf8()));
 }
 
 Z3950Target Ztest::target(const QString& database) const {

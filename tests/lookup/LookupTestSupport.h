@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace cangshu::test {
@@ -22,8 +23,11 @@ public:
     int port() const { return m_port; }
     // A target on this server; the database may carry ztest's options ("Default?search-delay=5").
     Z3950Target target(const QString& database = QStringLiteral("Default")) const;
+    // How many requests of a kind ("Search", "Present") the server has answered so far.
+    int requests(const QString& kind) const;
 
 private:
+    QTemporaryDir m_dir; // the server's log
     QProcess m_process;
     int m_port = 0;
 };

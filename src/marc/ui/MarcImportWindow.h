@@ -67,7 +67,7 @@ private:
     Kind m_kind;
     QList<MarcMapping> m_mappings;
     QString m_mappingError;
-    QList<QByteArray> m_records;
+    MarcRecordFile m_records;
     MarcPreview m_preview;
     MarcImportOutcome m_lastOutcome;
     BackgroundJob* m_job = nullptr;
