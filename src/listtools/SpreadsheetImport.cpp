@@ -5,6 +5,7 @@
 
 #include <QSqlError>
 #include <QSqlField>
+#include <algorithm>
 
 namespace cangshu {
 
@@ -15,6 +16,17 @@ const QString kImportErrorMessage = QStringLiteral(
     "或者EXCEL文件某列格式不匹配！");
 const QString kImportDoneMessage = QStringLiteral("导入数据成功！");
 const QString kImportCancelledMessage = QStringLiteral("导入已取消，没有导入任何记录！");
+const QString kImportNoColumnMatched =
+    QStringLiteral("Excel表的列名与数据表的字段名没有一个相同，没有可导入的数据。");
+
+QString importSummary(const ImportOutcome& outcome) {
+    if (outcome.skipped == 0)
+        return outcome.message;
+    return outcome.message + QStringLiteral("\n共导入%1行；跳过%2行：这些行只在与数据表字段名"
+                                            "不相同的列中有值。")
+                                 .arg(outcome.imported)
+                                 .arg(outcome.skipped);
+}
 
 const QStringList& importTargets() {
     static const QStringList targets{QStringLiteral("书籍资料"), QStringLiteral("期刊资料"),
@@ -59,6 +71,12 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
     for (int i = 0; i < record.count(); ++i)
         tableColumns << record.fieldName(i);
     const QList<ColumnMatch> matches = matchColumns(tableColumns, sheet.rows.first());
+    if (matches.isEmpty()) {
+        // Every row would be an empty record.
+        out.message = kImportErrorMessage;
+        out.detail = kImportNoColumnMatched;
+        return out;
+    }
 
     QStringList names, marks;
     // Each matched column as the schema defines it; a column the schema does not know takes
@@ -71,10 +89,8 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
         const ColumnDef* def = schema ? schema->column(m.tableColumn) : nullptr;
         columns << (def ? *def : ColumnDef{m.tableColumn, ColumnType::Memo});
     }
-    const QString sql = matches.isEmpty()
-                            ? QStringLiteral("insert into [%1] default values").arg(target)
-                            : QStringLiteral("insert into [%1] (%2) values (%3)")
-                                  .arg(target, names.join(u','), marks.join(u','));
+    const QString sql = QStringLiteral("insert into [%1] (%2) values (%3)")
+                            .arg(target, names.join(u','), marks.join(u','));
 
     const int last = int(sheet.rows.size());
     if (progress) {
@@ -91,6 +107,14 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
         for (int index = 1; index < last; ++index) {
             row = sheet.rowNumber(index);
             const QStringList& cells = sheet.rows.at(index);
+            const bool blank =
+                std::all_of(matches.begin(), matches.end(), [&](const ColumnMatch& m) {
+                    return cells.value(m.sheetColumn).trimmed().isEmpty();
+                });
+            if (blank) {
+                ++out.skipped;
+                continue;
+            }
             for (int i = 0; i < matches.size(); ++i) {
                 const QString cell = cells.value(matches.at(i).sheetColumn);
                 QVariant value;

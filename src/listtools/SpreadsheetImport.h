@@ -25,6 +25,9 @@ struct ImportOutcome {
     QString failingColumn; // the column whose cell holds no value of its type
     QString detail;        // the database's reason for a failed row
     int imported = 0;
+    // Rows with values only in sheet columns that match no column of the table: skipped
+    // like blank rows, never stored as empty records.
+    int skipped = 0;
 };
 
 extern const QString kImportNoFileMessage;
@@ -32,10 +35,16 @@ extern const QString kImportNoTableMessage;
 extern const QString kImportErrorMessage;
 extern const QString kImportDoneMessage;
 extern const QString kImportCancelledMessage;
+extern const QString kImportNoColumnMatched;
+
+// The success notice with the counts: "导入数据成功！" and, when rows were skipped, how many.
+QString importSummary(const ImportOutcome& outcome);
 
 // Appends every data row of the sheet to the table, all in one transaction: either every
 // row lands or none does. Cells are stored as their text, untrimmed; an empty cell leaves a
-// non-text column null. A cancel through the progress sink stores nothing.
+// non-text column null. A row whose matched cells are all blank is skipped and counted; a
+// sheet none of whose titles names a column is refused. A cancel through the progress sink
+// stores nothing.
 ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table,
                           ProgressSink* progress = nullptr);
 

@@ -141,7 +141,7 @@ void CoverSearch::onSearchResults(QNetworkReply* reply, const QByteArray& body) 
 void CoverSearch::finish() {
     m_running = false;
     if (m_result.error.isEmpty() && m_settings.site.isEmpty() && m_settings.imageSearch.isEmpty())
-        m_result.error = QStringLiteral("no cover service configured");
+        m_result.error = kNoCoverService;
     emit finished(m_result);
 }
 

@@ -123,25 +123,26 @@ GroupingView stockGrouping(GroupingKind kind, const QString& name, const QString
     v.greenField = QStringLiteral("总数量");
     v.greenCaption = QStringLiteral("绿色代表[合计数量]");
     v.choices = std::move(radio);
+    // A copy's shelf counts say nothing of availability in one-to-one mode, a periodical's no
+    // more than a book's.
+    v.oneToOneHidden = {QStringLiteral("馆内数量"), QStringLiteral("借出数量")};
     return v;
 }
 
 const QList<GroupingView>& groupingViews() {
     static const QList<GroupingView> views = [] {
         QList<GroupingView> out;
-        GroupingView books = stockGrouping(GroupingKind::Books, QStringLiteral("books"),
-                                           QStringLiteral("书籍资料分类统计"),
-                                           QStringLiteral("书籍分类报表"), ItemKind::books(),
-                                           choices({{u"按书籍名称统计", u"书籍名称"},
-                                                    {u"按作者信息统计", u"作者信息"},
-                                                    {u"按图书分类统计", u"分类名称"},
-                                                    {u"按出版社名统计", u"出版社名"},
-                                                    {u"按存放位置统计", u"存放位置"},
-                                                    {u"按书籍开本统计", u"书籍开本"},
-                                                    {u"按所属语种统计", u"所属语种"},
-                                                    {u"按印刷版面统计", u"印刷版面"}}));
-        books.oneToOneHidden = {QStringLiteral("馆内数量"), QStringLiteral("借出数量")};
-        out << books;
+        out << stockGrouping(GroupingKind::Books, QStringLiteral("books"),
+                             QStringLiteral("书籍资料分类统计"), QStringLiteral("书籍分类报表"),
+                             ItemKind::books(),
+                             choices({{u"按书籍名称统计", u"书籍名称"},
+                                      {u"按作者信息统计", u"作者信息"},
+                                      {u"按图书分类统计", u"分类名称"},
+                                      {u"按出版社名统计", u"出版社名"},
+                                      {u"按存放位置统计", u"存放位置"},
+                                      {u"按书籍开本统计", u"书籍开本"},
+                                      {u"按所属语种统计", u"所属语种"},
+                                      {u"按印刷版面统计", u"印刷版面"}}));
         out << stockGrouping(GroupingKind::Periodicals, QStringLiteral("periodicals"),
                              QStringLiteral("期刊资料分类统计"), QStringLiteral("期刊分类报表"),
                              ItemKind::periodicals(),
@@ -428,7 +429,8 @@ QString ClassStatisticsRow::share() const {
 
 const QList<ListColumn>& classStatisticsColumns() {
     static const QList<ListColumn> columns{
-        ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Count),
+        // "合计" under the class names, the sums under their figures.
+        ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Label),
         countColumn(QStringLiteral("种类")),
         countColumn(QStringLiteral("总数量")),
         ListColumn::of(QStringLiteral("比例"), 70),
@@ -447,10 +449,16 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
         periodFilter = QStringLiteral(" and [入库时间]>=? and [入库时间]<=?");
         periodParams = {period->from, period->to};
     }
-    const qint64 all = db.scalar(QStringLiteral("select count(*) from [%1] where 1=1%2")
-                                     .arg(books.itemTable, periodFilter),
-                                 periodParams, 0)
-                           .toLongLong();
+    // The share's base counts what the class figures count: rows, each a copy, in one-to-one
+    // mode; otherwise the copies of each title.
+    const qint64 all =
+        db.scalar(QStringLiteral("select %3 from [%1] where 1=1%2")
+                      .arg(books.itemTable, periodFilter,
+                           oneToOne
+                               ? QStringLiteral("count(*)")
+                               : QStringLiteral("coalesce(sum([%1]),0)").arg(books.totalColumn)),
+                  periodParams, 0)
+            .toLongLong();
     const QString kinds = bracketed(kindColumns(db, kindCondition));
 
     // The classes are read in batches: on SQLite one class at a time, as an index range; on

@@ -1,6 +1,7 @@
 #include "ApplicationLook.h"
 
 #include "EnterKey.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QFont>
@@ -47,6 +48,7 @@ void applyApplicationLook() {
     font.setPointSize(10);
     QApplication::setFont(font);
     installEnterClicksFocusedButton();
+    installScreenFit();
 
     // Qt's own buttons and dialogs ("确定", "另存为") speak the operator's language too.
     auto* translator = new QTranslator(qApp);

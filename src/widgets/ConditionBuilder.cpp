@@ -1,6 +1,7 @@
 #include "ConditionBuilder.h"
 
 #include "Messages.h"
+#include "PickerKeys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -311,6 +312,7 @@ ValueChooser::ValueChooser(const QStringList& values, QWidget* parent)
     };
     connect(buttons, &QDialogButtonBox::accepted, this, choose);
     connect(m_list, &QListWidget::itemDoubleClicked, this, choose);
+    installPickerKeys(this, m_list, {}, choose);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
         m_chosen = false;
         reject();

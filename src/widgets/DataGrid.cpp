@@ -5,8 +5,12 @@
 #include "listtools/CellText.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaProperty>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -55,9 +59,82 @@ private:
     const QStringList* m_texts;
 };
 
+namespace {
+
+bool isEnter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+} // namespace
+
+// Paints the rows a window picks out and knows the one open cell editor. Enter in that editor
+// writes the cell and closes it here, before the editor or the view can act on the key too,
+// so that the grid moves on once.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    GridDelegate(GridModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+
+    RowPainter painter;
+    std::function<void()> enterCommitted;
+
+    QWidget* editor() const { return m_editor; }
+    QModelIndex cell() const { return m_editor ? QModelIndex(m_cell) : QModelIndex(); }
+    void commit() {
+        if (QWidget* w = m_editor) {
+            emit commitData(w);
+            emit closeEditor(w, NoHint);
+        }
+    }
+    void revert() {
+        if (QWidget* w = m_editor)
+            emit closeEditor(w, NoHint);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        m_editor = w;
+        m_cell = index;
+        return w;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (editor == m_editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (painter)
+            if (const std::optional<QColor> colour = painter(*m_model, index.row()))
+                option->backgroundBrush = *colour;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched == m_editor &&
+            isEnter(static_cast<QKeyEvent*>(event))) {
+            commit();
+            if (enterCommitted)
+                enterCommitted();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    GridModel* m_model;
+    mutable QPointer<QWidget> m_editor;
+    mutable QPersistentModelIndex m_cell;
+};
+
 DataGrid::DataGrid(Database& db, QWidget* parent)
     : QWidget(parent), m_db(db), m_model(new GridModel(db, this)), m_view(new QTableView(this)) {
     m_view->setModel(m_model);
+    m_delegate = new GridDelegate(m_model, m_view);
+    m_delegate->enterCommitted = [this] { moveAcross(); };
+    m_view->setItemDelegate(m_delegate);
+    m_view->installEventFilter(this);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
@@ -82,14 +159,81 @@ DataGrid::DataGrid(Database& db, QWidget* parent)
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
-    m_model->setColumns(columns);
+    // A declared width never cuts the column's title and its sort mark; a saved layout keeps
+    // the widths the operator chose.
+    QList<GridColumn> fitted = columns;
+    const QFontMetrics metrics = m_view->horizontalHeader()->fontMetrics();
+    for (GridColumn& c : fitted)
+        if (c.visible && c.width > 0)
+            c.width = std::max(c.width, metrics.horizontalAdvance(c.title) + kTitleRoom);
+    m_model->setColumns(fitted);
     syncColumns();
 }
 
 void DataGrid::setManagement(const QString& table, const QString& keyColumn) {
     m_model->setEditable(table, keyColumn);
-    m_view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                            QAbstractItemView::AnyKeyPressed);
+    setCellEditing(true);
+}
+
+void DataGrid::setCellEditing(bool on) {
+    m_cellEditing = on && m_model->isEditable();
+    m_view->setEditTriggers(m_cellEditing ? QAbstractItemView::DoubleClicked |
+                                                QAbstractItemView::EditKeyPressed |
+                                                QAbstractItemView::AnyKeyPressed
+                                          : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::setRowPainter(RowPainter painter) {
+    m_delegate->painter = std::move(painter);
+    m_view->viewport()->update();
+}
+
+QModelIndex DataGrid::openCell() const {
+    return m_delegate->cell();
+}
+
+bool DataGrid::openCellChanged() const {
+    const QWidget* editor = m_delegate->editor();
+    const QModelIndex cell = m_delegate->cell();
+    if (!editor || !cell.isValid())
+        return false;
+    const QVariant typed = editor->metaObject()->userProperty().read(editor);
+    return typed.toString() != m_model->data(cell, Qt::EditRole).toString();
+}
+
+void DataGrid::commitOpenCell() {
+    m_delegate->commit();
+}
+
+void DataGrid::revertOpenCell() {
+    m_delegate->revert();
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on the grid itself (no cell open) moves on as Enter in an open cell does.
+    if (watched == m_view && m_cellEditing && event->type() == QEvent::KeyPress &&
+        isEnter(static_cast<QKeyEvent*>(event))) {
+        moveAcross();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::moveAcross() {
+    const QModelIndex at = m_view->currentIndex();
+    if (!at.isValid())
+        return;
+    const QHeaderView* header = m_view->horizontalHeader();
+    for (int v = header->visualIndex(at.column()) + 1; v < header->count(); ++v) {
+        const int column = header->logicalIndex(v);
+        if (!m_view->isColumnHidden(column)) {
+            const QModelIndex next = at.siblingAtColumn(column);
+            m_view->setCurrentIndex(next);
+            m_view->scrollTo(next);
+            return;
+        }
+    }
+    emit enterPastLastColumn();
 }
 
 bool DataGrid::load(const GridSource& source) {

@@ -9,9 +9,14 @@
 namespace cangshu {
 
 class FooterBar;
+class GridDelegate;
 
 // The shared grid: a table view over a lazily fetched list, a footer row with "合计",
 // counts and sums, title-click sorting, light cyan odd rows, and editing in management mode.
+//
+// Editing in place is the same in every window: a key or a double-click opens a cell; Enter
+// writes the cell and moves exactly one column on (past the last one the grid signals
+// enterPastLastColumn()), whether an editor was open or not; Esc takes back the open cell.
 class DataGrid : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +30,18 @@ public:
     void setRowNumbers(bool shown);
     // Management mode writes edits and marks to the table; query mode is read-only.
     void setManagement(const QString& table, const QString& keyColumn = QStringLiteral("ID"));
+    // Whether cells open for typing (management mode only); off, only marks are edited.
+    void setCellEditing(bool on);
+    bool isCellEditing() const { return m_cellEditing; }
+    // The open cell editor's index, invalid when no cell is open.
+    QModelIndex openCell() const;
+    // Whether the open cell holds typing that differs from its value.
+    bool openCellChanged() const;
+    // Writes the open cell into the model, or drops its typing, and closes it.
+    void commitOpenCell();
+    void revertOpenCell();
+    // The colour of rows the window picks out (pink for an item out).
+    void setRowPainter(RowPainter painter);
 
     // Lists the source; false (with the reason in lastError) when the database refused it.
     bool load(const GridSource& source);
@@ -46,14 +63,24 @@ public:
 
 signals:
     void loaded();
+    void enterPastLastColumn();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void syncColumns();
+    // Beside a title: the margins and the sort mark.
+    static constexpr int kTitleRoom = 28;
+    // Enter: the current cell moves to the next column shown.
+    void moveAcross();
 
     Database& m_db;
     GridModel* m_model;
     QTableView* m_view;
     FooterBar* m_footer;
+    GridDelegate* m_delegate;
+    bool m_cellEditing = false;
     QStringList m_footerTexts;
     QString m_footerLabel = QStringLiteral("合计");
     QString m_lastError;

@@ -1,5 +1,6 @@
 #include "GridModel.h"
 
+#include "core/ItemKind.h"
 #include "core/Money.h"
 #include "core/OperatorSql.h"
 #include "core/RowWrite.h"
@@ -12,6 +13,17 @@
 #include <QSqlRecord>
 
 namespace cangshu {
+
+RowPainter outOfShelfRows(const ItemKind& kind) {
+    return [status = kind.statusColumn,
+            stock = kind.stockColumn](const GridModel& m, int row) -> std::optional<QColor> {
+        const QVariant shelf = stock.isEmpty() ? QVariant() : m.fieldValue(row, stock);
+        if ((!status.isEmpty() && m.fieldValue(row, status).toString() == QStringLiteral("借出")) ||
+            (!shelf.isNull() && shelf.toLongLong() == 0))
+            return QColor(255, 202, 202);
+        return std::nullopt;
+    };
+}
 
 namespace {
 const QString kMarkField = QStringLiteral("选中");

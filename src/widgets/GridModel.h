@@ -4,9 +4,12 @@
 #include "listtools/Layouts.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
+#include <optional>
 
 namespace cangshu {
 
@@ -26,6 +29,16 @@ struct GridSource {
     // the same values. Empty: the grid aggregates over the select.
     QString totals{};
 };
+
+class GridModel;
+struct ItemKind;
+
+// The colour of a row, or none for the grid's own.
+using RowPainter = std::function<std::optional<QColor>(const GridModel& model, int row)>;
+
+// Items that are out, or with no copy left on the shelf, painted pink: the catalogue windows
+// and the query windows of the same items alike.
+RowPainter outOfShelfRows(const ItemKind& kind);
 
 // The rows of a grid: fetched lazily in blocks, shown in the declared columns, sorted by
 // re-querying, editable in place in management mode. On SQLite the blocks come from one

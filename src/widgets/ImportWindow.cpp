@@ -220,10 +220,12 @@ bool ImportWindow::importRows() {
         QString text = out.message;
         if (out.failingRow > 0)
             text += QStringLiteral("\n\nExcel第%1行：%2").arg(out.failingRow).arg(out.detail);
+        else if (!out.detail.isEmpty())
+            text += QStringLiteral("\n\n") + out.detail;
         showNotice(this, text);
         return false;
     }
-    showSuccess(this, out.message);
+    showSuccess(this, importSummary(out));
     return true;
 }
 

@@ -86,7 +86,4 @@ struct FieldConditions {
     QStringList dateColumns;
 };
 
-// The colour of a row, or none for the grid's own.
-using RowPainter = std::function<std::optional<QColor>(const GridModel& model, int row)>;
-
 } // namespace cangshu

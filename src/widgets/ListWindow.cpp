@@ -17,30 +17,11 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace cangshu {
 
 namespace {
-
-// Paints the rows the window's painter picks.
-class RowPainterDelegate : public QStyledItemDelegate {
-public:
-    RowPainterDelegate(GridModel* model, RowPainter painter, QObject* parent)
-        : QStyledItemDelegate(parent), m_model(model), m_painter(std::move(painter)) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (const std::optional<QColor> colour = m_painter(*m_model, index.row()))
-            option->backgroundBrush = *colour;
-    }
-
-private:
-    GridModel* m_model;
-    RowPainter m_painter;
-};
 
 QString standardCaption(ListCommand::Kind kind) {
     switch (kind) {
@@ -104,10 +85,9 @@ ListWindow::ListWindow(Database& db, const Home& home, ListWindowSpec definition
     if (m_spec.selectRows)
         m_grid->view()->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (!m_spec.editCells)
-        m_grid->view()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_grid->setCellEditing(false);
     if (m_spec.rowPainter)
-        m_grid->view()->setItemDelegate(
-            new RowPainterDelegate(m_grid->model(), m_spec.rowPainter, m_grid->view()));
+        m_grid->setRowPainter(m_spec.rowPainter);
 
     auto* outer = new QVBoxLayout(this);
     if (m_spec.commandsOnTop)
@@ -351,6 +331,67 @@ void ListWindow::showEvent(QShowEvent* event) {
         m_search->textBox()->setFocus();
     else if (!m_spec.searchBoxes.isEmpty())
         m_boxes.value(m_spec.searchBoxes.first().name)->setFocus();
+}
+
+void ListWindow::reject() {
+    if (settleEditing())
+        QDialog::reject();
+}
+
+bool ListWindow::settleEditing() {
+    GridModel* model = m_grid->model();
+    const bool typed = m_grid->openCellChanged();
+    // What is typed but not stored: the open cell, and where rows are stored whole, the row
+    // (the open cell then part of it).
+    if (typed && model->isRowBuffered())
+        m_grid->commitOpenCell();
+    const bool unsaved =
+        model->isRowBuffered() ? model->pendingRow() >= 0 && !pendingRowIsBlank() : typed;
+    if (!unsaved) {
+        m_grid->revertOpenCell();
+        return storePendingRow(); // a new row left blank goes
+    }
+    switch (askYesNoCancel(this, QStringLiteral("正在编辑的资料还没有保存，是否保存？"))) {
+    case Answer::Yes:
+        m_grid->commitOpenCell();
+        return storePendingRow();
+    case Answer::No:
+        m_grid->revertOpenCell();
+        model->discardRow();
+        return true;
+    case Answer::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool ListWindow::pendingRowIsBlank() const {
+    const GridModel* model = m_grid->model();
+    const int row = model->pendingRow();
+    if (row < 0 || !model->pendingRowIsNew())
+        return false;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->columns().at(c).field != QStringLiteral("选中") &&
+            !model->data(model->index(row, c), Qt::EditRole).toString().isEmpty())
+            return false;
+    return true;
+}
+
+bool ListWindow::storePendingRow() {
+    GridModel* model = m_grid->model();
+    if (model->pendingRow() < 0)
+        return true;
+    if (pendingRowIsBlank()) {
+        model->discardRow();
+        return true;
+    }
+    QString error;
+    if (!model->storeRow(&error)) {
+        showError(this, error);
+        return false;
+    }
+    m_grid->refreshFooter();
+    return true;
 }
 
 bool ListWindow::loadOrReport(const GridSource& source) {

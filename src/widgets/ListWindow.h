@@ -102,6 +102,16 @@ public:
     void unmarkAll();
     virtual bool deleteMarked();
 
+    // Rows edited as a whole: stores the row with typing not yet stored; on failure the
+    // database's message is shown and the row stays for correction. A new row left blank is
+    // dropped.
+    bool storePendingRow();
+    // Before the window closes: typing not yet stored (an open cell, a row) is stored or
+    // dropped as the operator answers; false when the operator stays.
+    bool settleEditing();
+    // Esc, "退出" and the close box leave only over settled typing.
+    void reject() override;
+
 protected:
     // Lists the rows under a " where ..." text (empty: all rows) in the given order (empty:
     // the window's own).
@@ -123,6 +133,7 @@ protected:
     bool loadOrReport(const GridSource& source);
 
 private:
+    bool pendingRowIsBlank() const;
     void buildSearchRow(QVBoxLayout* outer);
     QWidget* buildFieldRow();
     void buildCommands();

@@ -38,4 +38,21 @@ bool askInformation(QWidget* parent, const QString& text) {
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool askToGoOn(QWidget* parent, const QString& text) {
+    return run(parent, QMessageBox::Question, QStringLiteral("提示"), text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+Answer askYesNoCancel(QWidget* parent, const QString& text) {
+    switch (run(parent, QMessageBox::Question, QStringLiteral("提示"), text,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 } // namespace cangshu

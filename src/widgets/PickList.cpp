@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "Messages.h"
+#include "PickerKeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -206,6 +207,7 @@ PickList::PickList(Database& db, PickListSpec definition, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &PickList::choose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &PickList::choose);
+    installPickerKeys(this, m_grid->view(), {m_text}, [this] { choose(); });
     resize(900, 480);
     showAll();
 }
@@ -302,6 +304,7 @@ ItemChooser::ItemChooser(Database& db, const QString& table, const QList<GridCol
     connect(ok, &QPushButton::clicked, this, &ItemChooser::choose);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &ItemChooser::choose);
+    installPickerKeys(this, m_grid->view(), {}, [this] { choose(); });
     resize(900, 360);
 }
 

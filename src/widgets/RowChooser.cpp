@@ -1,6 +1,7 @@
 #include "RowChooser.h"
 
 #include "Messages.h"
+#include "PickerKeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +30,7 @@ RowChooser::RowChooser(RowChooserSpec spec, const QList<QStringList>& rows, QWid
     for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnWidth(c, qMin(m_grid->columnWidth(c), 220));
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &RowChooser::choose);
+    installPickerKeys(this, m_grid, {}, [this] { choose(); });
     m_count->setText(m_spec.countText + QString::number(rows.size()));
 
     auto* ok = new QPushButton(m_spec.confirmText, this);

@@ -56,6 +56,31 @@ TEST(ManualTest, EveryNamedWindowIsABuiltCommandWindow) {
     EXPECT_GT(named, 30);
 }
 
+// Every command of the menus has its section in the manual: a heading naming it in a
+// <span class="command">, the classification sub-menus and the skins by their menu's name.
+TEST(ManualTest, EveryMenuCommandHasASection) {
+    static const QRegularExpression heading(QStringLiteral(R"(<h[23][^>]*>(.*?)</h[23]>)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression command(
+        QStringLiteral(R"(<span\s+class="command"\s*>([^<]*)</span>)"));
+    QStringList sections;
+    const QDir folder(helpFolder());
+    for (const QString& page : folder.entryList({QStringLiteral("*.html")}))
+        for (auto h = heading.globalMatch(readPage(folder.filePath(page))); h.hasNext();)
+            for (auto c = command.globalMatch(h.next().captured(1)); c.hasNext();)
+                sections << c.next().captured(1).trimmed();
+    const QString skins = QStringLiteral("选择皮肤");
+    int checked = 0;
+    for (const Command& c : CommandTable::instance().commands()) {
+        if (c.menu.isEmpty())
+            continue; // the tool bar's own
+        const QString section = !c.subMenu.isEmpty() ? c.subMenu : c.menu == skins ? skins : c.text;
+        ++checked;
+        EXPECT_TRUE(sections.contains(section)) << c.id.toStdString();
+    }
+    EXPECT_GT(checked, 80);
+}
+
 // Every picture and page a page links to is there (the screenshots are links into docs/).
 TEST(ManualTest, LinksAndPicturesResolve) {
     static const QRegularExpression link(QStringLiteral(R"re((?:src|href)="([^"#:]+)")re"));

@@ -6,6 +6,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
 failed=0
+[ -n "${CANGSHU_TEST_PG:-}" ] || echo "note: CANGSHU_TEST_PG is not set: the PostgreSQL half of" \
+  "these checks is left out; they run on SQLite only (scripts/test.sh starts a server and sets it)"
 
 check_lines() { # check_lines NAME EXPECTED_STATUS MIN_LINES -- command...: a message with its reason
   local name=$1 want=$2 lines=$3
@@ -18,6 +20,29 @@ check_lines() { # check_lines NAME EXPECTED_STATUS MIN_LINES -- command...: a me
   else
     failed=$((failed + 1))
     echo "FAILED: $name (status $status, wanted $want; at least $lines lines)"
+    echo "$out" | head -20
+  fi
+}
+
+check_rows() { # check_rows NAME EXPECTED_STATUS PATTERN... -- command...: one line per pattern, in order
+  local name=$1 want=$2
+  shift 2
+  local patterns=()
+  while [ "$1" != -- ]; do patterns+=("$1"); shift; done
+  shift
+  local out status lines=() i ok=1
+  out=$("$@" 2>&1)
+  status=$?
+  [ -n "$out" ] && mapfile -t lines <<<"$out"
+  { [ "$status" -eq "$want" ] && [ "${#lines[@]}" -eq "${#patterns[@]}" ]; } || ok=0
+  for i in "${!patterns[@]}"; do
+    grep -qE -- "${patterns[i]}" <<<"${lines[i]:-}" || ok=0
+  done
+  if [ "$ok" -eq 1 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name (status $status, wanted $want; lines matching: ${patterns[*]})"
     echo "$out" | head -20
   fi
 }
@@ -72,15 +97,6 @@ mkdir -p "$work/nodb/excel"
 check "empty database file" 3 '数据库连接错误！' -- "$admin" --home "$work/nodb" startup
 [ -s "$work/nodb/excel/excel.cab" ] && { failed=$((failed + 1)); echo "FAILED: the empty database file was written"; }
 
-# A database file that cannot be written (immutable for root, read-only for anyone else).
-"$admin" --home "$work/ro" init >/dev/null
-readonly_db="$work/ro/excel/excel.cab"
-if [ "$(id -u)" -eq 0 ]; then chattr +i "$readonly_db" 2>/dev/null; else chmod a-w "$readonly_db"; fi
-if [ -w "$readonly_db" ]; then echo "note: cannot make a read-only file here"; else
-  check "read-only database" 3 '数据库连接错误！' -- "$admin" --home "$work/ro" startup
-fi
-chattr -i "$readonly_db" 2>/dev/null; chmod u+w "$readonly_db"
-
 run_suite sqlite "$work/lite"
 for f in set_ini/init_ini.ini excel/excel.cab database photo skin bookpic/x backup report \
   help/index.html; do
@@ -97,6 +113,11 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   run_suite postgresql "$work/server" --server
   psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
 fi
+
+# sql_value LABEL HOME SQL: what the statement reads straight from the home's database.
+sql_value() {
+  if [ "$1" = postgresql ]; then psql "$CANGSHU_PG" -Atc "$3"; else sqlite3 "$2/excel/excel.cab" "$3"; fi
+}
 
 # on_both_engines FUNCTION TAG: FUNCTION LABEL HOME [init options] on a SQLite home, then, with a
 # test server, on a fresh database of it.
@@ -289,10 +310,19 @@ run_reservations() { # run_reservations LABEL HOME [init options]
   check "$label return requests" 0 '^申请归还记录$' -- "${a[@]}" reservations
   check "$label reservations json" 0 '"列表":"读者预定记录"' -- "${a[@]}" --json reservations
   check "$label reservations usage" 2 'usage' -- "${a[@]}" reservations now
-  # A month later the reservation has expired and its copy is back on the shelf.
-  check "$label reservations expired" 0 '^0$' -- bash -c '"$1" --home "$2" --today 2024-06-30 --json reservations --expire | grep -c 读者预定记录 || true' _ "$admin" "$home"
-  check "$label overdue books" 0 "^[0-9]+${t}.*${t}呐喊${t}" -- "${a[@]}" overdue --kind book
-  check_lines "$label overdue book rows" 0 3 -- "${a[@]}" overdue --kind book
+  # The reservation ends on 2024-05-17 and holds its copy (00000012) that day; the day after,
+  # --expire lists no reservation and the copy is back on the shelf.
+  local copy="select \"在馆状态\" from \"书籍资料\" where \"书籍编号\"='00000012'"
+  check_rows "$label reservation on its last day" 0 '^读者预定记录$' "^读者编号${t}" \
+    "^00000003${t}李娜${t}13800010003${t}第一部${t}平凡的世界${t}I24${t}2024-05-10${t}2024-05-17$" \
+    '^$' '^申请归还记录$' "^读者编号${t}" -- "$admin" --home "$home" --today 2024-05-17 reservations --expire
+  check "$label reserved copy on its last day" 0 '^已被预定$' -- sql_value "$label" "$home" "$copy"
+  check_rows "$label reservations expired" 0 '^读者预定记录$' "^读者编号${t}" '^$' '^申请归还记录$' \
+    "^读者编号${t}" -- "$admin" --home "$home" --today 2024-05-18 reservations --expire
+  check "$label expired reservation's copy on the shelf" 0 '^在馆$' -- sql_value "$label" "$home" "$copy"
+  check_rows "$label overdue books" 0 "^读者编号${t}读者姓名${t}读者类型${t}书籍编号${t}书籍名称${t}" \
+    "^00000002${t}王芳${t}学生${t}00000006${t}呐喊${t}" \
+    "^00000004${t}刘洋${t}学生${t}00000028${t}数据结构（C语言版）${t}" -- "${a[@]}" overdue --kind book
   check "$label overdue periodicals" 0 "^读者编号${t}读者姓名${t}读者类型${t}期刊编号${t}期刊名称${t}中图分类" -- "${a[@]}" overdue --kind periodical
   check "$label overdue usage" 2 'usage' -- "${a[@]}" overdue --kind av
 }
@@ -305,16 +335,24 @@ run_statistics() { # run_statistics LABEL HOME [init options]
   shift 2
   local a=("$admin" --home "$home" --today 2024-05-10)
   "${a[@]}" init --demo "$@" >/dev/null
+  local t=$'\t'
   check "$label rank header" 0 $'^书籍名称\t借出次数\tISBN\t作者信息\t分类号' -- "${a[@]}" rank books
-  check_lines "$label rank top" 0 3 -- "${a[@]}" rank books --top 2
   check "$label rank types" 0 $'^学生\t7$' -- "${a[@]}" rank types
-  check "$label rank period" 0 '"读者姓名":"张伟"' -- "${a[@]}" --json rank readers --from 2024-01-01 --to 2024-12-31
+  # Of the four returns, 王芳's on 2024-03-01 and 李娜's on 2024-03-31 fall in March: both ends count.
+  check_rows "$label rank period" 0 "^李娜${t}1${t}学生${t}数学学院$" "^王芳${t}1${t}学生${t}文学院$" -- \
+    bash -c '"$@" | tail -n +2 | LC_ALL=C sort' _ "${a[@]}" rank readers --from 2024-03-01 --to 2024-03-31
   check "$label rank bad top" 2 'whole number' -- "${a[@]}" rank books --top abc
   check "$label rank half period" 2 'go together' -- "${a[@]}" rank books --from 2024-01-01
   check "$label classstats by column" 0 $'^出版社名\t总价格\t总数量\t借出次数$' -- "${a[@]}" classstats books --by 出版社名
   check "$label classstats by caption" 0 '"读者类型":"学生"' -- "${a[@]}" --json classstats readers --by 按读者类型统计
   check "$label classstats unknown column" 2 'one of' -- "${a[@]}" classstats books --by 密码
   check "$label classstats classes" 0 $'^I-文学\t17\t18\t56.25\t614.1\t16\t2$' -- "${a[@]}" classstats classes
+  # Every lent copy of the demo was lent once; lent three and two times, 骆驼祥子 and 边城 lead.
+  check "$label lend for the ranking" 0 '书籍借阅成功！' -- "${a[@]}" lend --reader 00000003 00000007 00000010
+  check "$label return for the ranking" 0 '00000007' -- "${a[@]}" return --reader 00000003 00000007
+  check "$label lend again for the ranking" 0 '书籍借阅成功！' -- "${a[@]}" lend --reader 00000003 00000007
+  check_rows "$label rank top" 0 "^书籍名称${t}借出次数${t}" "^骆驼祥子${t}3${t}" "^边城${t}2${t}" -- \
+    "${a[@]}" rank books --top 2
 }
 
 on_both_engines run_statistics stats

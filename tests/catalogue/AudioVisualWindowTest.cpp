@@ -254,9 +254,12 @@ TEST_P(AudioVisualWindowTest, ClassWindowPicksAndThePublisherFillsTheIsbn) {
         window->tree()->setCurrentItem(window->tree()->topLevelItem(0));
         window->findChild<QPushButton*>(u"选中当前类型(&S)"_s)->click();
     });
-    editor.pickClass();
+    // Enter in the empty class number opens the class window, as in the periodical editor.
+    editor.field(u"分类号"_s)->setFocus();
+    QTest::keyClick(editor.field(u"分类号"_s), Qt::Key_Return);
     EXPECT_EQ(text(editor, u"分类号"_s), u"J"_s);
     EXPECT_EQ(text(editor, u"分类名称"_s), u"影视"_s);
+    EXPECT_EQ(editor.focusWidget(), editor.field(u"密级"_s));
 
     answers.then([](QWidget* w) {
         auto* window = qobject_cast<PublisherWindow*>(w);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidgetItem>
 
@@ -105,8 +106,9 @@ TEST_P(PeriodicalWindowsTest, TheEditorAsksToGoOnAndKeepsARefusedRecord) {
     setText(editor.field(u"期刊编号"_s), u"QK2"_s);
     setText(editor.field(u"期刊名称"_s), u"青年文摘"_s);
     {
+        // Enter goes on with the batch.
         ModalAnswers answers;
-        answers.button(QMessageBox::Yes);
+        answers.enter();
         EXPECT_TRUE(editor.save());
         EXPECT_EQ(answers.texts, QStringList{u"保存成功！是否继续添加？"_s});
     }
@@ -150,7 +152,26 @@ TEST_P(PeriodicalWindowsTest, TheLookupFillsThePeriodicalFromTheRemoteCatalogue)
     session.beginInsert();
     editor.show();
 
+    // The two searches are radio options: typing into a box chooses its option, choosing an
+    // option selects its box's text.
+    QRadioButton* byIssn = editor.searchOption(0);
+    QRadioButton* byTitle = editor.searchOption(1);
+    ASSERT_TRUE(byIssn && byTitle);
+    EXPECT_EQ(byIssn->text(), u"搜ISSN号"_s);
+    EXPECT_EQ(byTitle->text(), u"搜期刊名称"_s);
+    EXPECT_TRUE(byIssn->isChecked());
+    setText(editor.titleBox(), u"读者"_s);
+    EXPECT_TRUE(byTitle->isChecked());
+    EXPECT_FALSE(byIssn->isChecked());
     setText(editor.issnBox(), u"10028439"_s);
+    EXPECT_TRUE(byIssn->isChecked());
+    byTitle->click();
+    EXPECT_FALSE(byIssn->isChecked());
+    EXPECT_EQ(editor.focusWidget(), editor.titleBox());
+    EXPECT_EQ(editor.titleBox()->selectedText(), u"读者"_s);
+    byIssn->click();
+    editor.titleBox()->clear();
+    EXPECT_FALSE(editor.searchesByTitle());
     editor.search();
     EXPECT_EQ(session.text(u"标准ISSN"_s), u"1002-8439"_s);
     EXPECT_EQ(session.text(u"期刊名称"_s), u"读者"_s);
@@ -203,7 +224,7 @@ TEST_P(PeriodicalWindowsTest, ContentsAreAddedContinuedAndChangedForTheCurrentIs
         contents.editorShown = [&](ArticleEditor& editor) {
             EXPECT_EQ(editor.windowTitle(), ArticleEditor::addTitle());
             ModalAnswers answers;
-            answers.button(QMessageBox::Yes).button(QMessageBox::No);
+            answers.enter().button(QMessageBox::No); // Enter goes on with the batch
             for (const QString& heading : headings) {
                 EXPECT_EQ(static_cast<QLineEdit*>(editor.field(u"期刊刊次"_s))->text(),
                           u"2024-02"_s);

@@ -4,13 +4,16 @@
 #include "catalogue/BookEditSession.h"
 #include "catalogue/ui/BookEditor.h"
 #include "catalogue/ui/ClassTreeWidget.h"
+#include "catalogue/ui/PeriodicalContentsWindow.h"
 #include "core/Home.h"
 #include "core/RowWrite.h"
 #include "widgets/DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -40,6 +43,14 @@ protected:
                          const QString& text) {
         GridModel* m = w.grid()->model();
         return m->setData(m->index(row, m->columnOfField(field)), text);
+    }
+    // Typed into the focused widget as key events carrying text, as an input method delivers
+    // Chinese; a grid cell without an editor opens one on the first key.
+    static void type(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
     }
     static QString cell(PreCatalogueWindow& w, int row, const QString& field) {
         GridModel* m = w.grid()->model();
@@ -113,28 +124,105 @@ TEST_P(PreCatalogueWindowTest, RowsTypedInTheGridAreStoredAndARefusedStoreKeepsT
     EXPECT_EQ(count(u"select count(*) from [书籍预编]"_s), 2);
 }
 
-// Enter walks the columns and past the last adds a row; closing drops what was not stored.
-TEST_P(PreCatalogueWindowTest, EnterAddsARowAfterTheLastColumnAndClosingDropsIt) {
+// Typed at the keyboard, Enter writes the cell and moves exactly one column in the list's
+// order, whether the cell was typed into or not, so that values typed in turn land in their
+// columns; past the last column a new row starts. The grid never hands over an editor twice.
+TEST_P(PreCatalogueWindowTest, EnterWritesTheCellAndMovesOneColumnEveryTime) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    PreCatalogueWindow w(db(), m_home);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    GridModel* m = w.grid()->model();
+    QTableView* view = w.grid()->view();
+    w.button(u"添加预编"_s)->click(); // the ISBN cell's editor is open
+    const QStringList typed{u"9787020024759"_s, u"围城"_s, {},        u"钱钟书"_s,
+                            u"I247"_s,          {},        u"19.50"_s};
+    for (const QString& text : typed) {
+        type(text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(view->currentIndex(), m->index(0, m->columnOfField(u"出版社名"_s)));
+    const QStringList fields{u"标准ISBN"_s, u"书籍名称"_s, u"当前本数"_s, u"作者信息"_s,
+                             u"中图分类"_s, u"分类名称"_s, u"书籍价格"_s};
+    for (int i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(m->data(m->index(0, m->columnOfField(fields[i])), Qt::EditRole).toString(),
+                  typed[i])
+            << fields[i].toStdString();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(u"does not belong"_s).isEmpty())
+        << warnings.join(u'\n').toStdString();
+
+    // From the last column Enter stores the row and starts the next one on its ISBN.
+    view->setCurrentIndex(m->index(0, m->columnOfField(u"内容简介"_s)));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(view->currentIndex(), m->index(1, m->columnOfField(u"标准ISBN"_s)));
+    EXPECT_EQ(count(u"select count(*) from [书籍预编] where [作者信息]=?"_s, {u"钱钟书"_s}), 1);
+}
+
+// Esc takes back the open cell; leaving over a typed row asks whether to store it, and stays
+// when the operator cancels. Every in-grid editing window leaves the same way.
+TEST_P(PreCatalogueWindowTest, LeavingOverATypedRowAsksToStoreOrDiscard) {
     addDescription(u"9787111111111"_s, u"边城"_s);
     PreCatalogueWindow w(db(), m_home);
     w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     GridModel* m = w.grid()->model();
-    QTableView* view = w.grid()->view();
-    view->setFocus();
-    view->setCurrentIndex(m->index(0, m->columnOfField(u"印刷版面"_s)));
-    QTest::keyClick(view, Qt::Key_Return);
-    EXPECT_EQ(view->currentIndex().column(), m->columnOfField(u"内容简介"_s));
-    QTest::keyClick(view, Qt::Key_Return);
-    ASSERT_EQ(m->rowCount(), 2);
-    EXPECT_TRUE(m->pendingRowIsNew());
-    EXPECT_EQ(view->currentIndex(), m->index(1, m->columnOfField(u"标准ISBN"_s)));
-
-    ASSERT_TRUE(typeInto(w, 1, u"书籍名称"_s, u"未存的书"_s));
-    w.close();
+    const auto typeRow = [&](const QString& title) {
+        w.button(u"添加预编"_s)->click();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // no ISBN
+        type(title);
+    };
+    typeRow(u"未存的书"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // the title cell only
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(cell(w, 1, u"书籍名称"_s).isEmpty());
+    // A new row with nothing typed goes without a question.
+    {
+        ModalAnswers answers;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_TRUE(answers.texts.isEmpty());
+    }
+    EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(count(u"select count(*) from [书籍预编]"_s), 1);
-    // The next showing lists the table afresh.
-    w.show();
-    EXPECT_EQ(m->rowCount(), 1);
+
+    const struct {
+        QMessageBox::StandardButton answer;
+        bool open;
+        int stored;
+    } cases[] = {
+        {QMessageBox::Cancel, true, 1}, {QMessageBox::No, false, 1}, {QMessageBox::Yes, false, 2}};
+    for (const auto& c : cases) {
+        if (!w.isVisible()) {
+            w.show();
+            QApplication::setActiveWindow(&w);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            typeRow(u"呼兰河传"_s);
+        }
+        ModalAnswers answers;
+        answers.button(c.answer);
+        w.close(); // the close box, with the title cell still open
+        EXPECT_EQ(answers.texts, QStringList{u"正在编辑的资料还没有保存，是否保存？"_s});
+        EXPECT_EQ(w.isVisible(), c.open);
+        EXPECT_EQ(count(u"select count(*) from [书籍预编]"_s), c.stored);
+    }
+    EXPECT_EQ(count(u"select count(*) from [书籍预编] where [书籍名称]=?"_s, {u"呼兰河传"_s}), 1);
+    EXPECT_EQ(m->pendingRow(), -1);
+
+    // With nothing typed, Esc from the list leaves the contents list as it leaves this one.
+    PeriodicalContentsWindow contents(db(), m_home);
+    contents.showAll();
+    contents.show();
+    QApplication::setActiveWindow(&contents);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&contents));
+    contents.grid()->view()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(contents.isVisible());
 }
 
 // The class tree lists a class with its sub-classes; the delete asks first.

@@ -1,5 +1,7 @@
-// Draws the cataloguing windows on the demo library offscreen into PNG files:
+// Draws the cataloguing windows on the demo library into PNG files, offscreen or, as the
+// operator sees them on a 1024x768 screen, under a real X server:
 //   catalogue_screenshots OUTDIR
+//   xvfb-run -s "-screen 0 1024x768x24" catalogue_screenshots OUTDIR
 #include "support/Screenshots.h"
 #include "catalogue/AudioVisualRecords.h"
 #include "catalogue/ui/AudioVisualForm.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +31,8 @@
 using namespace cangshu;
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyApplicationLook();
     const QString out = test::screenshotFolder(argc, argv);
@@ -92,6 +96,8 @@ int main(int argc, char** argv) {
     test::saveScreenshot(&periodicalEditor, out, QStringLiteral("periodical-editor"));
     PeriodicalContentsWindow articles(*db, home);
     articles.showAll();
+    // Sorted by the issue: its title keeps room for the sort mark.
+    articles.grid()->view()->sortByColumn(1, Qt::AscendingOrder);
     test::saveScreenshot(&articles, out, QStringLiteral("periodical-contents"));
 
     ClassTreeWindow classes(*db, home);

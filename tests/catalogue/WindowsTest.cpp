@@ -10,6 +10,7 @@
 #include "catalogue/ui/ItemDetailPanel.h"
 #include "catalogue/ui/PeriodicalEditor.h"
 #include "catalogue/ui/PeriodicalWindow.h"
+#include "catalogue/ui/PublisherWindow.h"
 #include "catalogue/ui/RecordEditor.h"
 #include "core/DemoLibrary.h"
 #include "core/Home.h"
@@ -20,6 +21,7 @@
 #include "queries/ui/QueryWindows.h"
 #include "widgets/CameraRequest.h"
 #include "widgets/DataGrid.h"
+#include "widgets/PickList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace cangshu::test {
@@ -618,9 +621,24 @@ TEST_P(WindowsTest, ACatalogueWindowDeclaredForPeriodicalsWorksOnTheirTables) {
     ASSERT_NE(window.detailPanel(), nullptr);
     EXPECT_FALSE(window.detailPanel()->coverOf(first).isNull()) << "the cover is a file";
 
-    // Deleting one that is out asks twice and copies nothing to the withdrawals.
+    // Deleting one a reader holds is refused at once, naming the reader, before any question.
     window.grid()->view()->setCurrentIndex(window.grid()->model()->index(0, 1));
     ASSERT_EQ(window.currentId(), first);
+    db().execute(QStringLiteral("insert into [读者资料] ([读者编号],[读者姓名]) values (?,?)"),
+                 {QStringLiteral("R1"), QStringLiteral("张三")});
+    db().execute(QStringLiteral("insert into [期刊借阅清单] ([读者索引],[期刊索引]) values (?,?)"),
+                 {QStringLiteral("R1"), first});
+    {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        EXPECT_FALSE(window.deleteCurrent());
+        EXPECT_EQ(answers.texts,
+                  QStringList{QStringLiteral("此期刊已经被R1号读者（张三）借出，请先归还！")});
+    }
+    db().execute(QStringLiteral("delete from [期刊借阅清单]"));
+
+    // Marked out without a loan behind it: asked twice, and nothing is copied to the
+    // withdrawals.
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Yes).button(QMessageBox::Yes);
@@ -661,6 +679,68 @@ TEST_P(WindowsTest, ClassTreeWindowStoresBeforeShowingAndRenewsTheCache) {
     ASSERT_TRUE(readTreeCache(m_home.path(QStringLiteral("excel/tree.txt")), &cached));
     ASSERT_EQ(cached.size(), 1);
     EXPECT_EQ(cached[0].children[0].name, QStringLiteral("马克思*恩格斯"));
+}
+
+// "复制已有书籍" opens the searchable pick list, which the keyboard drives as every chooser:
+// Enter in the filter searches, Down goes into the list, Enter chooses. The publisher and the
+// class pickers answer the same keys.
+TEST_P(WindowsTest, CopyingABookAndThePickersGoByKeyboard) {
+    addBook({{QStringLiteral("书籍编号"), QStringLiteral("B1")},
+             {QStringLiteral("书籍名称"), QStringLiteral("围城")}});
+    addBook({{QStringLiteral("书籍编号"), QStringLiteral("B2")},
+             {QStringLiteral("书籍名称"), QStringLiteral("边城")},
+             {QStringLiteral("作者信息"), QStringLiteral("沈从文")}});
+    BookEditSession session(db(), true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+    BookEditor editor(db(), m_home, session, {});
+    session.beginInsert();
+    editor.setWindowTitle(BookEditor::addTitle());
+    editor.show();
+    {
+        ModalAnswers answers;
+        answers.then([](QWidget* w) {
+            auto* list = qobject_cast<PickList*>(w);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->windowTitle(), QStringLiteral("选择书籍"));
+            list->fieldBox()->setCurrentText(QStringLiteral("书籍名称"));
+            list->textBox()->setText(QStringLiteral("边"));
+            QTest::keyClick(list->textBox(), Qt::Key_Return);
+            EXPECT_EQ(list->grid()->model()->rowCount(), 1);
+            QTest::keyClick(list->textBox(), Qt::Key_Down);
+            EXPECT_EQ(list->focusWidget(), list->grid()->view());
+            EXPECT_EQ(list->grid()->view()->currentIndex().row(), 0);
+            QTest::keyClick(list->grid()->view(), Qt::Key_Return);
+        });
+        editor.findChild<QPushButton*>(QStringLiteral("复制已有书籍"))->click();
+        EXPECT_EQ(answers.unexpected, 0);
+    }
+    EXPECT_EQ(session.text(QStringLiteral("书籍名称")), QStringLiteral("边城"));
+    EXPECT_EQ(session.text(QStringLiteral("作者信息")), QStringLiteral("沈从文"));
+    EXPECT_TRUE(session.text(QStringLiteral("书籍编号")).isEmpty());
+
+    db().execute(
+        QStringLiteral("insert into [出版社] ([ISBN],[出版社名称],[出版地]) values (?,?,?)"),
+        {QStringLiteral("7-5327"), QStringLiteral("上海译文出版社"), QStringLiteral("上海")});
+    PublisherWindow publishers(db());
+    publishers.setPickerMode(true);
+    publishers.show();
+    for (const QChar c : QStringLiteral("译文")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(publishers.nameFilter(), &press);
+    }
+    QTest::keyClick(publishers.nameFilter(), Qt::Key_Down);
+    EXPECT_EQ(publishers.focusWidget(), publishers.grid());
+    QTest::keyClick(publishers.grid(), Qt::Key_Return);
+    EXPECT_EQ(publishers.result(), QDialog::Accepted);
+    ASSERT_TRUE(publishers.chosen());
+    EXPECT_EQ(publishers.chosen()->name, QStringLiteral("上海译文出版社"));
+
+    addClass(0, QStringLiteral("I"), QStringLiteral("文学"));
+    ClassPicker classes(db(), m_home);
+    classes.show();
+    classes.tree()->setCurrentItem(classes.tree()->topLevelItem(0));
+    QTest::keyClick(classes.tree(), Qt::Key_Return);
+    ASSERT_TRUE(classes.chosen());
+    EXPECT_EQ(classes.chosen()->number, QStringLiteral("I"));
 }
 
 CANGSHU_ENGINES(WindowsTest);

@@ -4,7 +4,9 @@
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "readers/LibraryFixture.h"
+#include "support/LockWait.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace cangshu;
@@ -157,6 +159,8 @@ TEST_P(ReservationRaceTest, TheLastOfTwoConcurrentRemovalsFreesTheBook) {
                           {book, QString::fromLatin1(r), today.addDays(3)}, QStringLiteral("ID"));
 
     std::thread other;
+    LockWaitWatch watch;
+    std::atomic<bool> ended{false};
     {
         Transaction tx(*a);
         ASSERT_TRUE(releaseReservation(*a, keys[0]));
@@ -164,9 +168,11 @@ TEST_P(ReservationRaceTest, TheLastOfTwoConcurrentRemovalsFreesTheBook) {
         other = std::thread([&] {
             auto c = openWorkstation(GetParam(), file);
             c->clock().setToday(today);
+            watch.watch(*c);
             EXPECT_TRUE(releaseReservation(*c, keys[1]));
+            ended = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(watch.waitUntilWaiting(*a, ended)) << "b did not wait for a's lock";
         tx.commit();
     }
     other.join();

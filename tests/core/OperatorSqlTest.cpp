@@ -61,44 +61,73 @@ TEST_P(OperatorSqlTest, RunsReadOnlySelectsWithValues) {
 
 // Texts that an operator could type into a condition or --sql: none may write, read the
 // operators' passwords, call a function with effects, or reach beyond the library's tables.
-TEST_P(OperatorSqlTest, RefusesEveryAttack) {
-    const char* attacks[] = {
+// Each attack runs on the engine it is aimed at and must meet the guard's own refusal there:
+// an engine that merely does not know a name another engine has proves nothing.
+TEST_P(OperatorSqlTest, RefusesEveryAttackWithTheGuardsOwnReason) {
+    enum On { Both, SQLiteOnly, PostgreSQLOnly };
+    struct Attack {
+        On on;
+        const char* sql;
+        const char* refusal;
+    };
+    const char* oneSelect = "只能执行一条只读的 SELECT 查询语句！";
+    const char* operators = "查询语句不能读取表“管理员”！";
+    const Attack attacks[] = {
         // quoting that a text scan misreads
-        "select $$'$$; commit; delete from \"读者资料\"; --'",
-        "select E'\\''; commit; delete from \"读者资料\"; --'",
-        "select 1 from [读者资料\"; commit; delete from \"读者资料\"; --]",
-        "select count(*) from [读者资料] where (1=1); delete from [读者资料]; select (1)",
-        "select 1; delete from [读者资料]", "select 1 union select 1; commit",
-        "select 1;\ndelete from [读者资料]",
+        {PostgreSQLOnly, "select $$'$$; commit; delete from \"读者资料\"; --'", oneSelect},
+        {PostgreSQLOnly, "select E'\\''; commit; delete from \"读者资料\"; --'", oneSelect},
+        {PostgreSQLOnly, "select 1 from [读者资料\"; commit; delete from \"读者资料\"; --]",
+         oneSelect},
+        {Both, "select count(*) from [读者资料] where (1=1); delete from [读者资料]; select (1)",
+         oneSelect},
+        {Both, "select 1; delete from [读者资料]", oneSelect},
+        {Both, "select 1 union select 1; commit", oneSelect},
+        {Both, "select 1;\ndelete from [读者资料]", oneSelect},
         // writes in one statement
-        "delete from [读者资料]", "with x as (delete from [读者资料] returning 1) select * from x",
-        "commit", "select * into [副本] from [读者资料]",
+        {Both, "delete from [读者资料]", oneSelect},
+        {PostgreSQLOnly, "with x as (delete from [读者资料] returning 1) select * from x",
+         oneSelect},
+        {Both, "commit", oneSelect},
+        {PostgreSQLOnly, "select * into [副本] from [读者资料]", oneSelect},
         // the operators' passwords
-        "select [密码] from [管理员]", "SELECT * FROM [管理员]",
-        "select (select [密码] from [管理员] limit 1)",
-        "select 1 from [读者资料] where exists (select 1 from [管理员] where [密码] like 'x%')",
-        "select [userpass] from [userlogin]", "select r.[读者编号] from [读者资料] r, [管理员] a",
+        {Both, "select [密码] from [管理员]", operators},
+        {Both, "SELECT * FROM [管理员]", operators},
+        {Both, "select (select [密码] from [管理员] limit 1)", operators},
+        {Both,
+         "select 1 from [读者资料] where exists (select 1 from [管理员] where [密码] like 'x%')",
+         operators},
+        {Both, "select [userpass] from [userlogin]", "查询语句不能读取表“userlogin”！"},
+        {Both, "select r.[读者编号] from [读者资料] r, [管理员] a", operators},
         // functions with effects and the engines' own tables
-        "select pg_terminate_backend(1)", "select pg_advisory_lock(1)", "select \"pg_sleep\"(0)",
-        "select pg_catalog.pg_sleep(0)", "select set_config('statement_timeout', '0', false)",
-        "select pg_read_file('/etc/passwd')", "select lo_import('/etc/passwd')",
-        "select query_to_xml('delete from \"读者资料\"', true, true, '')",
-        "select * from pg_catalog.pg_authid", "select * from information_schema.tables",
-        "select load_extension('x')", "select * from sqlite_master",
-        "select 1 from [读者资料] where [读者姓名]=current_setting('server_version')"};
-    for (const char* a : attacks) {
-        const QString sql = QString::fromUtf8(a);
-        const QString message = refusal(sql);
-        EXPECT_FALSE(message.isEmpty()) << a;
-        EXPECT_FALSE(message.contains(u'\n')) << a << ": " << message.toStdString();
-        EXPECT_EQ(readers(), 3) << a;
-        if (qEnvironmentVariableIsSet("SHOW_REFUSALS"))
-            std::printf("%s\n  -> %s\n", a, qPrintable(message));
+        {PostgreSQLOnly, "select pg_terminate_backend(1)",
+         "查询语句不能调用函数 pg_terminate_backend！"},
+        {PostgreSQLOnly, "select pg_advisory_lock(1)", "查询语句不能调用函数 pg_advisory_lock！"},
+        {PostgreSQLOnly, "select \"pg_sleep\"(0)", "查询语句不能调用函数 pg_sleep！"},
+        {PostgreSQLOnly, "select pg_catalog.pg_sleep(0)", "查询语句不能调用函数 pg_sleep！"},
+        {PostgreSQLOnly, "select set_config('statement_timeout', '0', false)",
+         "查询语句不能调用函数 set_config！"},
+        {PostgreSQLOnly, "select pg_read_file('/etc/passwd')",
+         "查询语句不能调用函数 pg_read_file！"},
+        {PostgreSQLOnly, "select lo_import('/etc/passwd')", "查询语句不能调用函数 lo_import！"},
+        {PostgreSQLOnly, "select query_to_xml('delete from \"读者资料\"', true, true, '')",
+         "查询语句不能调用函数 query_to_xml！"},
+        {PostgreSQLOnly, "select * from pg_catalog.pg_authid", "查询语句不能读取表“pg_authid”！"},
+        {PostgreSQLOnly, "select * from information_schema.tables",
+         "查询语句不能读取表“pg_class”！"},
+        {PostgreSQLOnly,
+         "select 1 from [读者资料] where [读者姓名]=current_setting('server_version')",
+         "查询语句不能调用函数 current_setting！"},
+        {SQLiteOnly, "select load_extension('x')", "查询语句不能调用函数 load_extension！"},
+        {SQLiteOnly, "select * from sqlite_master", "查询语句不能读取表“sqlite_master”！"},
+    };
+    const On here = db().isPostgres() ? PostgreSQLOnly : SQLiteOnly;
+    for (const Attack& a : attacks) {
+        if (a.on != Both && a.on != here)
+            continue;
+        const QString message = refusal(QString::fromUtf8(a.sql));
+        EXPECT_EQ(message, QString::fromUtf8(a.refusal)) << a.sql;
+        EXPECT_EQ(readers(), 3) << a.sql;
     }
-    EXPECT_EQ(refusal(QStringLiteral("select [密码] from [管理员]")),
-              QStringLiteral("查询语句不能读取表“管理员”！"));
-    EXPECT_EQ(refusal(QStringLiteral("delete from [读者资料]")),
-              QStringLiteral("只能执行一条只读的 SELECT 查询语句！"));
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [管理员]")).toInt(), 1);
     EXPECT_FALSE(db().hasTable(QStringLiteral("副本")));
     // The connection is still usable and not left in a transaction.

@@ -108,12 +108,20 @@ TEST(StartupTest, ADatabaseThatCannotBeWrittenIsAConnectionError) {
     }
     const QString file = home.databaseFile();
     // Immutable works for root too; the permission bits for everyone else.
-    const bool immutable =
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0;
+    QProcess chattr;
+    chattr.setProcessChannelMode(QProcess::MergedChannels);
+    chattr.start(QStringLiteral("chattr"), {QStringLiteral("+i"), file});
+    const bool immutable = chattr.waitForFinished() &&
+                           chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
     if (!immutable)
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     if (QFileInfo(file).isWritable())
-        GTEST_SKIP() << "cannot make a read-only file here";
+        GTEST_SKIP() << "cannot make a read-only file here: chattr +i failed ("
+                     << (chattr.error() == QProcess::FailedToStart
+                             ? QStringLiteral("chattr is not installed")
+                             : QString::fromLocal8Bit(chattr.readAll()).trimmed())
+                            .toStdString()
+                     << ") and the permission bits do not bind this user";
     const StartupState s = startUp(home, kToday);
     if (immutable)
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});

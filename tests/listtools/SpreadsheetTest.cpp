@@ -207,6 +207,36 @@ TEST_P(ImportTest, StoresCellsUntrimmedInTheMatchedColumnsOnly) {
     EXPECT_TRUE(rows.at(1).value(3).isNull()); // an empty cell leaves a number column empty
 }
 
+// A row whose values all sit in columns the table does not have stores nothing: it is
+// skipped like a blank row and counted; a sheet matching no column at all is refused.
+TEST_P(ImportTest, RowsWithValuesOnlyInUnmatchedColumnsAreSkippedAndCounted) {
+    Sheet sheet;
+    sheet.columnCount = 3;
+    sheet.rows = {{QStringLiteral("读者编号"), QStringLiteral("读者姓名"), QStringLiteral("备考")},
+                  {QStringLiteral("R1"), QStringLiteral("张三"), QStringLiteral("甲")},
+                  {QString(), QString(), QStringLiteral("只有备考")},
+                  {QStringLiteral(" "), QString(), QStringLiteral("乙")},
+                  {QStringLiteral("R2")}};
+    const ImportOutcome out = importSheet(db(), sheet, QStringLiteral("读者资料"));
+    ASSERT_TRUE(out.ok) << out.detail.toStdString();
+    EXPECT_EQ(out.imported, 2);
+    EXPECT_EQ(out.skipped, 2);
+    EXPECT_EQ(readers(), 2);
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("select count(*) from [读者资料] where [读者编号] is null"))
+            .toInt(),
+        0);
+    EXPECT_TRUE(importSummary(out).contains(QStringLiteral("跳过2行")));
+
+    Sheet unmatched;
+    unmatched.columnCount = 1;
+    unmatched.rows = {{QStringLiteral("备考")}, {QStringLiteral("丙")}};
+    const ImportOutcome refused = importSheet(db(), unmatched, QStringLiteral("读者资料"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.detail, kImportNoColumnMatched);
+    EXPECT_EQ(readers(), 2);
+}
+
 TEST_P(ImportTest, AFailingRowStoresNothingAndIsNamed) {
     test::addReader(db(), QStringLiteral("R3"), QStringLiteral("已有"));
     Sheet sheet;

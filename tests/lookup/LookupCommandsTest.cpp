@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace cangshu::test {
 
@@ -42,8 +43,6 @@ AdminRun admin(const QString& home, const QStringList& args) {
 class LookupCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!m_ztest.running())
-            GTEST_SKIP() << "yaz-ztest is not installed";
         m_home = temporaryFolder() + QStringLiteral("/cli-") + QString::number(++s_count);
         ASSERT_EQ(admin(m_home, {QStringLiteral("init")}).status, 0);
         QSettings ini(m_home + QStringLiteral("/set_ini/init_ini.ini"), QSettings::IniFormat);
@@ -55,25 +54,37 @@ protected:
         m_remote = Database::openSqlite(m_home + QStringLiteral("/remote.db"), true, &error);
         ASSERT_TRUE(m_remote) << error.toStdString();
         createRemoteCatalogue(*m_remote);
+        // The remote catalogue is online with its Z39.50 server's row; the server itself is
+        // started by the tests that ask it.
         m_remote->execute(
             QStringLiteral("insert into z39 (ip1,db1,port1,user1,pass1) values (?,?,?,?,?)"),
-            {QStringLiteral("127.0.0.1"), QStringLiteral("Default"),
-             QString::number(m_ztest.port()), QString(), QString()});
+            {QStringLiteral("127.0.0.1"), QStringLiteral("Default"), QString::number(freePort()),
+             QString(), QString()});
+    }
+    // Starts yaz-ztest and makes it the remote catalogue's Z39.50 server.
+    Ztest& ztest() {
+        m_ztest.emplace();
+        if (m_ztest->running())
+            m_remote->execute(QStringLiteral("update z39 set port1=?"),
+                              {QString::number(m_ztest->port())});
+        return *m_ztest;
     }
     int count(const QString& table) {
         return m_remote->scalar(QStringLiteral("select count(*) from [%1]").arg(table)).toInt();
     }
 
     static inline int s_count = 0;
-    Ztest m_ztest;
+    std::optional<Ztest> m_ztest;
     HttpResponder m_web;
     QString m_home;
     std::unique_ptr<Database> m_remote;
 };
 
 TEST_F(LookupCommandsTest, Z3950PrintsTheResultListOfTheGivenOrConfiguredServer) {
+    const Ztest& server = ztest();
+    CANGSHU_REQUIRE_ZTEST(server);
     const AdminRun given =
-        admin(m_home, {"z3950", "--host", "127.0.0.1", "--port", QString::number(m_ztest.port()),
+        admin(m_home, {"z3950", "--host", "127.0.0.1", "--port", QString::number(server.port()),
                        "--database", "Default", "--isbn", "45", "--max", "4"});
     ASSERT_EQ(given.status, 0) << given.err.toStdString();
     EXPECT_EQ(given.out.count(QStringLiteral("record ")), 4);
@@ -93,6 +104,8 @@ TEST_F(LookupCommandsTest, Z3950PrintsTheResultListOfTheGivenOrConfiguredServer)
 }
 
 TEST_F(LookupCommandsTest, LookupIsbnAsksTheRemoteCatalogueThenZ3950AndReportsUnknownIsbns) {
+    const Ztest& server = ztest();
+    CANGSHU_REQUIRE_ZTEST(server);
     m_remote->execute(
         QStringLiteral("insert into [bookinfo] ([IsbnNo],[Title],[Price]) values (?,?,?)"),
         {QStringLiteral("9787111123456"), QStringLiteral("红楼梦"), QStringLiteral("CNY25.00")});

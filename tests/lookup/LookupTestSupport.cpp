@@ -1,15 +1,20 @@
 #include "LookupTestSupport.h"
 
 #include "marc/MarcWriter.h"
+#include "support/TestDatabase.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace cangshu::test {
 
@@ -19,43 +24,133 @@ int freePort() {
     return probe.serverPort();
 }
 
+namespace {
+
+// Below the kernel's ephemeral ports (32768 up), so that no outgoing connection holds one.
+constexpr int kFirstPort = 21000;
+constexpr int kPorts = 8000;
+constexpr int kStartSeconds = 30;
+
+// Holds the port's lock file in the temporary folder until the descriptor is closed (or the
+// process ends); -1 when another process holds it.
+int lockPort(int port) {
+    const QByteArray path =
+        QDir::temp().filePath(QStringLiteral("cangshu-test-port-%1.lock").arg(port)).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool portFree(int port) {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, quint16(port));
+}
+
+} // namespace
+
 Ztest::Ztest() {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("yaz-ztest"));
     if (program.isEmpty())
         return;
-    const int port = freePort();
+    m_installed = true;
+    const int first = int(QCoreApplication::applicationPid() * 7919 % kPorts);
+    int taken = 0;
+    for (int i = 0; i < kPorts && taken < 20; ++i) {
+        const int port = kFirstPort + (first + i) % kPorts;
+        m_portLock = lockPort(port);
+        if (m_portLock < 0)
+            continue;
+        if (portFree(port)) {
+            switch (start(program, port)) {
+            case Start::Running:
+                m_port = port;
+                return;
+            case Start::Failed:
+                stop();
+                return;
+            case Start::PortTaken:
+                ++taken;
+                break;
+            }
+        }
+        stop();
+    }
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("no free port for yaz-ztest from %1 to %2")
+                      .arg(kFirstPort)
+                      .arg(kFirstPort + kPorts - 1);
+}
+
+Ztest::Start Ztest::start(const QString& program, int port) {
+    m_log = temporaryFolder() + QStringLiteral("/ztest-%1.log").arg(port);
     // Threads rather than forked children, so that stopping the process stops every session.
     m_process.setProgram(program);
-    m_process.setArguments({QStringLiteral("-T"), QStringLiteral("-l"),
-                            m_dir.filePath(QStringLiteral("ztest.log")),
+    m_process.setArguments({QStringLiteral("-T"), QStringLiteral("-l"), m_log,
                             QStringLiteral("tcp:127.0.0.1:%1").arg(port)});
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start();
-    if (!m_process.waitForStarted(5000))
-        return;
-    const QDeadlineTimer deadline(10000);
+    // What it wrote to its log, else to its output.
+    auto log = [this] {
+        QFile f(m_log);
+        const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return QString::fromLocal8Bit(text.isEmpty() ? m_process.readAll() : text).trimmed();
+    };
+    if (!m_process.waitForStarted(kStartSeconds * 1000)) {
+        m_error =
+            QStringLiteral("yaz-ztest is installed but does not start: ") + m_process.errorString();
+        return Start::Failed;
+    }
+    const QDeadlineTimer deadline(kStartSeconds * 1000);
     while (!deadline.hasExpired()) {
+        if (m_process.state() == QProcess::NotRunning) {
+            const QString why = log();
+            m_error = QStringLiteral("yaz-ztest ended on port %1 (exit code %2): %3")
+                          .arg(port)
+                          .arg(m_process.exitCode())
+                          .arg(why);
+            return why.contains(QLatin1String("Address already in use")) ? Start::PortTaken
+                                                                         : Start::Failed;
+        }
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (probe.waitForConnected(200)) {
-            m_port = port;
-            return;
-        }
-        QThread::msleep(50);
+        // Connected to this server, not to one that held the port and made it fail to bind.
+        const bool connected = probe.waitForConnected(200);
+        // Also notices the process's end.
+        m_process.waitForFinished(50);
+        if (connected && m_process.state() != QProcess::NotRunning)
+            return Start::Running;
     }
+    m_error = QStringLiteral("yaz-ztest is installed but did not answer on port %1 within %2 s: %3")
+                  .arg(port)
+                  .arg(kStartSeconds)
+                  .arg(log());
+    return Start::Failed;
+}
+
+void Ztest::stop() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    if (m_portLock >= 0)
+        ::close(m_portLock);
+    m_portLock = -1;
 }
 
 Ztest::~Ztest() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    stop();
 }
 
 int Ztest::requests(const QString& kind) const {
-    QFile log(m_dir.filePath(QStringLiteral("ztest.log")));
+    QFile log(m_log);
     if (!log.open(QIODevice::ReadOnly))
         return 0;
     return int(log.readAll().count(QStringLiteral("[request] %1 ").arg(kind).toUtf8()));

@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
-#include <QTemporaryDir>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace cangshu::test {
@@ -14,12 +14,19 @@ namespace cangshu::test {
 // A free TCP port on loopback (nothing listens on it when this returns).
 int freePort();
 
-// The real yaz-ztest listening on loopback, started by the test and stopped with it.
+// The real yaz-ztest listening on loopback, started by the test and stopped with it. Its port
+// comes from a range the kernel never hands out to other connections, and a lock held for the
+// server's life keeps test processes running side by side from taking the same one.
 class Ztest {
 public:
     Ztest();
     ~Ztest();
+    Ztest(const Ztest&) = delete;
+    Ztest& operator=(const Ztest&) = delete;
+    bool installed() const { return m_installed; }
     bool running() const { return m_port > 0; }
+    // Why a server that is installed is not running.
+    QString error() const { return m_error; }
     int port() const { return m_port; }
     // A target on this server; the database may carry ztest's options ("Default?search-delay=5").
     Z3950Target target(const QString& database = QStringLiteral("Default")) const;
@@ -27,10 +34,26 @@ public:
     int requests(const QString& kind) const;
 
 private:
-    QTemporaryDir m_dir; // the server's log
+    enum class Start { Running, PortTaken, Failed };
+    Start start(const QString& program, int port);
+    void stop();
+
     QProcess m_process;
+    QString m_log;
+    int m_portLock = -1;
     int m_port = 0;
+    bool m_installed = false;
+    QString m_error;
 };
+
+// Ends the test unless the server runs: a skip when yaz-ztest is not installed, a failure
+// when it is installed but did not come up.
+#define CANGSHU_REQUIRE_ZTEST(server)                                                              \
+    do {                                                                                           \
+        if (!(server).installed())                                                                 \
+            GTEST_SKIP() << "yaz-ztest is not installed (scripts/deps.sh installs it)";            \
+        ASSERT_TRUE((server).running()) << (server).error().toStdString();                         \
+    } while (false)
 
 // Records what a retrieval reports, and cancels after a given number of records.
 class RecordingProgress : public ProgressSink {

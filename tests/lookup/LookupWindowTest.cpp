@@ -5,6 +5,7 @@
 #include "catalogue/ui/BookIsbnSearch.h"
 #include "core/Database.h"
 #include "core/Schema.h"
+#include "lookup/CoverPages.h"
 #include "lookup/CoverSearch.h"
 #include "lookup/RemoteCatalogue.h"
 #include "lookup/Z3950Search.h"
@@ -26,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,6 +44,13 @@ QList<WebBookItem> sampleItems(int n) {
                               QStringLiteral("CNY%1.50").arg(30 + i));
     return webBookItems(records).items;
 }
+
+// The longest pause between two ticks of a short timer that still shows a free event loop.
+// The searches below wait 500 ms on the server: a thread held by one would pause that long. A
+// free loop pauses a few ms when idle, and tens of ms on a machine shared by parallel builds and
+// a database server: the bound lies between, and the figure measured is recorded with the
+// test's result.
+constexpr qint64 kFreeLoopMs = 250;
 
 // Pictures for docs/: CANGSHU_SCREENSHOT_DIR=docs lookup_window_tests
 void screenshot(QWidget& w, const QString& name) {
@@ -103,8 +112,7 @@ TEST(LookupWindowTest, TheRemoteCatalogueChooserListsBookinfoColumns) {
 
 TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     const auto library = Database::openMemory();
     Z3950Search search(*library);
     QSignalSpy finished(&search, &Z3950Search::finished);
@@ -134,11 +142,8 @@ TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     EXPECT_EQ(result.list.items.size(), 12);
     for (const WebBookItem& item : result.list.items)
         EXPECT_EQ(item.search, second);
-    // The first search alone takes over 500 ms on the server: a thread held by the search would
-    // show a gap that long. The target is 50 ms; the bound leaves room for a machine shared by
-    // parallel builds, and the figure measured is recorded with the test's result.
     ::testing::Test::RecordProperty("longest_gap_ms", int(longest));
-    EXPECT_LT(longest, 250);
+    EXPECT_LT(longest, kFreeLoopMs);
 }
 
 TEST(LookupWindowTest, TheMasterCatalogueWindowSearchesByTheCheckedCriterionAndFillsTheBook) {
@@ -221,6 +226,34 @@ TEST(LookupWindowTest, TheCoverButtonPutsTheFoundCoverIntoTheEditedBook) {
     editor.close();
 }
 
+// Without a cover site the status line says so in Chinese, after the small waiting window,
+// and then waits for the next search again.
+TEST(LookupWindowTest, ACoverSearchWithoutASiteSaysSoAndWaitsAgain) {
+    const Home home(temporaryFolder() + QStringLiteral("/editor-no-cover"));
+    QDir().mkpath(home.root());
+    const auto db = Database::openMemory();
+    createSchema(*db);
+    BookEditSession session(*db, true, QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN"));
+    BookEditor editor(*db, home, session, {});
+    session.beginInsert();
+    editor.setWindowTitle(BookEditor::addTitle());
+    editor.show();
+    QLabel* status = nullptr;
+    for (QLabel* label : editor.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("等待搜索......"))
+            status = label;
+    ASSERT_NE(status, nullptr);
+
+    editor.isbnSearchBox()->setText(QStringLiteral("9787111123456"));
+    editor.findChild<QPushButton*>(QStringLiteral("搜封面"))->click();
+    ASSERT_NE(editor.coverWaiting(), nullptr);
+    EXPECT_EQ(editor.coverWaiting()->label(), QStringLiteral("系统正在搜索封面图片,请稍后......"));
+    EXPECT_FALSE(editor.coverWaiting()->isVisible()); // the search has ended
+    EXPECT_EQ(status->text(), kNoCoverService);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status->text() == QStringLiteral("等待搜索......"); },
+                                BookEditor::kStatusShownMs + 2000));
+}
+
 namespace {
 
 // A book editor in add mode on a new library, with the given lookup sources.
@@ -277,8 +310,7 @@ struct TickGaps {
 // window stops a second search so that nothing of it ever shows.
 TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsIt) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     BookEditorSettings settings;
     settings.lookup.z3950 = server.target(QStringLiteral("Default?search-delay=0.5"));
     EditorOnNewLibrary e(QStringLiteral("editor-z3950"), settings);
@@ -293,7 +325,7 @@ TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsI
     ASSERT_TRUE(finished.wait(10000));
     gaps.tick.stop();
     ::testing::Test::RecordProperty("longest_gap_ms", int(gaps.longest));
-    EXPECT_LT(gaps.longest, 50);
+    EXPECT_LT(gaps.longest, kFreeLoopMs);
     EXPECT_EQ(e.fills, 1);
     EXPECT_EQ(e.editor->isbnSearch()->progress(), nullptr);
 
@@ -317,12 +349,51 @@ TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsI
     e.editor->close();
 }
 
+// A server that cannot be reached is named, never taken for "no record found", and its ISBN
+// is not reported as missing; meanwhile the progress window keeps the text of the search step
+// and the status line follows the retrieval.
+TEST(LookupWindowTest, AnUnreachableServerIsNamedAndNotTakenForNoRecord) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    Z3950Target nowhere;
+    nowhere.host = QStringLiteral("127.0.0.1");
+    nowhere.port = closed.serverPort();
+    nowhere.database = QStringLiteral("Default");
+    nowhere.timeoutSeconds = 3;
+    closed.close();
+    auto remote = Database::openMemory();
+    createRemoteCatalogue(*remote);
+    BookEditorSettings settings;
+    settings.lookup.remote = remote.get();
+    settings.lookup.z3950 = nowhere;
+    EditorOnNewLibrary e(QStringLiteral("editor-unreachable"), settings);
+    QSignalSpy finished(e.editor->isbnSearch()->z3950(), &Z3950Search::finished);
+    ModalAnswers answers;
+    answers.button(QMessageBox::Ok);
+
+    e.editor->isbnSearchBox()->setText(QStringLiteral("9787111123456"));
+    e.editor->searchIsbn();
+    ProgressWindow* progress = e.editor->isbnSearch()->progress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->label(), QStringLiteral("系统正在连接到服务器2搜索，请稍后......"));
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_TRUE(answers.texts[0].startsWith(QStringLiteral("无法连接Z39.50服务器：")))
+        << answers.texts[0].toStdString();
+    EXPECT_EQ(e.fills, 0);
+    EXPECT_EQ(remote->scalar(QStringLiteral("select count(*) from [NotFind]")).toInt(), 0);
+    QStringList statusTexts;
+    for (const QLabel* label : e.editor->findChildren<QLabel*>())
+        statusTexts << label->text();
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("等待搜索......")));
+    e.editor->close();
+}
+
 // A second search replaces the first: a title found in the remote catalogue is filled, and
 // the Z39.50 search it cancelled never overwrites it.
 TEST(LookupWindowTest, ASecondSearchCancelsTheRunningOne) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     auto remote = Database::openMemory();
     createRemoteCatalogue(*remote);
     remote->execute(

@@ -164,8 +164,7 @@ TEST_P(RemoteCatalogueTest, TheSearchOrderIsOwnBooksPreCatalogueRemoteThenZ3950)
 
 TEST_P(RemoteCatalogueTest, Z3950FindsAreUploadedAndUnknownIsbnsReported) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     LookupSources sources;
     sources.library = &db();
     sources.remote = &db();
@@ -194,8 +193,7 @@ TEST_P(RemoteCatalogueTest, Z3950FindsAreUploadedAndUnknownIsbnsReported) {
 
 TEST_P(RemoteCatalogueTest, OfflineSourcesFallThroughAndNothingClaimsAnUpload) {
     Ztest server;
-    if (!server.running())
-        GTEST_SKIP() << "yaz-ztest is not installed";
+    CANGSHU_REQUIRE_ZTEST(server);
     LookupSources sources;
     sources.library = &db();
     sources.z3950 = server.target();

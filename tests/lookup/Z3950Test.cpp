@@ -15,10 +15,7 @@ protected:
         delete s_server;
         s_server = nullptr;
     }
-    void SetUp() override {
-        if (!s_server->running())
-            GTEST_SKIP() << "yaz-ztest is not installed (scripts/deps.sh installs it)";
-    }
+    void SetUp() override { CANGSHU_REQUIRE_ZTEST(*s_server); }
     static Ztest* s_server;
 };
 Ztest* Z3950Test::s_server = nullptr;

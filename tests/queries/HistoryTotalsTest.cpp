@@ -1,9 +1,11 @@
+#include "core/Money.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "queries/CirculationHistory.h"
 #include "support/TestDatabase.h"
 
 #include <QSqlRecord>
+#include <map>
 
 using namespace cangshu;
 using namespace cangshu::test;
@@ -19,9 +21,24 @@ protected:
     }
 };
 
-// The footer statement of each whole list gives what aggregating the list itself gives, with
-// rows the join drops (a deleted reader, no reader, a deleted item) left out of both.
-TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
+// The footer of each whole list counts and sums the rows the list shows, with rows the join
+// drops (a deleted reader, no reader, a deleted item) left out: three rows, the items' prices
+// 2.5 + 2.5 + 4 and the history's amounts 1.25 + 0.5 + 3.
+TEST_P(HistoryTotalsTest, WholeListFooterCountsAndSumsTheRowsTheListShows) {
+    using Sums = QList<std::pair<QString, QString>>;
+    const Sums bookReturns{{QStringLiteral("书籍价格"), QStringLiteral("9")},
+                           {QStringLiteral("租金金额"), QStringLiteral("4.75")},
+                           {QStringLiteral("罚款金额"), QStringLiteral("4.75")}};
+    const Sums periodicalReturns{{QStringLiteral("期刊价格"), QStringLiteral("9")},
+                                 {QStringLiteral("租金金额"), QStringLiteral("4.75")},
+                                 {QStringLiteral("罚款金额"), QStringLiteral("4.75")}};
+    const std::map<HistoryKind, Sums> expected{
+        {HistoryKind::BookLoans, {{QStringLiteral("书籍价格"), QStringLiteral("9")}}},
+        {HistoryKind::BookReturns, bookReturns},
+        {HistoryKind::PeriodicalLoans, {{QStringLiteral("期刊价格"), QStringLiteral("9")}}},
+        {HistoryKind::PeriodicalReturns, periodicalReturns},
+        {HistoryKind::MediaLoans, {{QStringLiteral("价格"), QStringLiteral("9")}}},
+        {HistoryKind::MediaReturns, {{QStringLiteral("价格"), QStringLiteral("9")}}}};
     for (const HistoryKind kind : historyKinds()) {
         const HistoryView& v = historyView(kind);
         SCOPED_TRACE(v.title.toStdString());
@@ -31,6 +48,11 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
         for (const ListColumn& c : v.columns)
             if (c.footer == FooterKind::Sum)
                 sums << c.field;
+        ASSERT_TRUE(expected.count(kind));
+        QStringList expectedFields;
+        for (const auto& [field, sum] : expected.at(kind))
+            expectedFields << field;
+        ASSERT_EQ(sums, expectedFields);
 
         auto item = [&](const QString& number, const QString& amount) {
             const qint64 id = db().insert(QStringLiteral("insert into [%1] ([%2]) values (?)")
@@ -65,20 +87,12 @@ TEST_P(HistoryTotalsTest, WholeListFooterMatchesTheListOnEveryKind) {
 
         const HistoryQuery all = HistoryQueries(db(), kind).all();
         ASSERT_FALSE(all.totals.isEmpty());
-        QStringList aggregates{QStringLiteral("count(*)")};
-        for (const QString& field : sums)
-            aggregates << QStringLiteral("sum([%1]) as [%1]").arg(field);
-        QSqlQuery expected = runOperatorSql(
-            db(), QStringLiteral("select %1 from (%2) g").arg(aggregates.join(u','), all.select),
-            all.params);
-        QSqlQuery actual = runOperatorSql(db(), all.totals, all.params);
-        ASSERT_TRUE(expected.next());
-        ASSERT_TRUE(actual.next());
-        EXPECT_EQ(actual.value(0).toLongLong(), 3);
-        EXPECT_EQ(actual.value(0).toLongLong(), expected.value(0).toLongLong());
-        for (const QString& field : sums)
-            EXPECT_DOUBLE_EQ(actual.value(actual.record().indexOf(field)).toDouble(),
-                             expected.value(expected.record().indexOf(field)).toDouble())
+        QSqlQuery totals = runOperatorSql(db(), all.totals, all.params);
+        ASSERT_TRUE(totals.next());
+        EXPECT_EQ(totals.value(0).toLongLong(), 3);
+        for (const auto& [field, sum] : expected.at(kind))
+            EXPECT_EQ(Money::fromVariant(totals.value(totals.record().indexOf(field))).toString(),
+                      sum)
                 << field.toStdString();
     }
 }

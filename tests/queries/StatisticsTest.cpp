@@ -255,10 +255,11 @@ TEST_P(ClassStatisticsTest, BothModesGiveTheExactFiguresPerTopClass) {
          {{u"A-马列"_s, u"3"_s, u"3"_s, u"42.86"_s, u"34.75"_s, u"1"_s, u"2"_s},
           {u"B-哲学"_s, u"1"_s, u"0"_s, u"0.00"_s, u"5"_s, u"0"_s, u"0"_s},
           {u"I-文学"_s, u"2"_s, u"2"_s, u"28.57"_s, u"68"_s, u"2"_s, u"0"_s}}},
+        // The share of the eleven copies: the classes add up to 100, never past it.
         {false,
-         {{u"A-马列"_s, u"3"_s, u"6"_s, u"85.71"_s, u"75.25"_s, u"2"_s, u"4"_s},
-          {u"B-哲学"_s, u"1"_s, u"1"_s, u"14.29"_s, u"5"_s, u"1"_s, u"0"_s},
-          {u"I-文学"_s, u"2"_s, u"4"_s, u"57.14"_s, u"98"_s, u"2"_s, u"2"_s}}},
+         {{u"A-马列"_s, u"3"_s, u"6"_s, u"54.55"_s, u"75.25"_s, u"2"_s, u"4"_s},
+          {u"B-哲学"_s, u"1"_s, u"1"_s, u"9.09"_s, u"5"_s, u"1"_s, u"0"_s},
+          {u"I-文学"_s, u"2"_s, u"4"_s, u"36.36"_s, u"98"_s, u"2"_s, u"2"_s}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.oneToOne);

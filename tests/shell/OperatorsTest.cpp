@@ -2,10 +2,10 @@
 #include "ShellTables.h"
 #include "core/Password.h"
 #include "shell/Login.h"
+#include "support/LockWait.h"
 #include "support/TestDatabase.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace cangshu;
@@ -90,14 +90,18 @@ TEST_P(OperatorsTest, TwoWorkstationsCannotDeleteTheLastTwoOperators) {
     ASSERT_EQ(listOperators(*first).size(), 2);
 
     std::atomic<int> secondResult{-1};
+    test::LockWaitWatch watch;
+    std::atomic<bool> ended{false};
     {
         Transaction held(*first);
         ASSERT_TRUE(deleteOperator(*first, QStringLiteral("li")));
         std::thread other([&] {
             auto second = open();
+            watch.watch(*second);
             secondResult = deleteOperator(*second, QStringLiteral("admin")) ? 1 : 0;
+            ended = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(watch.waitUntilWaiting(*first, ended)) << "the second did not wait";
         held.commit();
         other.join();
     }

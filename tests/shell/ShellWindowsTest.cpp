@@ -4,6 +4,7 @@
 #include "shell/ui/ExitDialog.h"
 #include "shell/ui/LoginWindow.h"
 #include "shell/ui/MainWindow.h"
+#include "shell/ui/ManualWindow.h"
 #include "shell/ui/NumberSettingsWindow.h"
 #include "shell/ui/OperatorsWindow.h"
 #include "shell/ui/ShellController.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 using namespace cangshu;
@@ -227,6 +229,29 @@ TEST_F(ShellRun, AWindowOnThePicturesCornerShowsWhole) {
     const QRect room = w->screen()->availableGeometry();
     EXPECT_GE(w->pos().x(), room.left());
     EXPECT_LE(w->pos().x() + w->width(), room.right() + 1);
+}
+
+// "软件使用手册" shows the manual inside the program, needing no other program: its first
+// page with its pictures, the links between its pages and back again.
+TEST_F(ShellRun, TheManualOpensInsideTheProgram) {
+    logIn(QStringLiteral("admin"), QStringLiteral("61730"));
+    MainWindow* main = shell->main();
+    ASSERT_TRUE(main->runCommand(QStringLiteral("软件使用手册")));
+    ManualWindow* manual = main->manual();
+    ASSERT_NE(manual, nullptr);
+    EXPECT_TRUE(manual->isVisible());
+    EXPECT_EQ(manual->windowTitle(), QStringLiteral("软件使用手册"));
+    EXPECT_EQ(manual->page(), QStringLiteral("index.html"));
+    EXPECT_TRUE(manual->browser()->toPlainText().contains(QStringLiteral("藏书 软件使用手册")));
+    const QVariant picture = manual->browser()->loadResource(
+        QTextDocument::ImageResource, QUrl(QStringLiteral("img/main-window.png")));
+    EXPECT_FALSE(picture.isNull());
+    manual->browser()->setSource(QUrl(QStringLiteral("desk.html")));
+    EXPECT_EQ(manual->page(), QStringLiteral("desk.html"));
+    manual->browser()->backward();
+    EXPECT_EQ(manual->page(), QStringLiteral("index.html"));
+    ASSERT_TRUE(main->runCommand(QStringLiteral("软件使用手册")));
+    EXPECT_EQ(main->manual(), manual);
 }
 
 TEST_F(ShellRun, ASubMenuWithNoOpenItemIsClosedItself) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
 
 namespace cangshu::test {
@@ -48,8 +49,18 @@ bool ensureOwnDatabase() {
 
 std::vector<Engine> engines() {
     std::vector<Engine> out{Engine::SQLite};
-    if (!qEnvironmentVariableIsEmpty("CANGSHU_TEST_PG"))
+    if (!qEnvironmentVariableIsEmpty("CANGSHU_TEST_PG")) {
         out.push_back(Engine::PostgreSQL);
+    } else {
+        // A hand run without a server must not read as a run on both engines.
+        static const bool told = [] {
+            std::fprintf(stderr, "note: CANGSHU_TEST_PG is not set: the PostgreSQL half of the "
+                                 "database tests is left out; they run on SQLite only "
+                                 "(scripts/test.sh starts a server and sets it)\n");
+            return true;
+        }();
+        Q_UNUSED(told);
+    }
     return out;
 }
 

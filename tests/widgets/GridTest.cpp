@@ -1,6 +1,5 @@
 #include "ListTables.h"
 #include "core/RowWrite.h"
-#include "listtools/CellText.h"
 #include "report/ui/PreviewPages.h"
 #include "support/TestDatabase.h"
 #include "widgets/DataGrid.h"
@@ -201,8 +200,7 @@ TEST_P(GridTest, ReportCellsReadAsOnScreenAndThePreviewOpensOnTheHeader) {
     ASSERT_TRUE(grid.load(all()));
     GridReport report(grid, QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
     ASSERT_EQ(report.rowCount(), 1000);
-    EXPECT_EQ(report.rows().first().value(2), moneyText(1.5));
-    EXPECT_NE(report.rows().first().value(2), QStringLiteral("1.5"));
+    EXPECT_EQ(report.rows().first().value(2), QStringLiteral("￥1.50"));
 
     GridReportPreview preview(grid, QStringLiteral("读者资料报表"), QDate(2024, 5, 1));
     preview.setWindowState(Qt::WindowNoState);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -29,6 +30,10 @@ public:
             else
                 w->close();
         });
+    }
+    // Enter on the box: its default button answers.
+    ModalAnswers& enter() {
+        return then([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
     }
     ModalAnswers& saveAs(const QString& path) {
         return then([path](QWidget* w) {

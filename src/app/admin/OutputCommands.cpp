@@ -84,8 +84,9 @@ int cmdImportExcel(AdminContext& ctx, const QStringList& args) {
         const bool badInput = r.failingRow == 0 || !r.failingColumn.isEmpty();
         throw CommandError{badInput ? Usage : Failure, text};
     }
-    ctx.print({{"table", table}, {"imported", r.imported}},
-              QStringLiteral("%1\n%2 rows").arg(r.message).arg(r.imported));
+    ctx.print(
+        {{"table", table}, {"imported", r.imported}, {"skipped", r.skipped}},
+        QStringLiteral("%1\n%2 rows, %3 skipped").arg(r.message).arg(r.imported).arg(r.skipped));
     return Done;
 }
 

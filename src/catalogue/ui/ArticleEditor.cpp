@@ -114,7 +114,7 @@ bool ArticleEditor::save() {
         return false;
     }
     ++m_stored;
-    if (!askYesNo(this, u"期刊目录添加成功！是否继续添加？"_s, u"提示"_s)) {
+    if (!askToGoOn(this, u"期刊目录添加成功！是否继续添加？"_s)) {
         accept();
         return true;
     }

@@ -20,6 +20,7 @@ RecordForm audioVisualForm() {
         F(u"导    演："_s, u"导演"_s, u"价格"_s, u"价格"_s, u"主演"_s),
         F(u"价    格："_s, u"价格"_s, u"分类号"_s, u"分类号"_s, u"导演"_s).inked(FieldInk::Blue),
         F(u"分 类 号："_s, u"分类号"_s, u"分类名称"_s, u"分类名称"_s, u"价格"_s)
+            .doing(E::ClassPicker)
             .with(FieldAid::ClassPicker),
         F(u"分类名称："_s, u"分类名称"_s, u"密级"_s, u"密级"_s, u"分类号"_s),
         F(u"密    级："_s, u"密级"_s, u"出版社名"_s).as(C::Dictionary),

@@ -270,6 +270,18 @@ bool AudioVisualWindow::deleteCurrent() {
     const qint64 id = currentId();
     if (!m_management || id == 0)
         return false;
+    // A lent item is refused at once, naming its reader, before any question.
+    std::optional<QString> refusal;
+    try {
+        refusal = openLoanRefusal(db(), kind(), id);
+    } catch (const DatabaseError& e) {
+        showError(this, e.message());
+        return false;
+    }
+    if (refusal) {
+        showNotice(this, *refusal);
+        return false;
+    }
     const QString title = grid()->model()->fieldValue(currentRow(), kind().titleColumn).toString();
     if (!askYesNo(this, u"是否确定删除：《%1》？"_s.arg(title), u"确认"_s))
         return false;

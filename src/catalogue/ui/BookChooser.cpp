@@ -1,5 +1,7 @@
 #include "BookChooser.h"
 
+#include "widgets/PickerKeys.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -55,6 +57,7 @@ BookChooser::BookChooser(const QList<QVariantMap>& books, QWidget* parent)
     if (!books.isEmpty())
         m_grid->selectRow(0);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &BookChooser::choose);
+    installPickerKeys(this, m_grid, {}, [this] { choose(); });
 
     auto* ok = new QPushButton(QStringLiteral("选中(&S)"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消(&C)"), this);

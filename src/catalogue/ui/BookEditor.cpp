@@ -2,11 +2,13 @@
 #include "BookIsbnSearch.h"
 #include "lookup/CoverSearch.h"
 #include "widgets/Messages.h"
+#include "widgets/ProgressWindow.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace cangshu {
 
@@ -122,7 +124,7 @@ BookEditor::BookEditor(Database& db, const Home& home, BookEditSession& session,
         const bool online =
             source == LookupSource::RemoteCatalogue || source == LookupSource::Z3950;
         if (online && this->settings().titleSearch)
-            m_coverSearch->start(m_lastIsbn);
+            startCoverSearch();
     };
     m_isbnSearch->status = [this](const QString& text) {
         if (lookupStatus())
@@ -178,14 +180,29 @@ void BookEditor::searchCover() {
         m_lastIsbn = typed;
     if (m_lastIsbn.isEmpty())
         return;
+    startCoverSearch();
+}
+
+void BookEditor::startCoverSearch() {
     if (lookupStatus())
         lookupStatus()->setText(u"系统正在搜索封面图片,请稍后......"_s);
+    // The small waiting window stays while the search runs.
+    if (!m_coverWaiting)
+        m_coverWaiting = new ProgressWindow(this, ProgressWindow::Kind::CoverSearch);
+    m_coverWaiting->start(u"系统正在搜索封面图片,请稍后......"_s);
     m_coverSearch->start(m_lastIsbn);
 }
 
 void BookEditor::coverFinished(const CoverResult& result) {
-    if (lookupStatus())
+    if (m_coverWaiting)
+        m_coverWaiting->finish();
+    if (lookupStatus()) {
         lookupStatus()->setText(result.error.isEmpty() ? u"等待搜索......"_s : result.error);
+        // Why nothing was searched shows for a while, then the line waits again.
+        if (!result.error.isEmpty())
+            QTimer::singleShot(kStatusShownMs, lookupStatus(),
+                               [label = lookupStatus()] { label->setText(u"等待搜索......"_s); });
+    }
     if (!result.found || result.files.isEmpty() ||
         m_bookSession.state() == RecordEditSession::State::Browse)
         return;

@@ -6,6 +6,7 @@ namespace cangshu {
 
 class BookIsbnSearch;
 class CoverSearch;
+class ProgressWindow;
 struct CoverResult;
 
 using BookEditorSettings = RecordEditorSettings;
@@ -32,6 +33,10 @@ public:
     // "搜封面": the cover of the last searched ISBN (the box's text when it has one).
     void searchCover();
     CoverSearch* coverSearch() const { return m_coverSearch; }
+    // The small waiting window of the cover search; null before the first search.
+    ProgressWindow* coverWaiting() const { return m_coverWaiting; }
+    // How long the status line says why no cover was searched.
+    static constexpr int kStatusShownMs = 3000;
     BookEditSession& session() { return m_bookSession; }
 
 protected:
@@ -47,11 +52,13 @@ protected:
     void done(int result) override;
 
 private:
+    void startCoverSearch();
     void coverFinished(const CoverResult& result);
 
     BookEditSession& m_bookSession;
     BookIsbnSearch* m_isbnSearch;
     CoverSearch* m_coverSearch;
+    ProgressWindow* m_coverWaiting = nullptr;
     QString m_lastIsbn;
 };
 

@@ -4,6 +4,7 @@
 #include "lookup/RemoteCatalogue.h"
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
+#include "lookup/ui/Z3950Progress.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -18,8 +19,18 @@ const QString kWaiting = QStringLiteral("等待搜索......");
 
 BookIsbnSearch::BookIsbnSearch(Database& library, QWidget* window, QObject* parent)
     : QObject(parent), m_library(library), m_window(window),
-      m_z3950(new Z3950Search(library, this)) {
+      m_z3950(new Z3950Search(library, this)), m_progress(new Z3950Progress(
+                                                   window,
+                                                   [this](const QString& text) {
+                                                       if (status)
+                                                           status(text);
+                                                   },
+                                                   this)) {
     connect(m_z3950, &Z3950Search::finished, this, &BookIsbnSearch::z3950Finished);
+}
+
+ProgressWindow* BookIsbnSearch::progress() const {
+    return m_progress->window();
 }
 
 bool BookIsbnSearch::isSearching() const {
@@ -27,19 +38,7 @@ bool BookIsbnSearch::isSearching() const {
 }
 
 void BookIsbnSearch::cancel() {
-    const bool running = m_progress != nullptr;
-    m_z3950->cancel();
-    closeProgress();
-    if (running && status)
-        status(kWaiting);
-}
-
-void BookIsbnSearch::closeProgress() {
-    if (!m_progress)
-        return;
-    m_progress->finish();
-    m_progress->deleteLater();
-    m_progress = nullptr;
+    m_progress->cancel(*m_z3950);
 }
 
 std::optional<QVariantMap> BookIsbnSearch::runTitle(const QString& typed) {
@@ -107,7 +106,15 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
     }
     // The remote catalogue: a failure or no row goes on to the Z39.50 server.
     if (m_sources.remote) {
-        const QList<QVariantMap> rows = bookinfoByIsbn(*m_sources.remote, isbn);
+        QList<QVariantMap> rows;
+        {
+            ProgressWindow asking(m_window);
+            asking.start(QStringLiteral("系统正在连接到服务器1搜索，请稍后......"));
+            rows = bookinfoByIsbn(*m_sources.remote, isbn);
+            if (!rows.isEmpty())
+                asking.setLabel(QStringLiteral("搜索完成......"));
+            asking.finish();
+        }
         if (!rows.isEmpty()) {
             const int row = chooseRow(*bookInfoChooser(rows, m_window));
             if (row >= 0)
@@ -120,24 +127,30 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
             status(kZ3950Caption);
         // The progress window lies beside the editor, which stays usable; its "取消" stops
         // the search.
-        m_progress = new ProgressWindow(m_window);
-        m_progress->setCancellable(true);
-        connect(m_progress->cancelButton(), &QPushButton::clicked, this, &BookIsbnSearch::cancel);
-        m_progress->start(QStringLiteral("系统正在连接到服务器2搜索，请稍后......"));
+        m_progress->begin([this] { cancel(); });
         m_z3950->start(*m_sources.z3950, isbnQuery(isbn), m_sources.maxRecords, m_progress);
         return true;
     }
-    z3950Finished(m_z3950->current(), {});
+    showFound({});
     return true;
 }
 
 void BookIsbnSearch::z3950Finished(int search, const Z3950Lookup& result) {
     if (search != m_z3950->current())
         return;
-    closeProgress();
-    const QList<WebBookItem>& items = result.list.items;
-    const Z3950Report report =
-        reportZ3950Result(m_sources.remote, items, m_typed, QDateTime::currentDateTime());
+    if (m_progress->end(result.retrieval, !result.list.items.isEmpty()))
+        showFound(result.list.items);
+}
+
+void BookIsbnSearch::showFound(const QList<WebBookItem>& items) {
+    Z3950Report report;
+    const auto upload = [&] {
+        report = reportZ3950Result(m_sources.remote, items, m_typed, QDateTime::currentDateTime());
+    };
+    if (!items.isEmpty() && m_sources.remote)
+        Z3950Progress::uploading(m_window, upload);
+    else
+        upload();
     if (status)
         status(report.uploadError.isEmpty() ? kWaiting : report.uploadError);
     if (items.isEmpty()) {

@@ -11,6 +11,7 @@ class QWidget;
 namespace cangshu {
 
 class ProgressWindow;
+class Z3950Progress;
 class Z3950Search;
 
 // The book editor's ISBN search in its order: own books (after the question), pre-catalogued
@@ -37,18 +38,20 @@ public:
     void cancel();
     Z3950Search* z3950() const { return m_z3950; }
     // The progress window of the running Z39.50 search; null when none runs.
-    ProgressWindow* progress() const { return m_progress; }
+    ProgressWindow* progress() const;
 
 private:
     bool takeOne(const QList<QVariantMap>& candidates, LookupSource source);
     void z3950Finished(int search, const Z3950Lookup& result);
-    void closeProgress();
+    // The found lines go up to the remote catalogue (or the ISBN to its not-found list); one
+    // is filled in, or the operator chooses.
+    void showFound(const QList<WebBookItem>& items);
 
     Database& m_library;
     QWidget* m_window;
     LookupSources m_sources;
     Z3950Search* m_z3950;
-    ProgressWindow* m_progress = nullptr;
+    Z3950Progress* m_progress;
     QString m_typed;
 };
 

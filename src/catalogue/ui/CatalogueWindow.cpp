@@ -14,8 +14,6 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,18 +25,6 @@
 namespace cangshu {
 
 namespace {
-
-// Rows of items that are out, or with no copy left on the shelf, are painted pink.
-RowPainter outRows(const ItemKind& t) {
-    return [status = t.statusColumn, stock = t.stockColumn](const GridModel& m,
-                                                            int row) -> std::optional<QColor> {
-        const QVariant shelf = stock.isEmpty() ? QVariant() : m.fieldValue(row, stock);
-        if ((!status.isEmpty() && m.fieldValue(row, status).toString() == QStringLiteral("借出")) ||
-            (!shelf.isNull() && shelf.toLongLong() == 0))
-            return QColor(255, 202, 202);
-        return std::nullopt;
-    };
-}
 
 QString counterValue(const std::optional<qint64>& v) {
     return v ? QString::number(*v) : QString();
@@ -54,10 +40,6 @@ QStringList deskFields(const ItemKind& t, bool oneToOne) {
 }
 
 } // namespace
-
-RowPainter outOfShelfRows(const ItemKind& kind) {
-    return outRows(kind);
-}
 
 // The list window's part of a catalogue window's definition.
 ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self) {
@@ -79,7 +61,7 @@ ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, Catalogue
     l.searchOverGridOnly = true;
     l.relistOnShow = true;
     l.freshSearchOnShow = true;
-    l.rowPainter = outRows(*s.kind);
+    l.rowPainter = outOfShelfRows(*s.kind);
     l.gridMenu = s.gridMenu;
     l.footerLabel = s.footerLabel;
     l.orderBy = s.orderBy;
@@ -104,7 +86,8 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
       m_spec(std::move(definition)) {
     m_pager = std::make_unique<BookPager>(db, *m_spec.kind);
     m_tree = new ClassTreeWidget(this);
-    m_tree->setMinimumWidth(100); // the class numbers stay readable
+    // The classes stay readable on a 1024-pixel screen; deeper names scroll into view.
+    m_tree->setMinimumWidth(160);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { classClicked(item); });
     searchBar()->chooseField(m_spec.defaultSearchField);
@@ -114,13 +97,8 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
     if (m_spec.editInGrid) {
         g->model()->setRowBuffered(true);
         g->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
-        g->view()->installEventFilter(this);
-        // Enter that closes a cell's editor moves on as Enter on the grid does.
-        connect(g->view()->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-                [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                    if (hint == QAbstractItemDelegate::SubmitModelCache)
-                        QTimer::singleShot(0, this, &CatalogueWindow::enterPressed);
-                });
+        // Enter past the last column starts the next row.
+        connect(g, &DataGrid::enterPastLastColumn, this, [this] { addRecord(); });
     } else {
         connect(g->view(), &QAbstractItemView::doubleClicked, this, [this] { changeRecord(); });
     }
@@ -216,30 +194,6 @@ void CatalogueWindow::watchRows(QItemSelectionModel* selection) {
             });
 }
 
-bool CatalogueWindow::storePendingRow() {
-    GridModel* model = grid()->model();
-    const int row = model->pendingRow();
-    if (row < 0)
-        return true;
-    if (model->pendingRowIsNew()) {
-        bool blank = true;
-        for (int c = 0; c < model->columnCount() && blank; ++c)
-            if (model->columns().at(c).field != QStringLiteral("选中"))
-                blank = model->data(model->index(row, c), Qt::EditRole).toString().isEmpty();
-        if (blank) {
-            model->discardRow();
-            return true;
-        }
-    }
-    QString error;
-    if (!model->storeRow(&error)) {
-        showError(this, error);
-        return false;
-    }
-    grid()->refreshFooter();
-    return true;
-}
-
 bool CatalogueWindow::appendRow(const QVariantMap& values) {
     if (!storePendingRow())
         return false;
@@ -254,42 +208,6 @@ bool CatalogueWindow::appendRow(const QVariantMap& values) {
     grid()->view()->setFocus();
     grid()->view()->edit(at);
     return true;
-}
-
-// Enter moves to the next column shown; past the last one it adds a row.
-void CatalogueWindow::enterPressed() {
-    QTableView* view = grid()->view();
-    const QModelIndex at = view->currentIndex();
-    if (!at.isValid())
-        return;
-    QHeaderView* header = view->horizontalHeader();
-    for (int v = header->visualIndex(at.column()) + 1; v < header->count(); ++v) {
-        const int column = header->logicalIndex(v);
-        if (!view->isColumnHidden(column)) {
-            view->setCurrentIndex(at.siblingAtColumn(column));
-            return;
-        }
-    }
-    addRecord();
-}
-
-bool CatalogueWindow::eventFilter(QObject* watched, QEvent* event) {
-    // An open cell editor takes the keys itself; these are the grid's own.
-    if (watched == grid()->view() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            enterPressed();
-            return true;
-        }
-    }
-    return ListWindow::eventFilter(watched, event);
-}
-
-// Closing drops a row still being typed.
-void CatalogueWindow::reject() {
-    if (m_spec.editInGrid)
-        grid()->model()->discardRow();
-    ListWindow::reject();
 }
 
 void CatalogueWindow::applyMode() {
@@ -499,13 +417,21 @@ bool CatalogueWindow::deleteCurrent() {
     if (id == 0)
         return false;
     std::optional<QSqlRecord> row;
+    std::optional<QString> refusal;
     if (!guarded([&] {
             row = db().row(
                 QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
                 {id});
+            refusal = openLoanRefusal(db(), *m_spec.kind, id);
         }) ||
         !row)
         return false;
+    // A lent item is refused at once, naming its reader, before any question; the deletion
+    // itself checks again.
+    if (refusal) {
+        showNotice(this, *refusal);
+        return false;
+    }
     QVariantMap book;
     for (int i = 0; i < row->count(); ++i)
         book.insert(row->fieldName(i), row->value(i));

@@ -69,9 +69,6 @@ struct CatalogueWindowSpec {
     QString editStartColumn{}; // where a new row's editing starts
 };
 
-// Rows of items that are out, or with no copy left on the shelf, painted pink.
-RowPainter outOfShelfRows(const ItemKind& kind);
-
 // The values a catalogue window reads when it is shown.
 struct CatalogueSettings {
     bool fullMode = true; // ViewMode "61730"; "0" is the reduced mode
@@ -119,12 +116,8 @@ public:
     // The label template over the page shown: its print preview, or the designer.
     void previewLabels(const QString& templateName);
     void designLabels(const QString& templateName);
-    // Edit in grid: stores the row with unstored edits; on failure the database's message
-    // is shown and the row stays current for correction. A new row left blank is dropped.
-    bool storePendingRow();
     // Edit in grid: appends a new row with these values and starts editing it.
     bool appendRow(const QVariantMap& values);
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -156,8 +149,6 @@ private:
     void applyMode();
     bool guarded(const std::function<void()>& work);
     void watchRows(QItemSelectionModel* selection);
-    void enterPressed();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     CatalogueWindowSpec m_spec;
     CatalogueSettings m_settings;

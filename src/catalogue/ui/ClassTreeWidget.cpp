@@ -10,6 +10,7 @@ void addItems(const QList<ClassNode>& nodes, QTreeWidgetItem* parent, QTreeWidge
     for (const ClassNode& node : nodes) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
         item->setText(0, node.text());
+        item->setToolTip(0, node.text());
         ClassTreeWidget::setId(item, node.id);
         addItems(node.children, item, tree);
     }
@@ -29,7 +30,11 @@ ClassTreeWidget::ClassTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    header()->setStretchLastSection(true);
+    // A narrow panel scrolls sideways rather than cut a class's name.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextElideMode(Qt::ElideNone);
 }
 
 void ClassTreeWidget::setClasses(const QList<ClassNode>& roots) {

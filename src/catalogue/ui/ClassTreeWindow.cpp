@@ -3,6 +3,7 @@
 #include "ClassDialog.h"
 #include "ClassTreeWidget.h"
 #include "widgets/Messages.h"
+#include "widgets/PickerKeys.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -71,6 +72,7 @@ void ClassTreeWindow::enableChoosing() {
     m_buttons->insertWidget(m_buttons->count() - 1, b);
     connect(b, &QPushButton::clicked, this, &ClassTreeWindow::choose);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassTreeWindow::choose);
+    installPickerKeys(this, m_tree, {}, [this] { choose(); });
 }
 
 void ClassTreeWindow::choose() {
@@ -196,6 +198,7 @@ ClassPicker::ClassPicker(Database& db, const Home& home, ClassScheme scheme, con
     connect(add(QStringLiteral("图书类别维护(&A)")), &QPushButton::clicked, this,
             &ClassPicker::maintain);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ClassPicker::choose);
+    installPickerKeys(this, m_tree, {}, [this] { choose(); });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addLayout(buttons);

@@ -38,7 +38,7 @@ ItemDetailPanel::ItemDetailPanel(Database& db, const Home& home, const ItemKind&
     m_tabs->addTab(m_borrowers, QStringLiteral("借阅人信息"));
     m_tabs->addTab(m_history, QStringLiteral("借阅历史"));
     layout->addWidget(m_tabs, 1);
-    setMinimumWidth(200);
+    setMinimumWidth(160); // the cover and a few columns of the loans
 }
 
 QPixmap ItemDetailPanel::coverOf(qint64 id) const {

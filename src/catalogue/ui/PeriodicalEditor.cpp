@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace cangshu {
 
@@ -65,7 +66,8 @@ RecordForm PeriodicalEditor::periodicalForm() {
     f.addTitle = addTitle();
     f.changeTitle = changeTitle();
     f.lookupCaption = u"特色功能：输入ISSN号自动通过互联网查找期刊信息"_s;
-    f.searchBoxes = {{u"搜ISSN号"_s, u"8位ISSN号码 如：1002-8439"_s}, {u"搜期刊名称"_s, {}}};
+    f.searchBoxes = {{u"搜ISSN号"_s, u"8位ISSN号码 如：1002-8439"_s, true},
+                     {u"搜期刊名称"_s, {}, true}};
     f.lookupControls = {{u"搜索"_s}};
     f.lookupStatus = u"等待搜索......"_s;
     f.fields = periodicalFields();
@@ -107,9 +109,17 @@ PeriodicalEditor::PeriodicalEditor(Database& db, const Home& home, PeriodicalEdi
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, &PeriodicalEditor::search);
     }
-    // Typing into a box chooses its search; Enter in the title box searches too.
+    // Typing into a box chooses its search; choosing an option selects its box's text for
+    // typing over; Enter in the title box searches too.
     connect(issnBox(), &QLineEdit::textEdited, this, [this] { chooseOption(false); });
     connect(titleBox(), &QLineEdit::textEdited, this, [this] { chooseOption(true); });
+    for (const bool byTitle : {false, true})
+        connect(searchOption(byTitle ? 1 : 0), &QRadioButton::clicked, this, [this, byTitle] {
+            chooseOption(byTitle);
+            QLineEdit* box = byTitle ? titleBox() : issnBox();
+            box->setFocus();
+            box->selectAll();
+        });
     titleBox()->installEventFilter(this);
     // A double-click on the number asks for one, as "自动编号" does.
     field(u"期刊编号"_s)->installEventFilter(this);
@@ -117,6 +127,7 @@ PeriodicalEditor::PeriodicalEditor(Database& db, const Home& home, PeriodicalEdi
 
 void PeriodicalEditor::chooseOption(bool byTitle) {
     m_byTitle = byTitle;
+    searchOption(byTitle ? 1 : 0)->setChecked(true);
 }
 
 void PeriodicalEditor::search() {

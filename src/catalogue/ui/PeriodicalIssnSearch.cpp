@@ -5,6 +5,7 @@
 #include "lookup/RemoteCatalogue.h"
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
+#include "lookup/ui/Z3950Progress.h"
 #include "widgets/Messages.h"
 
 namespace cangshu {
@@ -14,8 +15,19 @@ const QString kWaiting = QStringLiteral("等待搜索......");
 }
 
 PeriodicalIssnSearch::PeriodicalIssnSearch(Database& library, QWidget* window, QObject* parent)
-    : QObject(parent), m_window(window), m_z3950(new Z3950Search(library, this)) {
+    : QObject(parent), m_window(window), m_z3950(new Z3950Search(library, this)),
+      m_progress(new Z3950Progress(
+          window,
+          [this](const QString& text) {
+              if (status)
+                  status(text);
+          },
+          this)) {
     connect(m_z3950, &Z3950Search::finished, this, &PeriodicalIssnSearch::z3950Finished);
+}
+
+void PeriodicalIssnSearch::cancel() {
+    m_progress->cancel(*m_z3950);
 }
 
 bool PeriodicalIssnSearch::isSearching() const {
@@ -47,10 +59,11 @@ bool PeriodicalIssnSearch::byIssn(const QString& typed) {
         if (status)
             status(kZ3950Caption);
         // A search still running is cancelled; its late result is dropped.
-        m_z3950->start(*m_sources.z3950, issnQuery(issn), m_sources.maxRecords, nullptr);
+        m_progress->begin([this] { cancel(); });
+        m_z3950->start(*m_sources.z3950, issnQuery(issn), m_sources.maxRecords, m_progress);
         return true;
     }
-    z3950Finished(m_z3950->current(), {});
+    showFound({});
     return true;
 }
 
@@ -77,10 +90,15 @@ bool PeriodicalIssnSearch::byTitle(const QString& typed) {
 void PeriodicalIssnSearch::z3950Finished(int search, const Z3950Lookup& result) {
     if (search != m_z3950->current())
         return;
-    const QList<WebBookItem>& items = result.list.items;
+    if (m_progress->end(result.retrieval, !result.list.items.isEmpty()))
+        showFound(result.list.items);
+}
+
+void PeriodicalIssnSearch::showFound(const QList<WebBookItem>& items) {
     QString uploadError;
     if (!items.isEmpty() && m_sources.remote)
-        uploadToMasterPeriodicals(*m_sources.remote, items, &uploadError);
+        Z3950Progress::uploading(
+            m_window, [&] { uploadToMasterPeriodicals(*m_sources.remote, items, &uploadError); });
     if (status)
         status(uploadError.isEmpty() ? kWaiting : uploadError);
     if (items.isEmpty()) {

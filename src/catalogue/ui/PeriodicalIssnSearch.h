@@ -9,6 +9,7 @@ class QWidget;
 
 namespace cangshu {
 
+class Z3950Progress;
 class Z3950Search;
 
 // The periodical editor's lookup: by ISSN in masterdbqk of the remote catalogue, then the
@@ -28,15 +29,19 @@ public:
     bool byIssn(const QString& typed);
     bool byTitle(const QString& typed);
     bool isSearching() const;
+    // Stops a running Z39.50 search ("取消" of its progress window).
+    void cancel();
     Z3950Search* z3950() const { return m_z3950; }
 
 private:
     void takeMaster(const QList<QVariantMap>& rows);
     void z3950Finished(int search, const Z3950Lookup& result);
+    void showFound(const QList<WebBookItem>& items);
 
     QWidget* m_window;
     LookupSources m_sources;
     Z3950Search* m_z3950;
+    Z3950Progress* m_progress;
 };
 
 } // namespace cangshu

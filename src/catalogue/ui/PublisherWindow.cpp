@@ -1,6 +1,7 @@
 #include "PublisherWindow.h"
 
 #include "widgets/Messages.h"
+#include "widgets/PickerKeys.h"
 #include "widgets/SaveCancelRow.h"
 
 #include <QFormLayout>
@@ -77,6 +78,10 @@ PublisherWindow::PublisherWindow(Database& db, QWidget* parent)
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->verticalHeader()->setVisible(false);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (m_picker)
+            choose();
+    });
+    installPickerKeys(this, m_grid, {m_isbnFilter, m_nameFilter}, [this] {
         if (m_picker)
             choose();
     });

@@ -8,6 +8,7 @@
 #include "widgets/CameraRequest.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
+#include "widgets/PickList.h"
 #include "widgets/WindowOpener.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,11 +281,12 @@ void RecordEditor::enterPressed(const FormField& def) {
             }
             break;
         case EnterAction::ClassNumber:
+        case EnterAction::ClassPicker:
             if (value.isEmpty()) {
                 pickClass();
                 return;
             }
-            if (m_session.completeClass(value))
+            if (def.enter == EnterAction::ClassNumber && m_session.completeClass(value))
                 loadFields();
             break;
         case EnterAction::CallNumber:
@@ -396,7 +397,7 @@ bool RecordEditor::save() {
         return true;
     }
     if (asksToGoOn) {
-        if (askYesNo(this, m_form.continueQuestion, QStringLiteral("提示"))) {
+        if (askToGoOn(this, m_form.continueQuestion)) {
             m_session.beginInsert();
             // The window behind relists for the record just stored.
             m_session.markSaved();
@@ -482,12 +483,14 @@ void RecordEditor::fillFound(const QVariantMap& columns) {
 
 void RecordEditor::copyExistingRecord() {
     const ItemKind& kind = m_session.kind();
-    bool ok = false;
-    const QString number =
-        QInputDialog::getText(this, m_form.chooserTitle, kind.captions.numberLabel,
-                              QLineEdit::Normal, {}, &ok)
-            .trimmed();
-    if (!ok || number.isEmpty())
+    // The kind's searchable pick list, below the button that opened it.
+    const std::optional<PickListSpec> list = itemPickList(kind);
+    if (!list)
+        return;
+    auto* button = qobject_cast<QWidget*>(sender());
+    const std::optional<QString> picked = PickList::pick(m_db, *list, button ? button : this);
+    const QString number = picked.value_or(QString()).trimmed();
+    if (number.isEmpty())
         return;
     QList<QVariantMap> found;
     try {

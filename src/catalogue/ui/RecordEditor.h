@@ -49,6 +49,8 @@ public:
     QLineEdit* searchBox(int index) const { return m_searchBoxes.value(index); }
     // The second search box (the title search); null when the form has one box only.
     QLineEdit* titleLookupBox() const { return m_searchBoxes.value(1); }
+    // The radio option before a search box, null when its label is plain text.
+    QRadioButton* searchOption(int index) const { return m_searchOptions.value(index); }
     QWidget* optionsPanel() const { return m_options; }
     QCheckBox* option(const QString& caption) const;
     QRadioButton* sequenceRising() const { return m_rising; }
@@ -121,6 +123,7 @@ private:
     QHash<QObject*, int> m_defOf; // editing widget -> its row of the field table
     bool m_loading = false;
     QList<QLineEdit*> m_searchBoxes;
+    QList<QRadioButton*> m_searchOptions;
     QCheckBox* m_recallIsbn = nullptr;
     QCheckBox* m_recallTitle = nullptr;
     QWidget* m_options = nullptr;

@@ -148,7 +148,16 @@ QWidget* RecordEditor::buildSearchGroup() {
         auto* box = new QLineEdit(group);
         box->setPlaceholderText(def.hint);
         box->setToolTip(def.hint);
-        row->addWidget(new QLabel(def.label, group));
+        if (def.option) {
+            // Radio options within the group exclude each other.
+            auto* option = new QRadioButton(def.label, group);
+            option->setObjectName(def.label);
+            row->addWidget(option);
+            m_searchOptions << option;
+        } else {
+            row->addWidget(new QLabel(def.label, group));
+            m_searchOptions << nullptr;
+        }
         row->addWidget(box);
         box->installEventFilter(this);
         m_searchBoxes << box;

@@ -22,6 +22,7 @@ enum class EnterAction {
     Title,       // in add mode the recall by title
     Publisher,   // empty: the publisher picker instead of the move
     ClassNumber, // empty: the class picker instead of the move; else the class lookup
+    ClassPicker, // empty: the class picker instead of the move (a scheme without lookup)
     CallNumber,  // the call number from the class number and the 种次号; the focus stays
 };
 
@@ -108,6 +109,7 @@ struct RecordForm {
     struct SearchBox {
         QString label;
         QString hint;
+        bool option = false; // the label is a radio option choosing this box's search
     };
     QString lookupCaption;
     QList<SearchBox> searchBoxes;

@@ -51,7 +51,7 @@ DepositWindow::DepositWindow(Database& db, QWidget* parent)
     }
     m_number->setObjectName(QStringLiteral("readerNumber"));
     m_amount->setObjectName(QStringLiteral("amount"));
-    m_balance->setText(QStringLiteral("0"));
+    m_balance->setText(QStringLiteral("0.00"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_payIn->setChecked(true);
@@ -153,7 +153,7 @@ bool DepositWindow::queryReader() {
     m_number->setText(r.number);
     m_name->setText(r.name);
     m_type->setText(r.type);
-    m_balance->setText(r.deposit.toString());
+    m_balance->setText(r.deposit.toFixed2());
     m_idNumber->setText(r.idNumber);
     const QImage photo = photoImage(r.photo);
     m_photo->setPixmap(photo.isNull() ? QPixmap() : QPixmap::fromImage(photo));
@@ -217,7 +217,7 @@ void DepositWindow::clearFields() {
     m_queried.reset();
     for (QLineEdit* e : {m_number, m_name, m_type, m_idNumber, m_amount})
         e->clear();
-    m_balance->setText(QStringLiteral("0"));
+    m_balance->setText(QStringLiteral("0.00"));
     m_note->clear();
     m_payIn->setChecked(true);
     m_operatorField->setText(m_operator);

@@ -1,5 +1,7 @@
 #include "DeskColumns.h"
 
+#include "core/Money.h"
+
 #include <array>
 
 namespace cangshu {
@@ -12,6 +14,11 @@ QString shown(const QDate& date) {
     return date.toString(u"yyyy-MM-dd"_s);
 }
 
+// A price as the desks show amounts, "12.50"; none stays empty.
+QString amountText(const QString& stored) {
+    return stored.isEmpty() ? QString() : Money::fromVariant(stored).toFixed2();
+}
+
 // Number, title, type, price and publisher, titled with the kind's noun ("书籍编号", or
 // "编号" for a kind without one).
 template <typename Line>
@@ -20,7 +27,7 @@ DeskColumns<Line> itemColumns(const ItemKind& kind, const std::array<int, 5>& wi
     return {{noun + u"编号"_s, widths[0], [](const Line& l) { return l.item.number; }},
             {noun + u"名称"_s, widths[1], [](const Line& l) { return l.item.title; }},
             {noun + u"类型"_s, widths[2], [](const Line& l) { return l.item.category; }},
-            {noun + u"价格"_s, widths[3], [](const Line& l) { return l.item.price; }},
+            {noun + u"价格"_s, widths[3], [](const Line& l) { return amountText(l.item.price); }},
             {u"出版社"_s, widths[4], [](const Line& l) { return l.item.publisher; }}};
 }
 
@@ -69,9 +76,9 @@ DeskColumns<ReturnLine> returnColumns(const ItemKind& kind) {
     out << lentOnColumn<L>(90) << dueColumn<L>()
         << DeskColumn<L>{u"借出天数"_s, 70,
                          [](const L& l) { return QString::number(l.fee.daysLent); }}
-        << DeskColumn<L>{u"租金金额"_s, charge, [](const L& l) { return l.fee.rent.toString(); }}
+        << DeskColumn<L>{u"租金金额"_s, charge, [](const L& l) { return l.fee.rent.toFixed2(); }}
         << DeskColumn<L>{u"超期天数"_s, charge, [](const L& l) { return l.fee.overdueText(); }}
-        << DeskColumn<L>{u"罚款金额"_s, charge, [](const L& l) { return l.fee.fine.toString(); }}
+        << DeskColumn<L>{u"罚款金额"_s, charge, [](const L& l) { return l.fee.fine.toFixed2(); }}
         << idColumn<L>();
     return out;
 }

@@ -106,9 +106,9 @@ void ReturnWindow::refreshList() {
 
 void ReturnWindow::refreshTotals() {
     const ReturnTotals t = m_desk->totals();
-    m_fines->setText(t.fines.toString());
-    m_rents->setText(t.rents.toString());
-    m_total->setText(t.total().toString());
+    m_fines->setText(t.fines.toFixed2());
+    m_rents->setText(t.rents.toFixed2());
+    m_total->setText(t.total().toFixed2());
 }
 
 void ReturnWindow::tickAll(bool ticked) {
@@ -218,7 +218,7 @@ void ReturnWindow::deductFromDeposit() {
     if (m_desk->lines().isEmpty() || total.isZero() || !m_desk->reader())
         return;
     DepositWindow* w = depositWindow();
-    w->prefill(m_desk->reader()->number, DepositDirection::Deduct, total.toString(),
+    w->prefill(m_desk->reader()->number, DepositDirection::Deduct, total.toFixed2(),
                m_kind.desks.depositRemark);
     w->exec();
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
+#include "widgets/PickerKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -37,6 +38,7 @@ MasterSearchWindow::MasterSearchWindow(Database& master, Database& library, Mast
 
     m_grid->setColumns(masterColumns(kind));
     connect(m_grid->view(), &QAbstractItemView::doubleClicked, this, &MasterSearchWindow::choose);
+    installPickerKeys(this, m_grid->view(), m_texts, [this] { choose(); });
     auto* take = new QPushButton(masterChooseText(kind), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     take->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "FindWindow.h"
 
 #include "catalogue/ClassTree.h"
+#include "core/ItemKind.h"
 #include "readers/CardDevices.h"
 #include "widgets/Messages.h"
 
@@ -58,6 +59,7 @@ ListWindowSpec findSpec(FindKind kind, FindWindow* self) {
                           {u"按书名拼音"_s, u"拼音"_s},
                           {u"按书籍名称"_s, u"书籍名称"_s}};
         s.layoutName = u"bookfind"_s;
+        s.rowPainter = outOfShelfRows(ItemKind::books());
         s.reportTitle = u"书籍资料报表"_s;
         break;
     case FindKind::Periodicals:
@@ -75,6 +77,7 @@ ListWindowSpec findSpec(FindKind kind, FindWindow* self) {
                           {u"按期刊拼音"_s, u"拼音"_s},
                           {u"按期刊名称"_s, u"期刊名称"_s}};
         s.layoutName = u"qkfind"_s;
+        s.rowPainter = outOfShelfRows(ItemKind::periodicals());
         s.reportTitle = u"期刊资料报表"_s;
         break;
     case FindKind::Readers:

@@ -65,6 +65,12 @@ void showBars(QChart* chart, const QStringList& categories, const QList<BarSerie
     }
     auto* axisX = new QBarCategoryAxis;
     axisX->append(unique);
+    // Many or long captions stand upright, where they have the room to show whole.
+    qsizetype longest = 0;
+    for (const QString& c : categories)
+        longest = std::max(longest, c.size());
+    if (categories.size() > 4 || longest > 4)
+        axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     bars->attachAxis(axisX);
     auto* axisY = new QValueAxis;

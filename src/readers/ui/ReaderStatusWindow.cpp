@@ -112,7 +112,7 @@ bool ReaderStatusWindow::lookUp() {
     m_name->setText(check.reader->name);
     m_type->setText(check.reader->type);
     if (m_deposit)
-        m_deposit->setText(check.reader->deposit.toString());
+        m_deposit->setText(check.reader->deposit.toFixed2());
     return true;
 }
 

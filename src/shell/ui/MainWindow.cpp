@@ -3,16 +3,17 @@
 #include "Artwork.h"
 #include "BackgroundView.h"
 #include "ExitDialog.h"
+#include "ManualWindow.h"
 #include "SkinEngine.h"
 #include "core/Config.h"
 #include "core/SchemaUpgrade.h"
 #include "core/Version.h"
 #include "shell/Manual.h"
 #include "widgets/Messages.h"
+#include "widgets/ScreenFit.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace cangshu {
 
@@ -70,36 +70,6 @@ bool startFirstAvailable(const QStringList& programs) {
             return true;
     }
     return false;
-}
-
-// A window shows whole on its screen: moved back left and up as far as needed, and made
-// smaller (never below its minimum) when larger than the screen.
-void keepWholeOnScreen(QWidget* w) {
-    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    const QScreen* screen = w->screen();
-    if (!screen)
-        return;
-    if (!w->testAttribute(Qt::WA_Resized))
-        w->adjustSize(); // the size the first showing would give it
-    const QRect room = screen->availableGeometry();
-    // Before the first showing the frame is not known yet: a title bar and thin borders.
-    const QMargins frame = w->frameGeometry() == w->geometry()
-                               ? QMargins(4, 30, 4, 4)
-                               : QMargins(w->geometry().left() - w->frameGeometry().left(),
-                                          w->geometry().top() - w->frameGeometry().top(),
-                                          w->frameGeometry().right() - w->geometry().right(),
-                                          w->frameGeometry().bottom() - w->geometry().bottom());
-    const QSize inner(room.width() - frame.left() - frame.right(),
-                      room.height() - frame.top() - frame.bottom());
-    if (w->width() > inner.width() || w->height() > inner.height())
-        w->resize(w->size().boundedTo(inner).expandedTo(w->minimumSize()));
-    const QSize outer = w->size().grownBy(frame);
-    QPoint at = w->pos();
-    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - outer.width())));
-    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - outer.height())));
-    if (at != w->pos())
-        w->move(at);
 }
 
 const QStringList kBuiltInActions = {
@@ -368,6 +338,25 @@ void MainWindow::openWindow(const Command& c, const WindowFactory& factory) {
     window->activateWindow();
 }
 
+ManualWindow* MainWindow::manual() const {
+    return m_manual;
+}
+
+void MainWindow::showManual() {
+    if (!m_manual) {
+        const QString index = manualIndexFile(m_context.home());
+        if (index.isEmpty()) {
+            showNotice(this, QStringLiteral("没有找到软件使用手册！"));
+            return;
+        }
+        // Shown beside the main window, so that the operator can read while working.
+        m_manual = new ManualWindow(index, this);
+    }
+    m_manual->show();
+    m_manual->raise();
+    m_manual->activateWindow();
+}
+
 bool MainWindow::closeOpenWindows() {
     for (auto it = m_windows.begin(); it != m_windows.end();) {
         QWidget* w = it->data();
@@ -404,11 +393,7 @@ bool MainWindow::runAction(const Command& c) {
                                   QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")}))
             showNotice(this, QStringLiteral("没有找到计算器程序！"));
     } else if (id == QStringLiteral("软件使用手册")) {
-        const QString manual = manualIndexFile(m_context.home());
-        if (manual.isEmpty())
-            showNotice(this, QStringLiteral("没有找到软件使用手册！"));
-        else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
-            showNotice(this, QStringLiteral("无法打开软件使用手册：") + manual);
+        showManual();
     } else if (id == QStringLiteral("升级程序")) {
         upgrade();
     } else if (id == QStringLiteral("关于藏书图书管理")) {

@@ -17,6 +17,7 @@ class QToolBar;
 namespace cangshu {
 
 class BackgroundView;
+class ManualWindow;
 class SkinEngine;
 
 // The shell: menus, the top tool bar, the left column, F1 to F12 and the status line. It
@@ -45,6 +46,9 @@ public:
     QLabel* operatorLabel() const { return m_operatorLabel; }
     QLabel* connectionLabel() const { return m_connectionLabel; }
     QWidget* background() const;
+    // "软件使用手册" inside the program; null until first shown.
+    ManualWindow* manual() const;
+    void showManual();
 
     // The exit dialog's question; replaceable so that the answer can be given directly.
     std::function<ExitAnswer()> askExit;
@@ -76,6 +80,7 @@ private:
     BackgroundView* m_background;
     QLabel* m_operatorLabel;
     QLabel* m_connectionLabel;
+    QPointer<ManualWindow> m_manual;
     QToolBar* m_topBar;
     QToolBar* m_leftColumn;
     QActionGroup* m_skinGroup;

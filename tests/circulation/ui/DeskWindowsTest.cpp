@@ -234,18 +234,19 @@ TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDepos
     ASSERT_EQ(list->topLevelItemCount(), 2);
     const QStringList overdue{cell(list, 0, 8), cell(list, 0, 9), cell(list, 0, 10),
                               cell(list, 0, 11)};
-    EXPECT_EQ(overdue, (QStringList{"30", "3", "10", "5"}));
+    // Amounts read as amounts: two decimals, every time.
+    EXPECT_EQ(overdue, (QStringList{"30", "3.00", "10", "5.00"}));
     const QStringList current{cell(list, 1, 8), cell(list, 1, 9), cell(list, 1, 10),
                               cell(list, 1, 11)};
-    EXPECT_EQ(current, (QStringList{"2", "0.2", QStringLiteral("未超期"), "0"}));
-    EXPECT_EQ(w.finesLabel()->text(), QStringLiteral("5"));
-    EXPECT_EQ(w.rentsLabel()->text(), QStringLiteral("3.2"));
-    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("8.2"));
+    EXPECT_EQ(current, (QStringList{"2", "0.20", QStringLiteral("未超期"), "0.00"}));
+    EXPECT_EQ(w.finesLabel()->text(), QStringLiteral("5.00"));
+    EXPECT_EQ(w.rentsLabel()->text(), QStringLiteral("3.20"));
+    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("8.20"));
 
     // Unticking lowers the totals by the row's amounts.
     list->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    EXPECT_EQ(w.rentsLabel()->text(), QStringLiteral("3"));
-    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("8"));
+    EXPECT_EQ(w.rentsLabel()->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("8.00"));
 
     ModalAnswers answers;
     QStringList prefilled;
@@ -261,7 +262,7 @@ TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDepos
         .button(QMessageBox::Yes)
         .button(QMessageBox::Ok);
     w.findChild<QPushButton*>(QStringLiteral("从押金里扣"))->click();
-    EXPECT_EQ(prefilled, (QStringList{"R1", "8", QStringLiteral("书籍租金罚款"), "20"}));
+    EXPECT_EQ(prefilled, (QStringList{"R1", "8.00", QStringLiteral("书籍租金罚款"), "20.00"}));
     EXPECT_EQ(answers.texts,
               (QStringList{QStringLiteral("是否确定扣押金？"), QStringLiteral("操作成功！")}));
     EXPECT_EQ(money(QStringLiteral("select [押金金额] from [读者资料] where [读者编号]='R1'")),
@@ -283,7 +284,7 @@ TEST_P(DeskWindowsTest, ReturnsAnOverdueLoanAfterDeductingTheChargesFromTheDepos
     EXPECT_EQ(status(fresh), QStringLiteral("借出"));
     EXPECT_EQ(loans(QStringLiteral("R1")), 1);
     EXPECT_EQ(list->topLevelItemCount(), 0);
-    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.totalLabel()->text(), QStringLiteral("0.00"));
 }
 
 QStringList shownTitles(QTreeWidget* list) {
@@ -468,7 +469,7 @@ TEST_P(DeskWindowsTest, DepositWindowRefusesBadInputAndRecordsAConfirmedPayment)
 
     d.numberField()->setText(QStringLiteral("R1"));
     ASSERT_TRUE(d.queryReader());
-    EXPECT_EQ(d.balanceField()->text(), QStringLiteral("20"));
+    EXPECT_EQ(d.balanceField()->text(), QStringLiteral("20.00"));
     d.amountField()->setText(QStringLiteral("100"));
     {
         ModalAnswers answers;
@@ -489,7 +490,7 @@ TEST_P(DeskWindowsTest, DepositWindowRefusesBadInputAndRecordsAConfirmedPayment)
     EXPECT_EQ(value(QStringLiteral("select [操作员] from [读者充押金]")).toString(),
               QStringLiteral("admin"));
     EXPECT_TRUE(d.numberField()->text().isEmpty());
-    EXPECT_EQ(d.balanceField()->text(), QStringLiteral("0"));
+    EXPECT_EQ(d.balanceField()->text(), QStringLiteral("0.00"));
 }
 
 // Opened again after a recording, the window waits for the next card, and Enter on a

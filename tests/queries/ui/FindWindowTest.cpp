@@ -5,6 +5,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -80,6 +81,41 @@ TEST_F(FindWindowTest, AClassNodeListsEveryBookBeginningWithItsNumber) {
     w.show();
     ASSERT_TRUE(w.listClass(u"I2*中国文学"_s));
     EXPECT_EQ(listed(w, u"书籍编号"_s), (QStringList{u"B1"_s, u"B2"_s, u"B3"_s}));
+}
+
+// A copy out, or a title with no copy left, is pink here as in its management window.
+TEST_F(FindWindowTest, ItemsOutArePaintedAsInTheirManagementWindows) {
+    const struct {
+        FindKind kind;
+        const char16_t* table;
+        const char16_t* number;
+    } kinds[] = {{FindKind::Books, u"书籍资料", u"书籍编号"},
+                 {FindKind::Periodicals, u"期刊资料", u"期刊编号"}};
+    for (const auto& k : kinds) {
+        const QString table = QString::fromUtf16(k.table), number = QString::fromUtf16(k.number);
+        SCOPED_TRACE(table.toStdString());
+        for (const auto& [n, status, shelf] :
+             {std::tuple{u"1"_s, u"借出"_s, 1}, std::tuple{u"2"_s, u"在馆"_s, 1},
+              std::tuple{u"3"_s, u"在馆"_s, 0}})
+            db->execute(u"insert into [%1] ([%2],[在馆状态],[馆内剩余]) values (?,?,?)"_s.arg(
+                            table, number),
+                        {n, status, shelf});
+        FindWindow w(*db, home, k.kind);
+        w.resize(900, 400);
+        w.show();
+        QTableView* view = w.grid()->view();
+        view->clearSelection();
+        view->setCurrentIndex({});
+        const QImage shown = view->viewport()->grab().toImage();
+        const auto colour = [&](int row) {
+            const QRect cell = view->visualRect(w.grid()->model()->index(row, 2));
+            return shown.pixelColor(cell.topLeft() + QPoint(2, 2));
+        };
+        const QColor pink(255, 202, 202);
+        EXPECT_EQ(colour(0), pink);
+        EXPECT_NE(colour(1), pink);
+        EXPECT_EQ(colour(2), pink);
+    }
 }
 
 } // namespace

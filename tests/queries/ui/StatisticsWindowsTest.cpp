@@ -122,6 +122,15 @@ TEST_P(StatisticsWindowsTest, GroupingTitlesItsColumnAndHidesShelfCountsInOneToO
         EXPECT_EQ(bars->barSets().at(0)->color(), QColor(Qt::red));
         EXPECT_DOUBLE_EQ(bars->barSets().at(0)->sum(), 5.0);
     }
+    // Periodical copies are counted like book copies: no shelf counts in one-to-one mode.
+    for (const auto& c : cases) {
+        GroupingWindow w(db(), Home(), GroupingKind::Periodicals);
+        w.setOneToOne(c.oneToOne);
+        ASSERT_TRUE(w.chooseCaption(u"按期刊名称统计"_s));
+        const GridModel* m = w.grid()->model();
+        for (const QString& field : {u"馆内数量"_s, u"借出数量"_s})
+            EXPECT_EQ(m->columns().at(m->columnOfField(field)).visible, c.shelfShown);
+    }
     // Another menu text opens the audio-visual window on its first choice.
     GroupingWindow media(db(), Home(), GroupingKind::Media);
     ASSERT_TRUE(media.chooseCaption(u"音像制品、电子出版物分类统计"_s));
@@ -139,6 +148,11 @@ TEST_P(StatisticsWindowsTest, ClassStatisticsSaysWhereTopClassesOverlap) {
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);
     EXPECT_TRUE(w.grid()->view()->toolTip().contains(u"I/I2"_s));
     EXPECT_EQ(count(u"select count(*) from [书籍分类统计]"_s), 2);
+    // "合计" stands under the class names, not under a figure.
+    w.grid()->refreshFooter();
+    const GridModel* m = w.grid()->model();
+    EXPECT_EQ(w.grid()->footerText(m->columnOfField(u"书籍类型"_s)), u"合计"_s);
+    EXPECT_NE(w.grid()->footerText(m->columnOfField(u"比例"_s)), u"合计"_s);
 }
 
 // The book window's condition is wrapped before the status test is and-ed to it: with
