@@ -65,6 +65,10 @@ bool MarcRecordReader::next(QByteArray* record) {
         const qsizetype at = m_buffer.indexOf(m_separator, std::max(m_position, m_searched));
         if (at < 0) {
             m_searched = m_buffer.size();
+            // No record is this long: what is held is handed on cut (it reads as a damaged
+            // record) and the rest up to the next separator is passed over unread.
+            if (m_buffer.size() - m_position > LongestRecord)
+                return overlong(record);
             if (fill())
                 continue;
         }
@@ -89,6 +93,26 @@ bool MarcRecordReader::next(QByteArray* record) {
             out[piece.size()] = RecordTerminator;
         return true;
     }
+}
+
+bool MarcRecordReader::overlong(QByteArray* record) {
+    m_lastOffset = m_bufferStart + m_position;
+    m_lastLength = LongestRecord;
+    *record = m_buffer.mid(m_position, LongestRecord);
+    record->append(RecordTerminator);
+    for (;;) {
+        m_bufferStart += m_buffer.size();
+        m_buffer.clear();
+        m_position = m_searched = 0;
+        if (!fill())
+            break;
+        const qsizetype at = m_buffer.indexOf(m_separator);
+        if (at >= 0) {
+            m_position = m_searched = at + 1;
+            break;
+        }
+    }
+    return true;
 }
 
 struct MarcRecordFile::Data {
@@ -131,6 +155,11 @@ bool MarcRecordFile::open(const QString& path, QString* error,
     MarcRecordReader reader(&file);
     QByteArray record;
     while (reader.next(&record)) {
+        if (data->places.size() >= size_t(kMostMarcRecords)) {
+            if (error)
+                *error = QStringLiteral("Marc文件太大：超过%1条记录").arg(kMostMarcRecords);
+            return false;
+        }
         data->places.push_back({reader.lastOffset(), qint32(reader.lastLength())});
         if (found && data->places.size() % 1000 == 0)
             found(qsizetype(data->places.size()));

@@ -26,6 +26,7 @@ public:
 
 private:
     bool fill();
+    bool overlong(QByteArray* record);
 
     QIODevice* m_device;
     QByteArray m_buffer;
@@ -37,6 +38,10 @@ private:
     bool m_end = false;
     char m_separator = 0; // decided from the start of the file
 };
+
+// A file of more records is refused: their places alone would take more memory than a
+// workstation can spare.
+inline constexpr qsizetype kMostMarcRecords = 5'000'000;
 
 // The records of a MARC file, found once and read again from the file whenever they are
 // wanted: it holds where each one lies, not the records (records given in memory are held).

@@ -237,7 +237,7 @@ MarcPreview previewMarcRecords(const MarcRecordFile& records, const QList<MarcMa
         const MarcRecord record = MarcRecord::fromBytes(bytes);
         if (record.hasFields())
             preview.rows.append(int(i));
-        else
+        else if (++preview.skippedCount <= kMarcSkippedNamed)
             preview.skipped.append({int(i), record.problemText()});
         return true;
     });

@@ -51,8 +51,12 @@ struct MarcSkippedRecord {
 // whenever they are wanted (marcPreviewValues), so that a large file costs little memory.
 struct MarcPreview {
     QList<int> rows;                  // the records that read, by index in the file, in order
-    QList<MarcSkippedRecord> skipped; // records that could not be read
+    QList<MarcSkippedRecord> skipped; // the first records that could not be read, with why
+    qsizetype skippedCount = 0;       // all records that could not be read
 };
+
+// How many unreadable records a preview names: a file of garbage is not kept reason by reason.
+inline constexpr qsizetype kMarcSkippedNamed = 1000;
 
 // The value of one mapping in a record: every matching value in record order, the first
 // as it is, each further one after a comma unless it equals what was collected so far.

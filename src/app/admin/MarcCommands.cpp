@@ -57,6 +57,8 @@ int cmdImportMarc(AdminContext& ctx, const QStringList& args) {
         failed.append(QJsonObject{{"record", s.record + 1}, {"reason", s.reason}});
         lines << QStringLiteral("failed: record %1: %2").arg(s.record + 1).arg(s.reason);
     }
+    if (const qsizetype unnamed = preview.skippedCount - preview.skipped.size(); unnamed > 0)
+        lines << QStringLiteral("failed: %1 more records could not be read").arg(unnamed);
     for (const MarcImportFailure& f : r.failures) {
         failed.append(
             QJsonObject{{"record", f.record + 1}, {"number", f.number}, {"reason", f.reason}});

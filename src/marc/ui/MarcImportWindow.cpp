@@ -190,7 +190,7 @@ MarcImportWindow::MarcImportWindow(Database& db, Kind kind, QWidget* parent)
 
 MarcImportWindow::~MarcImportWindow() {
     // The dialog's own destructor still repaints the list after our members are gone.
-    m_model->show(nullptr, nullptr);
+    m_model->show(nullptr, nullptr, nullptr);
 }
 
 void MarcImportWindow::showEvent(QShowEvent* event) {
