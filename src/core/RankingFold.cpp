@@ -290,8 +290,46 @@ void writeDeltas(const Database& db, const Deltas& d) {
         }
     }
 
-    // Lines: their counts and records, a few hundred to a statement.
+    // Counts by month, added to what they hold; a month's count never goes below nothing.
     constexpr qsizetype kRows = 200;
+    for (auto r = d.days.cbegin(); r != d.days.cend(); ++r) {
+        QMap<int, QHash<qint64, qint64>> months;
+        for (auto day = r.value().cbegin(); day != r.value().cend(); ++day)
+            for (auto l = day.value().cbegin(); l != day.value().cend(); ++l)
+                months[monthOfDay(day.key())][l.key()] += l.value();
+        for (auto m = months.cbegin(); m != months.cend(); ++m) {
+            QList<std::pair<qint64, qint64>> changes;
+            for (auto l = m.value().cbegin(); l != m.value().cend(); ++l)
+                if (l.value() != 0)
+                    changes.append({l.key(), l.value()});
+            bool emptied = false;
+            for (qsizetype at = 0; at < changes.size(); at += kRows) {
+                QStringList rows;
+                QVariantList params;
+                for (const auto& [line, n] : changes.mid(at, kRows)) {
+                    rows << u"(?, ?, ?, ?)"_s;
+                    params << r.key() << line << m.key() << n;
+                }
+                for (const QSqlRecord& now : db.rows(
+                         u"INSERT INTO [排行月计] ([排行], [线号], [月份], [计数]) VALUES %1 ON "
+                         "CONFLICT ([排行], [线号], [月份]) DO UPDATE SET [计数] = "
+                         "[排行月计].[计数] "
+                         "+ excluded.[计数] RETURNING [计数]"_s.arg(rows.join(u", "_s)),
+                         params)) {
+                    const qint64 n = now.value(0).toLongLong();
+                    if (n < 0)
+                        throw OutOfStep{};
+                    emptied |= n == 0;
+                }
+            }
+            if (emptied)
+                db.execute(
+                    u"DELETE FROM [排行月计] WHERE [排行] = ? AND [月份] = ? AND [计数] = 0"_s,
+                    {r.key(), m.key()});
+        }
+    }
+
+    // Lines: their counts and records, a few hundred to a statement.
     QList<std::tuple<qint64, qint64, int>> lines;
     QVariantList emptied;
     for (auto it = d.lines.cbegin(); it != d.lines.cend(); ++it) {

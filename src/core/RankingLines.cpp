@@ -2,6 +2,7 @@
 #include "ItemKind.h"
 #include "RankingLinesDetail.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace cangshu {
@@ -239,7 +240,7 @@ namespace {
 constexpr int kValueColumns = 6;
 
 bool isTable(const QString& name) {
-    return name == kRankingLinesTable || name == kMembers || name == kCounts || name == kChanges;
+    return kDerivedTables.contains(name);
 }
 
 void createTables(Database& db, QStringList* made) {
@@ -263,6 +264,12 @@ void createTables(Database& db, QStringList* made) {
         {kCounts,
          {u"CREATE TABLE [排行计数] ([排行] INTEGER NOT NULL, [日期] INTEGER NOT NULL, [计数] "
           "%1 NOT NULL, PRIMARY KEY ([排行], [日期]))"_s.arg(d.imageType())}},
+        // Keyed by line first for a line's months; the index reads a month best first.
+        {kMonths,
+         {u"CREATE TABLE [排行月计] ([排行] INTEGER NOT NULL, [线号] BIGINT NOT NULL, [月份] "
+          "INTEGER NOT NULL, [计数] BIGINT NOT NULL, PRIMARY KEY ([排行], [线号], [月份]))"_s +
+              withoutRowid,
+          u"CREATE INDEX [ix_排行月计_计数] ON [排行月计] ([排行], [月份], [计数] DESC, [线号])"_s}},
         {kChanges,
          {u"CREATE TABLE [排行变动] ([序号] %1, [来源] INTEGER NOT NULL, [成员] TEXT, [日期] "
           "DATE, [增减] INTEGER NOT NULL DEFAULT 0)"_s.arg(d.keyColumnType())}}};
@@ -461,7 +468,7 @@ void grantToWriters(Database& db) {
         {u'"' + ItemKind::books().itemTable + u'"'});
     for (const QSqlRecord& r : grantees) {
         const QString role = r.value(0).toString();
-        for (const QString& t : {kRankingLinesTable, kMembers, kCounts, kChanges})
+        for (const QString& t : kDerivedTables)
             db.execute(u"GRANT SELECT, INSERT, UPDATE, DELETE ON [%1] TO %2"_s.arg(t, role));
         for (const QString& t : {kRankingLinesTable, kChanges}) {
             const QVariant sequence =
@@ -571,10 +578,58 @@ void buildCounts(Database& db, const QString& table) {
                        {it.key().first, it.key().second, it.value()});
 }
 
+// The month counts summed from the day counts, which are read whole first: a server's rows
+// come as they are read, and the connection runs nothing else meanwhile.
+void buildMonths(Database& db) {
+    struct Day {
+        int code, day;
+        QByteArray counts;
+    };
+    QList<Day> days;
+    {
+        QSqlQuery q =
+            db.run(u"SELECT [排行], [日期], [计数] FROM [排行计数] ORDER BY [排行], [日期]"_s);
+        while (q.next())
+            days.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toByteArray()});
+    }
+    constexpr qsizetype kRows = 250;
+    QStringList rows;
+    QVariantList params;
+    const auto flushRows = [&] {
+        if (rows.isEmpty())
+            return;
+        db.execute(u"INSERT INTO [排行月计] ([排行], [月份], [线号], [计数]) VALUES %1"_s.arg(
+                       rows.join(u", "_s)),
+                   params);
+        rows.clear();
+        params.clear();
+    };
+    QHash<qint64, qint64> month; // line -> returns
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const Day& d = days[i];
+        if (!unpackCounts(d.counts, [&](qint64 line, qint64 n) { month[line] += n; }))
+            throw DatabaseError(u"排行计数已损坏"_s, kCounts);
+        const bool last = i + 1 == days.size() || days[i + 1].code != d.code ||
+                          monthOfDay(days[i + 1].day) != monthOfDay(d.day);
+        if (!last)
+            continue;
+        for (auto it = month.cbegin(); it != month.cend(); ++it) {
+            if (it.value() == 0)
+                continue;
+            rows << u"(?, ?, ?, ?)"_s;
+            params << d.code << monthOfDay(d.day) << it.key() << it.value();
+            if (rows.size() == kRows)
+                flushRows();
+        }
+        month.clear();
+    }
+    flushRows();
+}
+
 } // namespace
 
 bool keepsRankingLines(const Database& db) {
-    return db.hasTable(kRankingLinesTable) && db.hasTable(kChanges);
+    return db.hasTable(kRankingLinesTable) && db.hasTable(kChanges) && db.hasTable(kMonths);
 }
 
 bool isRankingLinesTable(const QString& table) {
@@ -587,7 +642,7 @@ void rebuildRankingLines(Database& db) {
     // One view of the library throughout: changes queued after it stay for the next fold.
     if (db.isPostgres() && fresh)
         db.execute(u"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"_s);
-    for (const QString& t : {kChanges, kCounts, kMembers, kRankingLinesTable})
+    for (const QString& t : kDerivedTables)
         db.execute(u"DELETE FROM [%1]"_s.arg(t));
     for (const Source& s : sources()) {
         if (!counted(db, s))
@@ -598,6 +653,7 @@ void rebuildRankingLines(Database& db) {
     for (const QString& t : historyTables())
         if (counted(db, t))
             buildCounts(db, t);
+    buildMonths(db);
     tx.commit();
 }
 
@@ -624,30 +680,142 @@ void dropRankingTriggers(Database& db) {
 void dropRankingLines(Database& db) {
     Transaction tx(db);
     dropTriggers(db);
-    for (const QString& t : {kChanges, kCounts, kMembers, kRankingLinesTable})
+    for (const QString& t : kDerivedTables)
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
     tx.commit();
 }
+
+namespace {
+
+// Adds the returns of the days from..to (day numbers, both included) to the totals.
+void addDays(const Database& db, int code, int from, int to, QHash<qint64, qint64>& totals) {
+    bool damaged = false;
+    QSqlQuery q =
+        db.run(u"SELECT [计数] FROM [排行计数] WHERE [排行] = ? AND [日期] >= ? AND [日期] <= ?"_s,
+               {code, from, to});
+    while (q.next())
+        damaged |= !unpackCounts(q.value(0).toByteArray(),
+                                 [&](qint64 line, qint64 n) { totals[line] += n; });
+    if (damaged)
+        throw DatabaseError(u"排行计数已损坏"_s, kCounts);
+}
+
+// The N-th greatest of the totals (0 when there are fewer).
+qint64 nthBest(const QHash<qint64, qint64>& totals, int n) {
+    if (totals.size() < n)
+        return 0;
+    std::vector<qint64> counts(totals.cbegin(), totals.cend());
+    std::nth_element(counts.begin(), counts.begin() + (n - 1), counts.end(), std::greater<>());
+    return counts[size_t(n - 1)];
+}
+
+// The period's totals of every line that can be among its top lines (threshold algorithm):
+// the part months at either end are counted from the days; the whole months between are read
+// best first, a block of each in turn, and every line met is totalled over all of them. Once
+// the top-th best total exceeds what a line not met could reach at most (the sum of the counts
+// where each list stands), no other line can reach the top.
+QHash<qint64, qint64> topCandidates(const Database& db, int code, int top, const QDate& from,
+                                    const QDate& to) {
+    QHash<qint64, qint64> totals;
+    const QDate firstWhole =
+        from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
+    const QDate afterWhole =
+        QDate(to.year(), to.month(), 1).addMonths(to.day() == to.daysInMonth());
+    if (firstWhole >= afterWhole) {
+        addDays(db, code, dayNumber(from), dayNumber(to), totals);
+        return totals;
+    }
+    QHash<qint64, qint64> ends;
+    if (from < firstWhole)
+        addDays(db, code, dayNumber(from), dayNumber(firstWhole.addDays(-1)), ends);
+    if (afterWhole <= to)
+        addDays(db, code, dayNumber(afterWhole), dayNumber(to), ends);
+
+    struct List {
+        int month = 0; // 0: the ends, held here
+        qint64 read = 0;
+        qint64 bar = 0; // no line not yet read has more in this list
+        bool done = false;
+    };
+    std::vector<List> lists;
+    for (QDate m = firstWhole; m < afterWhole; m = m.addMonths(1))
+        lists.push_back(List{monthOfDay(dayNumber(m))});
+    std::vector<std::pair<qint64, qint64>> endsBestFirst; // count, line
+    endsBestFirst.reserve(size_t(ends.size()));
+    for (auto it = ends.cbegin(); it != ends.cend(); ++it)
+        endsBestFirst.emplace_back(it.value(), it.key());
+    std::sort(endsBestFirst.begin(), endsBestFirst.end(), std::greater<>());
+    lists.push_back(List{0});
+
+    const int firstMonth = lists.front().month;
+    const int lastMonth = lists[lists.size() - 2].month;
+    qint64 block = top;
+    for (;;) {
+        QVariantList met;
+        QSet<qint64> metNow;
+        const auto meet = [&](qint64 line) {
+            if (!totals.contains(line) && !metNow.contains(line)) {
+                metNow.insert(line);
+                met << line;
+            }
+        };
+        for (List& l : lists) {
+            if (l.done)
+                continue;
+            qint64 got = 0;
+            if (l.month == 0) {
+                for (; got < block && size_t(l.read + got) < endsBestFirst.size(); ++got) {
+                    const auto& [n, line] = endsBestFirst[size_t(l.read + got)];
+                    meet(line);
+                    l.bar = n;
+                }
+            } else {
+                for (const QSqlRecord& r :
+                     db.rows(u"SELECT [线号], [计数] FROM [排行月计] WHERE [排行] = ? AND [月份] "
+                             "= ? ORDER BY [计数] DESC, [线号] LIMIT ? OFFSET ?"_s,
+                             {code, l.month, block, l.read})) {
+                    meet(r.value(0).toLongLong());
+                    l.bar = r.value(1).toLongLong();
+                    ++got;
+                }
+            }
+            l.read += got;
+            if (got < block) {
+                l.done = true;
+                l.bar = 0;
+            }
+        }
+        // The lines met for the first time, totalled over the whole months and the ends.
+        for (const QVariant& line : std::as_const(met))
+            totals.insert(line.toLongLong(), ends.value(line.toLongLong()));
+        forChunks(db,
+                  u"SELECT [线号], sum([计数]) FROM [排行月计] WHERE [排行] = ? AND [月份] >= ? "
+                  "AND [月份] <= ? AND [线号] IN (%1) GROUP BY [线号]"_s,
+                  {code, firstMonth, lastMonth}, met, [&](const QSqlRecord& r) {
+                      totals[r.value(0).toLongLong()] += r.value(1).toLongLong();
+                  });
+        qint64 threshold = 0;
+        bool done = true;
+        for (const List& l : std::as_const(lists)) {
+            threshold += l.bar;
+            done &= l.done;
+        }
+        // A line not met that reaches the threshold may tie with the last and come before it.
+        if (done || nthBest(totals, top) > threshold)
+            break;
+        block *= 2;
+    }
+    return totals;
+}
+
+} // namespace
 
 QList<RankedLine> periodRanking(const Database& db, RankingLines which, int top, const QDate& from,
                                 const QDate& to) {
     QList<RankedLine> out;
     if (top < 1 || !from.isValid() || !to.isValid() || from > to)
         return out;
-    const int code = rankingCode(which);
-    const qint64 last = db.scalar(u"SELECT max([线号]) FROM [排行线]"_s, {}, 0).toLongLong();
-    std::vector<qint64> totals(size_t(last) + 1, 0);
-    bool damaged = false;
-    QSqlQuery q =
-        db.run(u"SELECT [计数] FROM [排行计数] WHERE [排行] = ? AND [日期] >= ? AND [日期] <= ?"_s,
-               {code, dayNumber(from), dayNumber(to)});
-    while (q.next())
-        damaged |= !unpackCounts(q.value(0).toByteArray(), [&](qint64 line, qint64 n) {
-            if (line >= 0 && line <= last)
-                totals[size_t(line)] += n;
-        });
-    if (damaged)
-        throw DatabaseError(u"排行计数已损坏"_s, kCounts);
+    const QHash<qint64, qint64> totals = topCandidates(db, rankingCode(which), top, from, to);
 
     // The count the last line of the ranking has; lines above it all belong, lines at it in
     // the order of their columns.
@@ -664,11 +832,11 @@ QList<RankedLine> periodRanking(const Database& db, RankingLines which, int top,
         bar = counts[size_t(top - 1)];
     }
     QVariantList above, at;
-    for (size_t line = 0; line < totals.size(); ++line) {
-        if (totals[line] > bar)
-            above << qint64(line);
-        else if (totals[line] == bar)
-            at << qint64(line);
+    for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+        if (it.value() > bar)
+            above << it.key();
+        else if (it.value() == bar)
+            at << it.key();
     }
     const QStringList values = rankingLineValueColumns(which);
     const QString order = bracketedList(values);
@@ -677,7 +845,7 @@ QList<RankedLine> periodRanking(const Database& db, RankingLines which, int top,
                                                                                   order);
     const auto lineOf = [&](const QSqlRecord& r) {
         RankedLine l;
-        l.count = totals[size_t(r.value(0).toLongLong())];
+        l.count = totals.value(r.value(0).toLongLong());
         for (int i = 1; i < r.count(); ++i)
             l.values << r.value(i);
         return l;

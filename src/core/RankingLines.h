@@ -13,6 +13,7 @@ namespace cangshu {
 //   integer key, the line's columns, its count over all time and how many records it holds;
 // - 排行成员: which line each record (a copy by its ID, a reader by 读者编号) is filed in;
 // - 排行计数: per ranking and return day, the returns of that day per line, packed;
+// - 排行月计: per ranking, month and line, the returns of that month, readable best first;
 // - 排行变动: what changed since: triggers of built-in SQL on the catalogue, reader and return
 //   tables add a row for every change that moves a count, whichever program makes it. They
 //   only ever add rows, so desks working at the same time never wait for each other; the
@@ -59,7 +60,9 @@ struct RankedLine {
 
 // The top lines by the returns dated from..to (both included): best first, equal counts in the
 // order of their columns as the database orders them; lines without a return are left out.
-// Reads the counts as they are: fold first.
+// The whole months of the period are read from the head of each month's list only as far as
+// a line not yet met could still reach the top; the days at either end are counted.
+// Reads the counts as they are: fold first (and read in one transaction).
 QList<RankedLine> periodRanking(const Database& db, RankingLines which, int top, const QDate& from,
                                 const QDate& to);
 

@@ -10,6 +10,11 @@ namespace cangshu::ranking {
 inline const QString kMembers = QStringLiteral("排行成员");
 inline const QString kCounts = QStringLiteral("排行计数");
 inline const QString kChanges = QStringLiteral("排行变动");
+// Per ranking, month (yyyymm) and line, the returns of that month: each month's lines can be
+// read best first, so a period's top lines are found from the heads of its months' lists.
+inline const QString kMonths = QStringLiteral("排行月计");
+// The tables of our own, in the order they are emptied.
+inline const QStringList kDerivedTables{kChanges, kMonths, kCounts, kMembers, kRankingLinesTable};
 
 // A table whose records are filed in lines: the catalogue tables and the readers.
 struct Source {
@@ -47,6 +52,10 @@ QString lineKeySql(const QStringList& columns, const QString& prefix, QVariantLi
 
 // A day as 排行计数.[日期] holds it: yyyymmdd.
 int dayNumber(const QDate& day);
+// The month of a day number: yyyymm.
+inline int monthOfDay(int day) {
+    return day / 100;
+}
 // A stored date, read from a DATE (PostgreSQL) or a "yyyy-mm-dd..." text (SQLite).
 QDate storedDate(const QVariant& value);
 

@@ -319,7 +319,16 @@ std::optional<StatisticsQuery> keptRanking(Database& db, const RankingView& view
             {rankingCode(which), top},
             orderBy};
     }
-    const QList<RankedLine> lines = periodRanking(db, which, top, period->from, period->to);
+    // The months' lists are read a block at a time: all from one view of the counts.
+    QList<RankedLine> lines;
+    {
+        const bool fresh = !db.inTransaction();
+        Transaction reading(db);
+        if (db.isPostgres() && fresh)
+            db.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        lines = periodRanking(db, which, top, period->from, period->to);
+        reading.commit();
+    }
     QStringList row{QStringLiteral("cast(? as bigint)")};
     QStringList named{QStringLiteral("column1 as [%1]").arg(view.countField)};
     for (qsizetype i = 0; i < view.groupFields.size(); ++i) {

@@ -78,7 +78,7 @@ public:
         const QStringList departments{u"一班"_s, u"二班"_s, u""_s};
         const QVariant count =
             next(8) == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(int(next(9)) - 2);
-        const QDate day = QDate(2024, 3, 1).addDays(next(40));
+        const QDate day = QDate(2024, 1, 20).addDays(next(100));
         switch (next(14)) {
         case 0:
         case 1:
@@ -169,7 +169,12 @@ protected:
         createSchema(db());
     }
     void expectAsGrouped(const char* when) {
-        const std::optional<Period> periods[] = {std::nullopt, Period{{2024, 3, 1}, {2024, 4, 9}},
+        // Whole months (read best first) with or without part months at the ends, and part
+        // months alone (counted by day).
+        const std::optional<Period> periods[] = {std::nullopt,
+                                                 Period{{2024, 2, 1}, {2024, 4, 30}},
+                                                 Period{{2024, 1, 25}, {2024, 4, 3}},
+                                                 Period{{2024, 3, 1}, {2024, 4, 9}},
                                                  Period{{2024, 3, 10}, {2024, 3, 20}},
                                                  Period{{2024, 3, 15}, {2024, 3, 15}}};
         for (const RankingKind kind :
