@@ -715,7 +715,7 @@ qint64 nthBest(const QHash<qint64, qint64>& totals, int n) {
 // the top-th best total exceeds what a line not met could reach at most (the sum of the counts
 // where each list stands), no other line can reach the top.
 QHash<qint64, qint64> topCandidates(const Database& db, int code, int top, const QDate& from,
-                                    const QDate& to) {
+                                    const QDate& to, qsizetype mostLookedUp) {
     QHash<qint64, qint64> totals;
     const QDate firstWhole =
         from.day() == 1 ? from : QDate(from.year(), from.month(), 1).addMonths(1);
@@ -803,6 +803,22 @@ QHash<qint64, qint64> topCandidates(const Database& db, int code, int top, const
         // A line not met that reaches the threshold may tie with the last and come before it.
         if (done || nthBest(totals, top) > threshold)
             break;
+        // Counts spread thin over many lines (every copy its own line, each lent once or twice
+        // a month) keep the threshold above the top: reading the months whole then costs less
+        // than looking up every line met in all of them.
+        if (totals.size() > mostLookedUp) {
+            totals = ends;
+            for (const List& l : std::as_const(lists)) {
+                if (l.month == 0)
+                    continue;
+                QSqlQuery q = db.run(
+                    u"SELECT [线号], [计数] FROM [排行月计] WHERE [排行] = ? AND [月份] = ?"_s,
+                    {code, l.month});
+                while (q.next())
+                    totals[q.value(0).toLongLong()] += q.value(1).toLongLong();
+            }
+            break;
+        }
         block *= 2;
     }
     return totals;
@@ -811,11 +827,12 @@ QHash<qint64, qint64> topCandidates(const Database& db, int code, int top, const
 } // namespace
 
 QList<RankedLine> periodRanking(const Database& db, RankingLines which, int top, const QDate& from,
-                                const QDate& to) {
+                                const QDate& to, qsizetype mostLookedUp) {
     QList<RankedLine> out;
     if (top < 1 || !from.isValid() || !to.isValid() || from > to)
         return out;
-    const QHash<qint64, qint64> totals = topCandidates(db, rankingCode(which), top, from, to);
+    const QHash<qint64, qint64> totals =
+        topCandidates(db, rankingCode(which), top, from, to, mostLookedUp);
 
     // The count the last line of the ranking has; lines above it all belong, lines at it in
     // the order of their columns.

@@ -62,8 +62,10 @@ struct RankedLine {
 // order of their columns as the database orders them; lines without a return are left out.
 // The whole months of the period are read from the head of each month's list only as far as
 // a line not yet met could still reach the top; the days at either end are counted.
-// Reads the counts as they are: fold first (and read in one transaction).
+// Past mostLookedUp lines met, the whole months are read instead (counts spread thin over many
+// lines keep every line in the running). Reads the counts as they are: fold first (and read in
+// one transaction).
 QList<RankedLine> periodRanking(const Database& db, RankingLines which, int top, const QDate& from,
-                                const QDate& to);
+                                const QDate& to, qsizetype mostLookedUp = 5000);
 
 } // namespace cangshu

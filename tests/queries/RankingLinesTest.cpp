@@ -168,6 +168,17 @@ protected:
         EngineTest::SetUp();
         createSchema(db());
     }
+    QStringList ranked(const RankingView& v, int top, const Period& period, qsizetype lookedUp) {
+        QStringList out;
+        for (const RankedLine& l : periodRanking(db(), RankingLines(int(v.kind)), top, period.from,
+                                                 period.to, lookedUp)) {
+            QStringList row{QString::number(l.count)};
+            for (const QVariant& value : l.values)
+                row << (value.isNull() ? u"<null>"_s : value.toString());
+            out << row.join(u'|');
+        }
+        return out;
+    }
     void expectAsGrouped(const char* when) {
         // Whole months (read best first) with or without part months at the ends, and part
         // months alone (counted by day).
@@ -190,6 +201,9 @@ protected:
                             .arg(top)
                             .toStdString());
                     EXPECT_EQ(kept(db(), v, top, period), grouped(db(), v, top, period));
+                    // Reading the months whole instead of looking lines up ranks the same.
+                    if (period)
+                        EXPECT_EQ(ranked(v, top, *period, 0), ranked(v, top, *period, 5000));
                 }
         }
         // The ranking read the kept lines: what was queued is folded.
