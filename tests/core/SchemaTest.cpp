@@ -105,6 +105,7 @@ const std::map<QString, QString>& expectedSchema() {
         {u"排行线"_s, u"线号 排行 键 次数 册数 列1 列6"_s},
         {u"排行成员"_s, u"排行 成员 线号 次数"_s},
         {u"排行计数"_s, u"排行 日期 计数"_s},
+        {u"排行月计"_s, u"排行 线号 月份 计数"_s},
         {u"排行变动"_s, u"序号 来源 成员 日期 增减"_s},
     };
     return m;
