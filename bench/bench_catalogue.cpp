@@ -108,7 +108,7 @@ void quickSearch(benchmark::State& state, const QString& column, bool fuzzy,
     for (auto _ : state) {
         const SearchOutcome s = quickSearchCondition(db(), QStringLiteral("书籍资料"), column,
                                                      values[rng.bounded(values.size())], fuzzy);
-        listUnder(pager, ListCondition::fromWhere(s.condition.sql, s.condition.params));
+        listUnder(pager, s.condition);
     }
 }
 

@@ -94,9 +94,10 @@ QStringList shelvedBooks(int limit) {
     return shelvedItems(ItemKind::books(), limit);
 }
 
-// The kind a benchmark's first argument names.
+// The kind a benchmark's first argument names, by its place among the kinds: 0 books,
+// 1 periodicals, 2 audio-visual items.
 const ItemKind& kindOf(const benchmark::State& state) {
-    return ItemKind::of(ItemKindId(state.range(0)));
+    return *ItemKind::all().at(state.range(0));
 }
 
 // Per-operation times, reported as p50/p95 counters in milliseconds.
@@ -189,9 +190,9 @@ void BM_LendFiveCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_LendFiveCommit)
     ->ArgName("kind")
-    ->Arg(int(ItemKindId::Books))
-    ->Arg(int(ItemKindId::Periodicals))
-    ->Arg(int(ItemKindId::AudioVisual))
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -230,9 +231,9 @@ void BM_ReturnLoadAndCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_ReturnLoadAndCommit)
     ->ArgNames({"kind", "loans"})
-    ->Args({int(ItemKindId::Books), 20})
-    ->Args({int(ItemKindId::Periodicals), 5})
-    ->Args({int(ItemKindId::AudioVisual), 5})
+    ->Args({0, 20})
+    ->Args({1, 5})
+    ->Args({2, 5})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -46,11 +46,11 @@ std::unique_ptr<GridModel> returnHistoryGrid(Database& db, const HistoryView& vi
 // operator sees; with footer, the grid then counts the footer from the database.
 void returnHistoryAll(benchmark::State& state, bool footer) {
     Database& db = *library().library;
-    const HistoryQueries queries(db, HistoryKind::BookReturns);
+    const HistoryQueries queries(db, HistoryList::returnsOf(ItemKind::books()));
     const auto grid = returnHistoryGrid(db, queries.view());
     for (auto _ : state) {
         const HistoryQuery q = queries.all();
-        grid->load({q.select, q.params, q.orderBy, q.totals});
+        grid->load(q.query);
         qint64 cells = 0;
         for (int r = 0; r < grid->rowCount(); ++r)
             for (int c = 0; c < grid->columnCount(); ++c)
@@ -79,11 +79,12 @@ BENCHMARK(BM_ReturnHistoryFirstRowsAndFooter)->Unit(benchmark::kMillisecond);
 
 void BM_ExportHistoryXlsx(benchmark::State& state) {
     Database& db = *library().library;
-    const HistoryQueries queries(db, HistoryKind::BookReturns);
+    const HistoryQueries queries(db, HistoryList::returnsOf(ItemKind::books()));
     QTemporaryDir dir;
     for (auto _ : state) {
-        const HistoryQuery q = queries.all();
-        QSqlQuery rows = runOperatorSql(db, q.select + QStringLiteral(" limit 100000"), q.params);
+        const ListQuery q = queries.all().query;
+        QSqlQuery rows =
+            runOperatorSql(db, q.selectSql() + QStringLiteral(" limit 100000"), q.params());
         QueryRowSource source(std::move(rows));
         const ExportOutcome r =
             exportRows(ExportFormat::Xlsx, dir.filePath(QStringLiteral("h.xlsx")), source);

@@ -50,7 +50,8 @@ void BM_GridFirstRows(benchmark::State& state) {
     auto db = openLibrary();
     for (auto _ : state) {
         GridModel model(*db);
-        model.load({QStringLiteral("select * from [书籍资料]"), {}, QStringLiteral("[书籍编号]")});
+        model.load(ListQuery::table(QStringLiteral("书籍资料"), QStringLiteral("*"),
+                                    {QStringLiteral("[书籍编号]")}));
         benchmark::DoNotOptimize(model.index(0, 1).data());
         state.counters["fetched"] = model.rowCount();
     }
@@ -64,7 +65,8 @@ void BM_GridFooter(benchmark::State& state) {
     model.setColumns(
         {{QStringLiteral("书籍编号"), QStringLiteral("书籍编号"), 100, FooterKind::Count},
          {QStringLiteral("书籍价格"), QStringLiteral("书籍价格"), 100, FooterKind::Sum}});
-    model.load({QStringLiteral("select * from [书籍资料]"), {}, QStringLiteral("[书籍编号]")});
+    model.load(ListQuery::table(QStringLiteral("书籍资料"), QStringLiteral("*"),
+                                {QStringLiteral("[书籍编号]")}));
     for (auto _ : state)
         benchmark::DoNotOptimize(model.totals());
 }

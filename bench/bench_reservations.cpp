@@ -76,11 +76,11 @@ Database& db() {
 
 // The overdue list's grid fetching its first block, as the window does before it paints.
 void BM_OverdueFirstRows(benchmark::State& state) {
-    const OverdueList& list = OverdueList::of(ItemKindId::Books);
+    const OverdueList list = OverdueList::of(ItemKind::books());
     GridModel grid(db());
     grid.setColumns(list.columns);
     for (auto _ : state) {
-        grid.load({list.select(), list.params(db()), OverdueList::orderBy()});
+        grid.load(list.query(db()));
         if (grid.rowCount() == 0)
             state.SkipWithError("no overdue loans");
     }
@@ -89,7 +89,7 @@ BENCHMARK(BM_OverdueFirstRows)->Unit(benchmark::kMillisecond);
 
 // The whole showing of the window: first rows and the footer's count and sum.
 void BM_OverdueWindowShown(benchmark::State& state) {
-    OverdueWindow w(db(), Home(), ItemKindId::Books);
+    OverdueWindow w(db(), Home(), ItemKind::books());
     for (auto _ : state) {
         w.show();
         QApplication::processEvents();

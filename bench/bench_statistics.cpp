@@ -71,7 +71,8 @@ qint64 readAll(const Database& db, const StatisticsQuery& q) {
 
 void BM_Ranking(benchmark::State& state) {
     Database& db = library();
-    const RankingView& view = rankingView(RankingKind(state.range(0)));
+    // books, periodicals, readers, reader types, departments
+    const RankingView& view = *rankingViews().at(state.range(0));
     std::optional<Period> period;
     if (state.range(1))
         period = Period{db.today().addYears(-1), db.today()};
@@ -88,7 +89,8 @@ BENCHMARK(BM_Ranking)
 // The first block of rows the grid shows, as the window lists a grouping.
 void BM_Grouping(benchmark::State& state) {
     Database& db = library();
-    const GroupingView& view = groupingView(GroupingKind(state.range(0)));
+    static const char* const names[] = {"books", "periodicals", "readers", "av"};
+    const GroupingView& view = *groupingViewByName(QString::fromLatin1(names[state.range(0)]));
     const int choice = int(state.range(1));
     if (choice >= view.choices.size()) {
         state.SkipWithError("no such choice");
@@ -117,7 +119,7 @@ BENCHMARK(BM_Grouping)
 void BM_BookClasses(benchmark::State& state) {
     Database& db = library();
     for (auto _ : state) {
-        const ClassStatistics s = classStatistics(db, state.range(0) == 1, {});
+        const ClassStatistics s = classStatistics(db, ItemKind::books(), state.range(0) == 1, {});
         storeClassStatistics(db, s);
         benchmark::DoNotOptimize(s.rows.size());
     }

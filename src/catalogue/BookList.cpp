@@ -1,6 +1,7 @@
 #include "BookList.h"
 
 #include "CatalogueLookups.h"
+#include "core/Invariant.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
@@ -11,22 +12,6 @@
 #include <tuple>
 
 namespace cangshu {
-
-ListCondition ListCondition::fromWhere(const QString& whereText, const QVariantList& params) {
-    QString text = whereText.trimmed();
-    if (text.startsWith(QLatin1String("where "), Qt::CaseInsensitive))
-        text = text.mid(6).trimmed();
-    return {text, params};
-}
-
-QString ListCondition::where() const {
-    return isEmpty() ? QString() : QStringLiteral(" where (%1)").arg(predicate);
-}
-
-QString ListCondition::whereAnd(const QString& extra) const {
-    return isEmpty() ? QStringLiteral(" where ") + extra
-                     : QStringLiteral(" where (%1) and %2").arg(predicate, extra);
-}
 
 namespace {
 
@@ -74,6 +59,10 @@ ListCondition classCondition(const Database& db, const ItemKind& t, const QStrin
     return {QStringLiteral("%1>=? and %1<?").arg(column), {classNumber, above}};
 }
 
+int cataloguePageSize(const Database& db) {
+    return db.scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt();
+}
+
 int pageCount(qint64 rows, int pageSize) {
     if (rows <= 0)
         return 0;
@@ -89,17 +78,21 @@ int BookPager::effectiveSize() const {
     return m_pageSize > 0 ? m_pageSize : int(std::max<qint64>(m_total, 1));
 }
 
-void BookPager::reset(const ListCondition& condition, int pageSize) {
+void BookPager::reset(const ListCondition& condition, int pageSize, const QStringList& order) {
+    const ListQuery count =
+        ListQuery::table(m_kind.itemTable, QStringLiteral("count(*)")).narrowedTo(condition);
+    const qint64 total = firstValue(m_db, count.sql(), count.params()).toLongLong();
     m_condition = condition;
+    m_order = order;
     m_pageSize = pageSize;
-    m_total = firstValue(m_db,
-                         QStringLiteral("select count(*) from [%1]").arg(m_kind.itemTable) +
-                             m_condition.where(),
-                         m_condition.params)
-                  .toLongLong();
+    m_total = total;
     m_pages = pageCount(m_total, pageSize);
     m_page = 0;
     m_ids.clear();
+}
+
+QStringList BookPager::order() const {
+    return m_order + QStringList{QStringLiteral("[ID]")};
 }
 
 // The IDs of a page are picked first and its rows read after: the IDs come from the
@@ -107,25 +100,39 @@ void BookPager::reset(const ListCondition& condition, int pageSize) {
 // costs little, instead of every row of the condition being read whole and sorted.
 SqlWithParams BookPager::rowsSql(const QString& edge, const QVariant& edgeId, bool descending,
                                  qint64 limit, qint64 offset) const {
-    const QString order =
-        descending ? QStringLiteral(" order by [ID] desc") : QStringLiteral(" order by [ID]");
-    QString ids = QStringLiteral("select [ID] from [%1]").arg(m_kind.itemTable) +
-                  (edge.isEmpty() ? m_condition.where() : m_condition.whereAnd(edge)) + order +
-                  QStringLiteral(" limit %1").arg(limit);
-    if (offset > 0)
-        ids += QStringLiteral(" offset %1").arg(offset);
-    SqlWithParams s{QStringLiteral("select %1 from [%2] where [ID] in (%3)")
-                            .arg(m_columns, m_kind.itemTable, ids) +
-                        order,
-                    m_condition.params};
+    const QStringList order = descending ? QStringList{QStringLiteral("[ID] desc")} : this->order();
+    ListCondition picked = m_condition;
     if (!edge.isEmpty())
-        s.params << edgeId;
-    return s;
+        picked = picked && ListCondition{edge, {edgeId}};
+    const ListQuery ids =
+        ListQuery::table(m_kind.itemTable, QStringLiteral("[ID]")).narrowedTo(picked);
+    QString idsSql = ids.sql(order) + QStringLiteral(" limit %1").arg(limit);
+    if (offset > 0)
+        idsSql += QStringLiteral(" offset %1").arg(offset);
+    ListQuery rows = ListQuery::table(m_kind.itemTable, m_columns);
+    rows.where = {QStringLiteral("[ID] in (%1)").arg(idsSql), ids.params()};
+    return {rows.sql(order), rows.params()};
 }
 
 SqlWithParams BookPager::pageSql(int page) const {
     const int n = effectiveSize();
     return rowsSql({}, {}, false, n, qint64(std::max(page, 1) - 1) * n);
+}
+
+ListQuery BookPager::pageQuery() const {
+    // A page holds at most a page of rows.
+    CANGSHU_ASSERT(m_ids.size() <= effectiveSize());
+    QStringList marks;
+    QVariantList ids;
+    for (qint64 id : m_ids) {
+        marks << QStringLiteral("?");
+        ids << id;
+    }
+    ListQuery q = ListQuery::table(m_kind.itemTable, m_columns, order());
+    q.where = {ids.isEmpty() ? QStringLiteral("1=0")
+                             : QStringLiteral("[ID] in (%1)").arg(marks.join(u',')),
+               ids};
+    return q;
 }
 
 QList<QVariantMap> BookPager::load(const SqlWithParams& s, bool reversed, int page) {
@@ -157,6 +164,8 @@ QList<QVariantMap> BookPager::go(int page) {
 QList<QVariantMap> BookPager::next() {
     if (m_page + 1 >= m_pages || m_ids.isEmpty())
         return last();
+    if (!m_order.isEmpty())
+        return go(m_page + 1);
     return load(rowsSql(QStringLiteral("[ID]>?"), m_ids.last(), false, effectiveSize()), false,
                 m_page + 1);
 }
@@ -164,6 +173,8 @@ QList<QVariantMap> BookPager::next() {
 QList<QVariantMap> BookPager::previous() {
     if (m_page - 1 <= 1 || m_ids.isEmpty())
         return first();
+    if (!m_order.isEmpty())
+        return go(m_page - 1);
     return load(rowsSql(QStringLiteral("[ID]<?"), m_ids.first(), true, effectiveSize()), true,
                 m_page - 1);
 }
@@ -171,6 +182,8 @@ QList<QVariantMap> BookPager::previous() {
 QList<QVariantMap> BookPager::last() {
     if (m_pages <= 1)
         return first();
+    if (!m_order.isEmpty())
+        return load(pageSql(m_pages), false, m_pages);
     const qint64 onLast = m_total - qint64(m_pages - 1) * effectiveSize();
     return load(rowsSql({}, {}, true, onLast), true, m_pages);
 }
@@ -208,13 +221,15 @@ SqlWithParams copyCountersSql(const Database& db, const ListCondition& condition
                                "group by [%1],[%3],[%4],[%2]) [g]")
                     .arg(t.totalColumn, t.priceColumn, t.stockColumn, kStatusColumn, t.itemTable),
                 {}};
-    return {QStringLiteral("select count(*), sum([%1]), sum([%2]*[%1]), "
-                           "sum(case when [%4]='在馆' then 1 else 0 end), "
-                           "sum(case when [%4]='借出' then 1 else 0 end), "
-                           "sum([%1]-[%3]), sum([%3]) from [%5]")
-                    .arg(t.totalColumn, t.priceColumn, t.stockColumn, kStatusColumn, t.itemTable) +
-                condition.where(),
-            condition.params};
+    const ListQuery counted =
+        ListQuery::table(t.itemTable,
+                         QStringLiteral("count(*), sum([%1]), sum([%2]*[%1]), "
+                                        "sum(case when [%4]='在馆' then 1 else 0 end), "
+                                        "sum(case when [%4]='借出' then 1 else 0 end), "
+                                        "sum([%1]-[%3]), sum([%3])")
+                             .arg(t.totalColumn, t.priceColumn, t.stockColumn, kStatusColumn))
+            .narrowedTo(condition);
+    return {counted.sql(), counted.params()};
 }
 
 } // namespace
@@ -241,8 +256,8 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
         c.lent = number(5);
         c.remaining = number(6);
     }
-    // 书籍种类 is a count of books: the kind columns are those of the book table.
-    if (t.id != ItemKindId::Books)
+    // 书籍种类 counts titles by the operator's kind columns, which are only some kinds' columns.
+    if (!t.titleKinds)
         return c;
     // Under a condition SQLite would otherwise walk the whole kind index for its order and
     // fetch every row to test the condition; "+" keeps the order out of it, so the rows met
@@ -253,11 +268,12 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     QStringList grouped;
     for (const QString& col : kindColumns(db, kindCondition))
         grouped << groupTerm.arg(col);
+    const ListQuery kinds =
+        ListQuery::table(t.itemTable, QStringLiteral("1 as [k]")).narrowedTo(condition);
     c.kinds = firstValue(db,
-                         QStringLiteral("select count(*) from (select 1 as [k] from [%1]%2 group "
-                                        "by %3) [kinds]")
-                             .arg(t.itemTable, condition.where(), grouped.join(u',')),
-                         condition.params)
+                         QStringLiteral("select count(*) from (%1 group by %2) [kinds]")
+                             .arg(kinds.sql(), grouped.join(u',')),
+                         kinds.params())
                   .toLongLong();
     return c;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/ItemKind.h"
+#include "core/ListQuery.h"
 #include "core/Money.h"
 #include "listtools/ProgressSink.h"
 
@@ -9,20 +10,6 @@
 
 namespace cangshu {
 
-// "The current condition" of a list: empty, or a predicate with its values. It is always
-// wrapped in parentheses before anything else is and-ed to it.
-struct ListCondition {
-    QString predicate; // without "where"
-    QVariantList params;
-    bool isEmpty() const { return predicate.trimmed().isEmpty(); }
-    // From a " where ..." text as the search and the condition builder hand it over.
-    static ListCondition fromWhere(const QString& whereText, const QVariantList& params = {});
-    // " where (<predicate>)" or "".
-    QString where() const;
-    // " where (<predicate>) and <extra>" or " where <extra>".
-    QString whereAnd(const QString& extra) const;
-};
-
 // The books of a class and of every class whose number begins with it. On SQLite the prefix
 // is an index range on the class column; PostgreSQL orders text by the database's collation,
 // where a range need not match a prefix, so it compares the leading characters.
@@ -30,18 +17,28 @@ ListCondition classCondition(const Database& db, const ItemKind& t, const QStrin
 // The same by the leading characters on either engine, without the index range.
 ListCondition classCondition(const ItemKind& t, const QString& classNumber);
 
+// The rows on a page of a catalogue window (参数设置.分页记录), 100 when none is set.
+int cataloguePageSize(const Database& db);
+
 // Page count of a list: none for no rows; one when the page size is 0 or less (it cannot
 // cut pages) or holds every row; else the rows divided by the page size, rounded up.
 int pageCount(qint64 rows, int pageSize);
 
 // Pages of a list cut by ID in ascending order. Moving to the next or previous page starts
 // from the IDs at the edges of the page shown, so a step costs the same on page 1 and 50000.
+// A list in an order of its own (the condition builder's sort terms) is cut in that order,
+// the ID breaking ties, a page counted from the start.
 class BookPager {
 public:
     BookPager(const Database& db, const ItemKind& kind, QString columnList = QStringLiteral("*"));
 
-    // Sets the condition and page size, counts the rows and shows nothing yet.
-    void reset(const ListCondition& condition, int pageSize);
+    // Sets the condition, its order (none: by ID) and the page size, counts the rows and
+    // shows nothing yet. Throws DatabaseError, keeping what it had, when the database
+    // refuses the condition.
+    void reset(const ListCondition& condition, int pageSize, const QStringList& order = {});
+    const ListCondition& condition() const { return m_condition; }
+    // The order of the rows on every page: the list's terms, then the ID.
+    QStringList order() const;
     qint64 total() const { return m_total; }
     int pages() const { return m_pages; }
     int page() const { return m_page; }
@@ -55,9 +52,11 @@ public:
     QList<QVariantMap> previous(); // the first page when there is none before
     QList<QVariantMap> last();
     QList<QVariantMap> go(int page);
-    // The statement of a page (for a grid that shows it) and its values.
+    // The statement of a page and its values.
     SqlWithParams pageSql(int page) const;
     const QList<qint64>& ids() const { return m_ids; }
+    // The page shown, as a list of its rows for a grid.
+    ListQuery pageQuery() const;
     QString columnList() const { return m_columns; }
 
 private:
@@ -72,6 +71,7 @@ private:
     const ItemKind& m_kind;
     QString m_columns;
     ListCondition m_condition;
+    QStringList m_order; // the list's own terms; none: by ID
     int m_pageSize = 0;
     qint64 m_total = 0;
     int m_pages = 0;

@@ -11,30 +11,6 @@ namespace {
 
 const QString kBooks = QStringLiteral("书籍资料");
 
-// The rule of the 种次号: the titles already catalogued in the class, plus one.
-QString sequenceAfter(qint64 titlesInClass) {
-    return QString::number(titlesInClass + 1);
-}
-
-// One title's values as one text; a null apart from every text.
-QString titleKey(const QSqlRecord& row) {
-    QString k;
-    for (int i = 0; i < row.count(); ++i)
-        k += (row.isNull(i) ? QStringLiteral("\x01") : row.value(i).toString()) + u'\x1f';
-    return k;
-}
-
-bool isTextColumn(const QString& table, const QString& column) {
-    const TableDef* def = schemaTable(table);
-    if (!def)
-        return false;
-    for (const ColumnDef& c : def->columns) {
-        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-            return c.type == ColumnType::Text || c.type == ColumnType::Memo;
-    }
-    return false;
-}
-
 QStringList defaultKindColumns() {
     return {QStringLiteral("书籍名称"), QStringLiteral("出版社名"), QStringLiteral("作者信息"),
             QStringLiteral("标准ISBN")};
@@ -67,71 +43,55 @@ QString storedKindCondition(const Database& db) {
     return stored.trimmed().isEmpty() ? defaultKindColumns().join(u',') : stored;
 }
 
-QString nextSequenceNumber(const Database& db, const QString& classNumber,
-                           const QString& kindCondition) {
+namespace {
+
+const QString kSequenceCounter = QStringLiteral("种次号计数");
+
+// The statement that counts the class's titles (its one parameter: the class).
+QString titlesInClassSql(const Database& db, const QString& kindCondition) {
     QStringList grouped;
     for (const QString& c : kindColumns(db, kindCondition))
         grouped << u'[' + c + u']';
+    return QStringLiteral("select count(*) from (select 1 as [k] from [书籍资料] where "
+                          "[中图分类]=? group by %1) [titles]")
+        .arg(grouped.join(u','));
+}
+
+} // namespace
+
+QString nextSequenceNumber(const Database& db, const QString& classNumber,
+                           const QString& kindCondition) {
     const qint64 titles =
-        db.scalar(QStringLiteral("select count(*) from (select 1 as [k] from [书籍资料] where "
-                                 "[中图分类]=? group by %1) [titles]")
-                      .arg(grouped.join(u',')),
-                  {classNumber}, 0)
-            .toLongLong();
-    return sequenceAfter(titles);
+        db.scalar(titlesInClassSql(db, kindCondition), {classNumber}, 0).toLongLong();
+    const qint64 taken =
+        db.hasTable(kSequenceCounter)
+            ? db.scalar(QStringLiteral("select [下一号] from [%1] where [中图分类]=?")
+                            .arg(kSequenceCounter),
+                        {classNumber}, 0)
+                  .toLongLong()
+            : 0;
+    return QString::number(qMax(titles + 1, taken));
 }
 
-SequenceNumbers::SequenceNumbers(const Database& db, const QString& kindCondition)
-    : m_db(db), m_kinds(kindColumns(db, kindCondition)) {
-    QStringList bracketed;
-    for (const QString& k : std::as_const(m_kinds)) {
-        bracketed << u'[' + k + u']';
-        m_textKinds << isTextColumn(kBooks, k);
-    }
-    m_selectList = bracketed.join(u',');
-}
-
-QString SequenceNumbers::next(const QString& classNumber) {
-    return sequenceAfter(titles(classNumber).size());
-}
-
-void SequenceNumbers::stored(const QString& classNumber, const QVariant& id,
-                             const QStringList& columns, const QVariantList& values) {
-    QString k;
-    for (qsizetype n = 0; n < m_kinds.size(); ++n) {
-        if (!m_textKinds[n]) {
-            // A number or date is counted as the database keeps it.
-            if (const auto row = m_db.row(
-                    QStringLiteral("select %1 from [书籍资料] where [ID]=?").arg(m_selectList),
-                    {id}))
-                titles(classNumber).insert(titleKey(*row));
-            return;
-        }
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < columns.size() && at < 0; ++i) {
-            if (columns[i].compare(m_kinds[n], Qt::CaseInsensitive) == 0)
-                at = i;
-        }
-        const QVariant v = at < 0 ? QVariant() : values[at];
-        // A null text is bound as NULL.
-        const bool null = v.isNull() || v.toString().isNull();
-        k += (null ? QStringLiteral("\x01") : v.toString()) + u'\x1f';
-    }
-    titles(classNumber).insert(k);
-}
-
-QSet<QString>& SequenceNumbers::titles(const QString& classNumber) {
-    auto it = m_titles.find(classNumber);
-    if (it == m_titles.end()) {
-        QSet<QString> keys;
-        for (const QSqlRecord& row :
-             m_db.rows(QStringLiteral("select distinct %1 from [书籍资料] where [中图分类]=?")
-                           .arg(m_selectList),
-                       {classNumber}))
-            keys.insert(titleKey(row));
-        it = m_titles.insert(classNumber, keys);
-    }
-    return *it;
+QStringList takeSequenceNumbers(const Database& db, const QString& classNumber,
+                                const QString& kindCondition, int count) {
+    if (count <= 0)
+        return {};
+    // The counter holds the next free number: the first taken is the larger of it and the
+    // rule's number, and it moves on by count.
+    const QVariant after = db.scalar(
+        QStringLiteral("insert into [%1] ([中图分类], [下一号]) values (?, (%2) + 1 + ?) "
+                       "on conflict ([中图分类]) do update set [下一号] = %3([%1].[下一号], "
+                       "excluded.[下一号] - ?) + ? returning [下一号]")
+            .arg(kSequenceCounter, titlesInClassSql(db, kindCondition),
+                 db.dialect().greatestFunction()),
+        {classNumber, classNumber, count, count, count});
+    if (after.isNull())
+        throw DatabaseError(QStringLiteral("no 种次号 taken"), kSequenceCounter);
+    QStringList out;
+    for (qint64 n = after.toLongLong() - count; n < after.toLongLong(); ++n)
+        out << QString::number(n);
+    return out;
 }
 
 QString callNumber(const QString& classNumber, const QString& sequence) {

@@ -15,37 +15,20 @@ QStringList kindColumns(const Database& db, const QString& kindCondition);
 // 种类条件 as stored, or the usual list when the column or row is missing.
 QString storedKindCondition(const Database& db);
 
-// The 种次号 of a new title in the class: the titles already catalogued there, plus one.
+// The 种次号 of a new title in the class: the titles already catalogued there, plus one, or
+// the class's next number when an import has taken numbers beyond that (so that none is
+// given twice).
 QString nextSequenceNumber(const Database& db, const QString& classNumber,
                            const QString& kindCondition);
 // "<class>/<种次号>".
 QString callNumber(const QString& classNumber, const QString& sequence);
 
-// The 种次号 of title after title, as an import stores them: each class's titles are read
-// once and then kept up to date with the rows stored, which gives the numbers that
-// nextSequenceNumber would give before each row without a count per row.
-class SequenceNumbers {
-public:
-    SequenceNumbers(const Database& db, const QString& kindCondition);
-
-    QString next(const QString& classNumber);
-    // A row of the class was stored with these values of these columns: its title counts
-    // from now on. Text values are taken as bound; other values are read back by ID.
-    void stored(const QString& classNumber, const QVariant& id, const QStringList& columns,
-                const QVariantList& values);
-    // True when stored() needs no ID: every column that tells a title is text, counted as
-    // bound, so a row may be counted before it is written.
-    bool countsBoundValues() const { return !m_textKinds.contains(false); }
-
-private:
-    QSet<QString>& titles(const QString& classNumber);
-
-    const Database& m_db;
-    QStringList m_kinds;
-    QString m_selectList;
-    QList<bool> m_textKinds;
-    QHash<QString, QSet<QString>> m_titles;
-};
+// Takes count 种次号 of the class for an import, record after record: the first is the one
+// nextSequenceNumber gives, the rest follow it. One statement, under the lock of the class's
+// counter row, so that parallel imports never share a number; a number once taken is used
+// up, as the book numbers are.
+QStringList takeSequenceNumbers(const Database& db, const QString& classNumber,
+                                const QString& kindCondition, int count);
 
 // A class number completed from 图书类型, else from the reference table ztfl.
 struct ClassMatch {

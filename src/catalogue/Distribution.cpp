@@ -113,7 +113,7 @@ DistributionDesk::AddResult DistributionDesk::addBook(const QString& quantityTex
         m_db.rows(QStringLiteral("select * from [%1] where [书籍编号]=? order by [ID]").arg(kBooks),
                   {number});
     if (rows.isEmpty())
-        return {Outcome::refused(kNotFound, distributionFocus::bookNumber), {}};
+        return {Outcome::refused(kNotFound, distributionFocus::bookNumber, Reason::NotFound), {}};
     if (rows.size() > 1) {
         AddResult r;
         for (const QSqlRecord& row : rows)
@@ -129,7 +129,7 @@ DistributionDesk::AddResult DistributionDesk::addChosen(const QString& quantityT
         return {q.outcome, {}};
     const auto row = m_db.row(QStringLiteral("select * from [%1] where [ID]=?").arg(kBooks), {id});
     if (!row)
-        return {Outcome::refused(kNotFound, distributionFocus::bookNumber), {}};
+        return {Outcome::refused(kNotFound, distributionFocus::bookNumber, Reason::NotFound), {}};
     return addRow(q.quantity, toMap(*row));
 }
 

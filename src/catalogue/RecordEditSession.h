@@ -28,15 +28,6 @@ struct SaveOptions {
     bool incrementSequence = true;
 };
 
-// What an editor of a kind does beyond what the kind itself tells.
-struct RecordRules {
-    // Copying an existing record takes these columns, in this order; never the number.
-    QStringList copiedColumns;
-    // After a CopyThis save the next record starts from the defaults and keeps these columns
-    // of the stored one; empty: it keeps everything entered.
-    QStringList carriedColumns;
-};
-
 // The record-edit session behind a record editor: one row of the kind's item table being
 // inserted or changed, with the cataloguing aids that fill it. The editor window, the
 // camera and the cover search all write through it; only post() touches the table.

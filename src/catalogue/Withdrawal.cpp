@@ -9,129 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-ListColumn col(const QString& field, int width = 90, FooterKind footer = FooterKind::None,
-               ColumnLook look = ColumnLook::Plain, const QString& title = {}) {
-    return ListColumn::of(field, width, footer, title).looking(look);
-}
-
-WithdrawalTexts bookTexts() {
-    WithdrawalTexts t;
-    t.dialogTitle = u"书籍注销"_s;
-    t.infoGroup = u"书籍信息"_s;
-    t.numberLabel = u"书籍编号:"_s;
-    t.shownFields = {{u"书籍名称:"_s, u"书籍名称"_s},  {u"标准ISBN:"_s, u"标准ISBN"_s},
-                     {u"作者信息："_s, u"作者信息"_s}, {u"书籍价格："_s, u"书籍价格"_s},
-                     {u"出版社名："_s, u"出版社名"_s}, {u"分 类 号："_s, u"中图分类"_s},
-                     {u"分类名称："_s, u"分类名称"_s}, {u"存放位置："_s, u"存放位置"_s},
-                     {u"书籍页码："_s, u"书籍页码"_s}};
-    t.lentQuestion = u"此书已经被借出！是否继续注销？"_s;
-    t.nothingFound = u"请查找要注销的书籍！"_s;
-    t.confirm = u"是否确定注销当前书籍？"_s;
-    t.done = u"书籍注销成功！"_s;
-    t.managementTitle = u"书籍注销管理"_s;
-    t.queryTitle = u"书籍注销查询"_s;
-    t.searchLabel = u"书籍编号或名称"_s;
-    t.emptySearch = u"请输入书籍编号或书籍名称！"_s;
-    t.reshelveCaption = u"单个上架"_s;
-    t.reshelveQuestion = u"是否确定把当前书籍上架？"_s;
-    t.reshelved = u"书籍上架成功！"_s;
-    t.batchReshelving = true;
-    t.reportTitle = u"书籍注销报表"_s;
-    t.lentRefusal = u"此书已经被%1号读者%2借出，请先归还！"_s;
-    t.gridColumns = {col(u"书籍编号"_s, 100, FooterKind::Label),
-                     col(u"书籍名称"_s, 200, FooterKind::Count),
-                     col(u"标准ISBN"_s, 120, FooterKind::None, ColumnLook::Plain, u"ISBN"_s),
-                     col(u"作者信息"_s, 120),
-                     col(u"注销日期"_s),
-                     col(u"注销原因"_s, 120),
-                     col(u"备注"_s, 160, FooterKind::None, ColumnLook::Plain, u"注销备注"_s),
-                     col(u"中图分类"_s, 80, FooterKind::None, ColumnLook::Plain, u"分类号"_s),
-                     col(u"分类名称"_s, 100),
-                     col(u"种次号"_s, 60),
-                     col(u"索书号"_s, 100),
-                     col(u"书籍价格"_s, 90, FooterKind::Sum, ColumnLook::RedMoney),
-                     col(u"藏书总量"_s, 70, FooterKind::Sum, ColumnLook::Red),
-                     col(u"馆内剩余"_s, 70, FooterKind::Sum, ColumnLook::Blue),
-                     col(u"出版社名"_s, 140),
-                     col(u"出版地点"_s, 80),
-                     col(u"出版日期"_s, 80),
-                     col(u"书籍页码"_s, 70),
-                     col(u"密级"_s, 60),
-                     col(u"存放位置"_s, 90),
-                     col(u"书籍开本"_s, 70),
-                     col(u"所属语种"_s, 70),
-                     col(u"配送物品"_s, 90),
-                     col(u"书籍版次"_s, 70),
-                     col(u"所属丛书"_s, 120),
-                     col(u"印刷版面"_s, 70),
-                     col(u"借出次数"_s, 70, FooterKind::Sum),
-                     col(u"入库时间"_s)};
-    t.editableColumns = {u"注销日期"_s, u"注销原因"_s, u"备注"_s};
-    t.conditionText = {u"书籍编号"_s, u"书籍名称"_s, u"标准ISBN"_s, u"作者信息"_s, u"注销原因"_s,
-                       u"备注"_s,     u"中图分类"_s, u"分类名称"_s, u"出版社名"_s, u"出版地点"_s,
-                       u"出版日期"_s, u"存放位置"_s, u"书籍开本"_s, u"所属语种"_s, u"配送物品"_s,
-                       u"书籍版次"_s, u"所属丛书"_s, u"印刷版面"_s, u"内容简介"_s, u"备注信息"_s};
-    t.conditionDates = {u"注销日期"_s};
-    return t;
-}
-
-WithdrawalTexts periodicalTexts() {
-    WithdrawalTexts t;
-    t.dialogTitle = u"期刊注销"_s;
-    t.infoGroup = u"期刊信息"_s;
-    t.numberLabel = u"期刊编号："_s;
-    t.shownFields = {{u"期刊名称:"_s, u"期刊名称"_s},  {u"标准ISSN:"_s, u"标准ISSN"_s},
-                     {u"主编信息："_s, u"主编信息"_s}, {u"期刊价格："_s, u"期刊价格"_s},
-                     {u"出版社名："_s, u"出版社名"_s}, {u"分 类 号："_s, u"中图分类"_s},
-                     {u"分类名称："_s, u"分类名称"_s}, {u"存放位置："_s, u"存放位置"_s},
-                     {u"期刊刊次："_s, u"期刊刊次"_s}};
-    t.lentQuestion = u"此期刊已经被借出！是否继续注销？"_s;
-    t.nothingFound = u"请查找要注销的期刊！"_s;
-    t.confirm = u"是否确定注销当前期刊？"_s;
-    t.done = u"期刊注销成功！"_s;
-    t.managementTitle = u"期刊注销管理"_s;
-    t.queryTitle = u"期刊注销查询"_s;
-    t.searchLabel = u"期刊编号或名称"_s;
-    t.emptySearch = u"请输入期刊编号或期刊名称！"_s;
-    t.reshelveCaption = u"期刊上架"_s;
-    t.reshelveQuestion = u"是否确定把当前期刊上架？"_s;
-    t.reshelved = u"期刊上架成功！"_s;
-    t.batchReshelving = false;
-    t.reportTitle = u"期刊注销报表"_s;
-    t.lentRefusal = u"此期刊已经被%1号读者%2借出，请先归还！"_s;
-    t.gridColumns = {col(u"期刊编号"_s, 100, FooterKind::Count),
-                     col(u"期刊名称"_s, 200),
-                     col(u"标准ISSN"_s, 100),
-                     col(u"主编信息"_s, 120),
-                     col(u"注销原因"_s, 120),
-                     col(u"备注"_s, 160, FooterKind::None, ColumnLook::Plain, u"注销备注"_s),
-                     col(u"期刊价格"_s, 90, FooterKind::Sum, ColumnLook::RedMoney),
-                     col(u"中图分类"_s, 80),
-                     col(u"分类名称"_s, 100),
-                     col(u"馆藏总量"_s, 70, FooterKind::Sum, ColumnLook::Red),
-                     col(u"馆内剩余"_s, 70, FooterKind::Sum, ColumnLook::Blue),
-                     col(u"期刊刊次"_s, 70),
-                     col(u"出版社名"_s, 140),
-                     col(u"出版地点"_s, 80),
-                     col(u"所属语种"_s, 70),
-                     col(u"配送物品"_s, 90),
-                     col(u"存放位置"_s, 90),
-                     col(u"期刊开本"_s, 70),
-                     col(u"期刊刊期"_s, 70),
-                     col(u"总刊次数"_s, 70),
-                     col(u"期刊页数"_s, 70),
-                     col(u"借出次数"_s, 70, FooterKind::Sum),
-                     col(u"入库时间"_s),
-                     col(u"备注信息"_s, 160)};
-    t.editableColumns = {u"注销原因"_s, u"备注"_s};
-    t.conditionText = {u"期刊编号"_s, u"期刊名称"_s, u"标准ISSN"_s, u"主编信息"_s, u"注销原因"_s,
-                       u"备注"_s,     u"中图分类"_s, u"分类名称"_s, u"出版社名"_s, u"出版地点"_s,
-                       u"存放位置"_s, u"期刊刊次"_s, u"期刊开本"_s, u"所属语种"_s, u"配送物品"_s,
-                       u"期刊刊期"_s, u"总刊次数"_s, u"备注信息"_s};
-    t.conditionDates = {u"注销日期"_s};
-    return t;
-}
-
 bool isKey(const QString& column) {
     return column.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
 }
@@ -166,12 +43,6 @@ QVariant valueOf(const QVariantMap& row, const QString& column) {
 
 } // namespace
 
-const WithdrawalTexts& withdrawalTexts(const ItemKind& kind) {
-    static const WithdrawalTexts books = bookTexts();
-    static const WithdrawalTexts periodicals = periodicalTexts();
-    return kind.id == ItemKindId::Periodicals ? periodicals : books;
-}
-
 std::optional<QString> openLoanRefusal(const Database& db, const ItemKind& kind, qint64 id) {
     if (kind.loanTable.isEmpty())
         return std::nullopt;
@@ -183,12 +54,8 @@ std::optional<QString> openLoanRefusal(const Database& db, const ItemKind& kind,
     if (!loan)
         return std::nullopt;
     const QString name = loan->value(1).toString();
-    // Audio-visual items are never withdrawn, only deleted: they have no texts of their own.
-    const QString refusal = kind.id == ItemKindId::AudioVisual
-                                ? u"此音像制品已经被%1号读者%2借出，请先归还！"_s
-                                : withdrawalTexts(kind).lentRefusal;
-    return refusal.arg(loan->value(0).toString(),
-                       name.isEmpty() ? QString() : u"（"_s + name + u"）"_s);
+    return kind.messages.lentRefusal.arg(loan->value(0).toString(),
+                                         name.isEmpty() ? QString() : u"（"_s + name + u"）"_s);
 }
 
 namespace {
@@ -313,8 +180,9 @@ WithdrawalDesk::FindResult WithdrawalDesk::find(const QString& numberText) {
                   {numberText.trimmed()});
     if (rows.isEmpty())
         return {Outcome::refused(m_kind.messages.notFoundByNumber, u"number"_s), {}, false};
-    // Books with a shared number are chosen from a list; periodicals take the first row.
-    if (rows.size() > 1 && m_kind.id == ItemKindId::Books) {
+    // Several rows sharing the number are chosen from, where the kind's desks choose too;
+    // otherwise the first row is taken.
+    if (rows.size() > 1 && m_kind.desks.chooser) {
         FindResult r;
         for (const QSqlRecord& row : rows)
             r.candidates << toMap(row);

@@ -1,7 +1,6 @@
 #pragma once
 #include "core/Database.h"
 #include "core/ItemKind.h"
-#include "core/ListColumn.h"
 #include "core/Outcome.h"
 #include "listtools/ProgressSink.h"
 
@@ -11,35 +10,10 @@
 
 namespace cangshu {
 
-// The words of the withdrawal dialog and management window of one kind (books or
-// periodicals); the windows and the command line take them from here.
-struct WithdrawalTexts {
-    QString dialogTitle;                            // 书籍注销
-    QString infoGroup;                              // 书籍信息
-    QString numberLabel;                            // 书籍编号:
-    QList<std::pair<QString, QString>> shownFields; // caption, column of the item table
-    QString lentQuestion;                           // 此书已经被借出！是否继续注销？
-    QString nothingFound;                           // 请查找要注销的书籍！
-    QString confirm;                                // 是否确定注销当前书籍？
-    QString done;                                   // 书籍注销成功！
-    QString managementTitle;                        // 书籍注销管理
-    QString queryTitle;      // 书籍注销查询 (also the caption of "高级查询")
-    QString searchLabel;     // 书籍编号或名称
-    QString emptySearch;     // 请输入书籍编号或书籍名称！
-    QString reshelveCaption; // 单个上架
-    QString reshelveQuestion;
-    QString reshelved;             // 书籍上架成功！
-    bool batchReshelving;          // books only
-    QString reportTitle;           // 书籍注销报表
-    QString lentRefusal;           // with the reader's number (%1) and name (%2)
-    QList<ListColumn> gridColumns; // of the management grid
-    QStringList editableColumns;   // in management mode
-    // The columns "高级查询" offers: text columns and date columns.
-    QStringList conditionText;
-    QStringList conditionDates;
-};
-
-const WithdrawalTexts& withdrawalTexts(const ItemKind& kind);
+// The words and columns of the kind's withdrawal dialog and management window.
+inline const WithdrawalTexts& withdrawalTexts(const ItemKind& kind) {
+    return kind.withdrawal;
+}
 
 // What a withdrawal records besides the copied row.
 struct WithdrawalNote {

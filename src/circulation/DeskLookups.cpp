@@ -29,4 +29,15 @@ Outcome deleteDepositEntry(Database& db, qint64 key) {
     return Outcome::done();
 }
 
+ListQuery heldLoans(const ItemKind& kind, const QString& columns, const QString& readerNumber) {
+    ListQuery q;
+    q.columns = columns;
+    q.from = QStringLiteral("[%1] b, [读者资料] r, [%2] l").arg(kind.itemTable, kind.loanTable);
+    q.where = {QStringLiteral("b.[ID]=l.[%1] and r.[读者编号]=l.[读者索引] and l.[读者索引]=?")
+                   .arg(kind.indexColumn),
+               {readerNumber}};
+    q.order = {QStringLiteral("[借阅日期]")};
+    return q;
+}
+
 } // namespace cangshu

@@ -42,4 +42,8 @@ Outcome recordFine(Database& db, const FineRequest& r) {
     return Outcome::done(QStringLiteral("操作成功！"));
 }
 
+void deleteFine(Database& db, const QVariant& id) {
+    db.execute(QStringLiteral("delete from [丢失罚款] where [ID]=?"), {id});
+}
+
 } // namespace cangshu

@@ -20,5 +20,7 @@ Outcome checkFine(const FineRequest& request, Money* amount = nullptr);
 
 // Saves the fine against the reader as stored (name, gender and type copied); "操作成功！".
 Outcome recordFine(Database& db, const FineRequest& request);
+// Deletes one fine of 丢失罚款 by its key.
+void deleteFine(Database& db, const QVariant& id);
 
 } // namespace cangshu

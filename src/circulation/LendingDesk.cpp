@@ -1,5 +1,7 @@
 #include "LendingDesk.h"
 
+#include "core/Invariant.h"
+
 #include <QMultiHash>
 
 namespace cangshu {
@@ -95,6 +97,8 @@ Outcome LendingDesk::limitReached(ItemSearch by) const {
 }
 
 bool LendingDesk::reservedForOther(qint64 itemId, QString* otherReader) const {
+    // Items are looked at only for the reader identified first.
+    CANGSHU_ASSERT(m_reader.has_value());
     if (m_kind.reservationTable.isEmpty())
         return false;
     const auto rows =

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "PostgresNative.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +22,30 @@ static bool isBusy(const QSqlError& e) {
 }
 
 static QString busyMessage() {
-    return QStringLiteral("数据库忙，请稍后再试！");
+    return kDatabaseBusyMessage;
+}
+
+// A connection the server dropped (a killed server, a network gone): whatever statement was
+// running, the operator is told so, with the client library's reason.
+static bool connectionLost(const QSqlDatabase& handle) {
+    if (!handle.isOpen())
+        return true;
+    PGconn* conn = postgresConnection(handle);
+    return conn && PQstatus(conn) != CONNECTION_OK;
+}
+
+static QString failureText(const QSqlDatabase& handle, const QSqlError& e) {
+    if (isBusy(e))
+        return busyMessage();
+    const QString reason = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    if (connectionLost(handle))
+        return kConnectionLostMessage + u'\n' + reason;
+    return reason;
+}
+
+bool isDatabaseFailure(const DatabaseError& error) {
+    return error.message() == kDatabaseBusyMessage ||
+           error.message().startsWith(kConnectionLostMessage);
 }
 
 static QString nextConnectionName() {
@@ -90,10 +114,6 @@ constexpr qsizetype kCachedStatements = 200;
 bool isStaleStatement(const QSqlError& e) {
     static const QStringList codes{QStringLiteral("0A000"), QStringLiteral("26000")};
     return codes.contains(e.nativeErrorCode());
-}
-
-QString errorText(const QSqlError& e) {
-    return isBusy(e) ? busyMessage() : (e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
 } // namespace
@@ -247,7 +267,7 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
     }
     *ok = good;
     if (!good && error)
-        *error = errorText(q.lastError());
+        *error = failureText(handle(), q.lastError());
     return q;
 }
 
@@ -275,7 +295,7 @@ bool Database::runReused(const QString& sql, const QVariantList& params, QString
         fresh->query.setForwardOnly(true);
         if (!fresh->query.prepare(m_dialect.rewrite(sql))) {
             if (error)
-                *error = errorText(fresh->query.lastError());
+                *error = failureText(handle(), fresh->query.lastError());
             return false;
         }
         if (m_statements.size() >= kCachedStatements) {
@@ -313,7 +333,7 @@ bool Database::runReused(const QString& sql, const QVariantList& params, QString
             return once();
     }
     if (error)
-        *error = errorText(e);
+        *error = failureText(handle(), e);
     return false;
 }
 
@@ -434,7 +454,8 @@ void Database::executeScript(const QString& script) const {
 Transaction::Transaction(Database& db) : m_db(db) {
     if (m_db.m_txDepth++ == 0 && !m_db.handle().transaction()) {
         --m_db.m_txDepth;
-        throw DatabaseError(m_db.handle().lastError().text(), QStringLiteral("BEGIN"));
+        throw DatabaseError(failureText(m_db.handle(), m_db.handle().lastError()),
+                            QStringLiteral("BEGIN"));
     }
 }
 
@@ -462,7 +483,7 @@ void Transaction::commit() {
                             QStringLiteral("COMMIT"));
     }
     if (!m_db.handle().commit()) {
-        const QString e = m_db.handle().lastError().text();
+        const QString e = failureText(m_db.handle(), m_db.handle().lastError());
         m_db.handle().rollback();
         throw DatabaseError(e, QStringLiteral("COMMIT"));
     }

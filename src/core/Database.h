@@ -29,6 +29,15 @@ private:
     QString m_sql;
 };
 
+// The messages of the database's own failures, as the operator sees them.
+inline const QString kDatabaseBusyMessage = QStringLiteral("数据库忙，请稍后再试！");
+inline const QString kConnectionLostMessage = QStringLiteral("数据库连接错误！");
+
+// Whether an error is the database's own (busy, the connection lost) rather than the fault
+// of the statement or its values: work then stops as a whole instead of passing over the row
+// at hand.
+bool isDatabaseFailure(const DatabaseError& error);
+
 struct PostgresParams {
     QString host; // host name, or a folder holding the server's unix socket
     int port = 5432;
@@ -102,6 +111,16 @@ public:
     // Forgets the statements prepared on this connection (after the schema changed under them).
     void clearStatementCache() const;
 
+    // What runOperatorSql keeps with this connection (on PostgreSQL a login of its own),
+    // closed with it.
+    struct Companion {
+        virtual ~Companion() = default;
+    };
+    Companion* operatorSqlCompanion() const { return m_operatorSql.get(); }
+    void setOperatorSqlCompanion(std::unique_ptr<Companion> companion) const {
+        m_operatorSql = std::move(companion);
+    }
+
 private:
     friend class Transaction;
     struct CachedStatement;
@@ -121,6 +140,7 @@ private:
     bool m_rollbackOnly = false; // an inner transaction gave up: the outer one must not commit
     mutable QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     mutable quint64 m_statementUses = 0;
+    mutable std::unique_ptr<Companion> m_operatorSql;
 };
 
 // RAII transaction: commit() makes the writes land; leaving the scope without it rolls them

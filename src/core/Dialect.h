@@ -27,6 +27,10 @@ public:
 
     // Logical column types of the schema mapped to each engine's DDL.
     QString keyColumnType() const;
+    // The larger of two values in one expression ("greatest" on PostgreSQL, "max" on SQLite).
+    QString greatestFunction() const {
+        return isPostgres() ? QStringLiteral("greatest") : QStringLiteral("max");
+    }
     QString textType(int length) const; // length 0 = unbounded
     QString memoType() const { return QStringLiteral("TEXT"); }
     QString integerType() const { return QStringLiteral("INTEGER"); }

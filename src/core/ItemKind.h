@@ -1,16 +1,41 @@
 #pragma once
+#include "core/KindViews.h"
+#include "core/ListColumn.h"
 #include "core/Numbering.h"
+#include "core/RecordForm.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
+// Item kinds: books, periodicals, audio-visual items, pre-catalogued books and any kind
+// declared after them. A kind is one declaration, an ItemKind value: its tables and columns,
+// what it can do, its messages and the column sets and words of every window that shows it.
+// Windows, desks, lists, statistics, labels and cangshu-admin take a kind and read it; none
+// names an item table or asks which kind it has.
+//
+// How to add a kind:
+//  1. Create its tables beside the others: the item table (with the columns the declaration
+//     names), and where it is lent a loan table and a return table shaped as the books' are
+//     (读者索引, the index column, 借阅日期, 应还日期, 归还日期, 操作员 ...), and a withdrawal
+//     table when it is withdrawn.
+//  2. Write its declaration: an ItemKind filled in as core/BookKind.cpp fills the books'. Say
+//     what it can do by its fields: renewable, charged, stock counts (totalColumn and
+//     stockColumn) or one status per copy, a picture kept as bytes (pictureColumn) or as a
+//     file (pictureFileColumn), contents (hasContents), reader-type rules (rules). A view it
+//     does not declare (no title) is a window it does not have.
+//  3. Register it once at start-up, before the windows are wired: ItemKind::add(kind). The
+//     catalogue window and editor, the desks, history lists, withdrawal, overdue list,
+//     ranking, statistics, labels, today's counts and `cangshu-admin --kind <name>` then
+//     serve it. A window with abilities beyond the declaration (the book editor's ISBN
+//     search) is registered by its subsystem for that kind's window key.
 namespace cangshu {
 
 // A classification table with its cache file under the home.
 struct ClassScheme {
-    QString table;     // 图书类型
-    QString cacheFile; // excel/tree.txt
+    QString table;       // 图书类型
+    QString cacheFile;   // excel/tree.txt
+    QString windowTitle; // "图书类型设置": the window that keeps the classes
     static ClassScheme books();
     static ClassScheme audioVisual();
 };
@@ -26,8 +51,6 @@ struct ReaderRuleColumns {
     QString fine;        // 书籍超期罚款 / 期刊超期罚款
     bool none() const { return maxItems.isEmpty(); }
 };
-
-enum class ItemKindId { Books, Periodicals, AudioVisual, PreCatalogue };
 
 // The item fields of a lending desk.
 enum class ItemSearch {
@@ -62,6 +85,7 @@ struct DeskRules {
     bool listsLocation = false;    // the return list starts with "存放位置"
     bool listsSecrecy = false;     // the lending list ends with "密级"
     bool heldLoans = false;        // the lending desk shows the reader's loans ("已借信息")
+    bool nameByEnter = true; // Enter in the reader's name takes it; else only a click in the list
 
     // The field searching that way, or null when the desk has none.
     const DeskSearchField* field(ItemSearch by) const {
@@ -72,17 +96,19 @@ struct DeskRules {
     }
 };
 
-// One kind of item of the catalogue: books, periodicals, audio-visual items and the
-// pre-catalogued books. The catalogue windows, editors, desks, history lists, labels and
-// imports take a kind and never name an item table themselves. Every name here is fixed
-// text of the schema, never operator input, so it may stand in SQL text. An empty column
-// name means the kind has no such column.
+// One kind of item of the catalogue. Every name here is fixed text of the schema, never
+// operator input, so it may stand in SQL text. An empty column name means the kind has no
+// such column.
 struct ItemKind {
-    ItemKindId id = ItemKindId::Books;
+    // How it is found: cangshu-admin's --kind and the registry take `name`; the windows'
+    // keys are keyPrefix + purpose ("BookLend", "BookReturnFind"), the catalogue window's
+    // catalogue.windowKey.
+    QString name;      // book
+    QString keyPrefix; // Book
 
     // The item table and its columns.
-    QString itemTable;        // 书籍资料
-    QString keyColumn;        // ID: what loans and histories refer to
+    QString itemTable;                        // 书籍资料
+    QString keyColumn = QStringLiteral("ID"); // what loans and histories refer to
     QString numberColumn;     // 书籍编号: the number or barcode scanned at the desk
     QString titleColumn;      // 书籍名称
     QString volumeColumn;     // 当前本数, shown after the title in circulation lists
@@ -97,6 +123,7 @@ struct ItemKind {
     QString lendCountColumn;  // 借出次数
     QString sequenceColumn;   // 种次号; with callNumberColumn only where call numbers are kept
     QString callNumberColumn; // 索书号
+    QString enteredColumn = QStringLiteral("入库时间"); // the accession date
 
     // Stock: with 一对一 = 1 each row is one copy and statusColumn tells whether it is on the
     // shelf; otherwise a row is a title and the two counts tell.
@@ -113,6 +140,10 @@ struct ItemKind {
     ReaderRuleColumns rules;
     bool renewable = true; // the loan table has 允许续借 and 已经续借
     bool charged = true;   // the history table has 租金金额, 超期天数 and 罚款金额
+    // The operator's kind columns (系统信息's 种类, "书籍名称,出版社名,...") are columns of
+    // this kind's table: its titles are counted by them.
+    bool titleKinds = false;
+    bool hasContents = false; // articles of an issue are kept (期刊目录)
 
     std::optional<NumberKind> numbering; // the counter of 系统信息 that issues numbers
     ClassScheme classScheme;
@@ -133,7 +164,7 @@ struct ItemKind {
         QString titleMissing;  // 请输入书籍名称！
         QString priceInvalid;  // 书籍价格输入错误！
         QString numberNotMapped; // 系统没有检测到【书籍编号】字段，请选择 书籍自动编号！
-        QString limitReached;     // 借阅数量已经到达可借数量！
+        QString limitReached = QStringLiteral("借阅数量已经到达可借数量！");
         QString notFoundByNumber; // 没有找到该书籍编号！
         QString notFound;         // 没有找到该书籍！
         QString reservedBy;       // 此书已经被%1号读者预定！
@@ -154,18 +185,51 @@ struct ItemKind {
         QString renewNoneTicked; // 请选中要续借的书籍！达到续借次数的书籍将不能续借！
         QString renewGone; // a listed loan that was returned or renewed meanwhile
         QString renewed;   // 书籍续借成功！
+        QString lentRefusal; // 此书已经被%1号读者%2借出，请先归还！ (withdrawal, deletion)
+        QString readerHasLoans; // 此读者有书籍未归还，不能删除！
     } messages;
 
     DeskRules desks;
 
+    // What the windows show of the kind, by purpose.
+    CatalogueView catalogue;
+    RecordForm editor;
+    RecordRules recordRules;
+    PickView pick;
+    WithdrawalTexts withdrawal;
+    HistoryView loanList;
+    HistoryView returnList;
+    OverdueView overdue;
+    ReaderLoansView readerLoans;
+    QList<JoinedColumn> heldLoans; // "已借信息" at the lending desk
+    FindView find;
+    RankingDeclaration ranking;
+    GroupingDeclaration grouping;
+    ClassStatisticsView classStatistics;
+    LabelsView labels;
+    TodayView today;
+
     bool hasStockCounts() const { return !totalColumn.isEmpty(); }
     bool lendable() const { return !loanTable.isEmpty(); }
+    bool withdrawable() const { return !withdrawalTable.isEmpty(); }
+    // The key of one of its windows: keyPrefix + purpose ("Lend", "Renew", "Return",
+    // "LendFind", "ReturnFind", "Overdue", "Withdraw", "Withdrawals", "Find", "Ranking",
+    // "Grouping", "ClassStatistics", "Labels", "Editor").
+    QString windowKey(const char* purpose) const { return keyPrefix + QLatin1String(purpose); }
 
     static const ItemKind& books();
     static const ItemKind& periodicals();
     static const ItemKind& audioVisual();
     static const ItemKind& preCatalogue();
-    static const ItemKind& of(ItemKindId id);
+
+    // Every kind, the shipped ones first, then those added, in the order they came.
+    static QList<const ItemKind*> all();
+    // The kind of that name or item table; null when none has it.
+    static const ItemKind* named(const QString& name);
+    static const ItemKind* ofTable(const QString& itemTable);
+    // Registers a further kind, for the rest of the run; its reference stays valid. A kind of
+    // a name already taken replaces nothing and is refused (null).
+    static const ItemKind* add(ItemKind kind);
 };
 
 } // namespace cangshu

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace cangshu {
 
@@ -33,6 +34,29 @@ struct ListColumn {
         c.visible = false;
         return c;
     }
+};
+
+// A column of a list's quick search, chosen by its caption.
+struct SearchField {
+    QString caption; // "按读者编号"
+    QString column;  // 读者编号
+};
+
+// A box of the per-field search row: "[column]=?" with the text, or a LIKE on %text%.
+struct SearchBox {
+    QString caption;    // "读者编号："
+    QString name;       // object name of the box; its button is name + "查询"
+    QString column{};   // empty: the window searches itself (ListWindow::searchBox)
+    bool fuzzy = false; // LIKE '%text%'
+    int width = 120;
+};
+
+// The field-based condition window in place of the general builder.
+struct FieldConditions {
+    QString caption; // "读者充押金查询"
+    QStringList textColumns;
+    QStringList numberColumns;
+    QStringList dateColumns;
 };
 
 } // namespace cangshu

@@ -4,8 +4,8 @@ namespace cangshu {
 
 namespace {
 
-QString loanJoin(const ItemKind& kind, bool returned, const QStringList& fields,
-                 const QString& narrowing) {
+ListQuery loanJoin(const ItemKind& kind, bool returned, const QStringList& fields,
+                   const QString& narrowing, const QVariant& value) {
     static const QStringList ofLoan{QStringLiteral("借阅日期"), QStringLiteral("应还日期"),
                                     QStringLiteral("归还日期"), QStringLiteral("超期天数"),
                                     QStringLiteral("罚款金额"), QStringLiteral("租金金额"),
@@ -19,20 +19,28 @@ QString loanJoin(const ItemKind& kind, bool returned, const QStringList& fields,
                              : f.startsWith(QStringLiteral("读者")) ? QStringLiteral("读者资料")
                                                                     : item,
                              f);
-    return QStringLiteral("select %1 from [%2],[读者资料],[%3] where [%2].[%4]=[%3].[%5] and "
-                          "[读者资料].[读者编号]=[%3].[读者索引] and %6")
-        .arg(selected.join(u','), item, loan, kind.keyColumn, kind.indexColumn, narrowing);
+    ListQuery q;
+    q.columns = selected.join(u',');
+    q.from = QStringLiteral("[%1],[读者资料],[%2]").arg(item, loan);
+    q.where = {
+        QStringLiteral("[%1].[%2]=[%3].[%4] and [读者资料].[读者编号]=[%3].[读者索引] and %5")
+            .arg(item, kind.keyColumn, loan, kind.indexColumn, narrowing),
+        {value}};
+    return q;
 }
 
 } // namespace
 
-QString loansOfItem(const ItemKind& kind, bool returned, const QStringList& fields) {
+ListQuery loansOfItem(const ItemKind& kind, bool returned, const QStringList& fields,
+                      const QVariant& itemKey) {
     return loanJoin(kind, returned, fields,
-                    QStringLiteral("[%1].[%2]=?").arg(kind.itemTable, kind.keyColumn));
+                    QStringLiteral("[%1].[%2]=?").arg(kind.itemTable, kind.keyColumn), itemKey);
 }
 
-QString loansOfReader(const ItemKind& kind, bool returned, const QStringList& fields) {
-    return loanJoin(kind, returned, fields, QStringLiteral("[读者资料].[读者编号]=?"));
+ListQuery loansOfReader(const ItemKind& kind, bool returned, const QStringList& fields,
+                        const QString& readerNumber) {
+    return loanJoin(kind, returned, fields, QStringLiteral("[读者资料].[读者编号]=?"),
+                    readerNumber);
 }
 
 } // namespace cangshu

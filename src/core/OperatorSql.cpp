@@ -1,8 +1,10 @@
 #include "OperatorSql.h"
 
 #include "OperatorSqlDetail.h"
+#include "ServerRole.h"
 
 #include <QSqlDriver>
+#include <QSqlError>
 
 using namespace Qt::StringLiterals;
 
@@ -22,12 +24,18 @@ public:
     }
 
 protected:
-    QVariant data(int i) override { return m_rows.values.at(at()).value(i); }
-    bool isNull(int i) override { return m_rows.values.at(at()).value(i).isNull(); }
+    QVariant data(int i) override { return m_row.value(i); }
+    bool isNull(int i) override { return m_row.value(i).isNull(); }
     bool reset(const QString&) override { return false; }
     bool fetch(int i) override {
         if (i < 0 || i >= m_rows.values.size())
             return false;
+        m_row = m_rows.values.at(i);
+        if (m_row.isEmpty() && m_rows.record.count() > 0) {
+            setLastError(QSqlError(QStringLiteral("cannot read the result back"), {},
+                                   QSqlError::StatementError));
+            return false;
+        }
         setAt(i);
         return true;
     }
@@ -39,6 +47,7 @@ protected:
 
 private:
     Rows m_rows;
+    QList<QVariant> m_row;
 };
 
 } // namespace
@@ -48,8 +57,10 @@ QSqlQuery toQuery(const Database& db, Rows rows) {
 }
 
 bool Rules::tableAllowed(const QString& table) const {
+    // The operators' own tables and the server's logins are never the library's data.
+    static const QSet<QString> never = {u"管理员"_s, u"userlogin"_s, kServerLoginsTable.toLower()};
     const QString t = table.toLower();
-    return tables.contains(t) && t != QStringLiteral("管理员") && t != QLatin1String("userlogin");
+    return tables.contains(t) && !never.contains(t);
 }
 
 bool Rules::isPasswordColumn(const QString& column) {
@@ -116,6 +127,11 @@ QString functionRefusedMessage(const QString& function) {
 
 QString timeLimitMessage(int milliseconds) {
     return QStringLiteral("查询超过 %1 秒未完成，已中止！").arg((milliseconds + 999) / 1000);
+}
+
+QString resultTooBigMessage() {
+    return QStringLiteral("查询结果超过 %1 MB，已中止！请缩小查询范围。")
+        .arg(std::max<qint64>(1, RowStore::maxBytes >> 20));
 }
 
 } // namespace operator_sql

@@ -1,18 +1,26 @@
-// PostgreSQL's half of runOperatorSql. The text goes through the extended protocol, which
-// takes one statement only, in a read-only transaction (or a savepoint of the caller's) that
-// is always rolled back, under statement_timeout. Before it runs, the server's own plan of it
-// is read: every table it scans must be the library's, every function it calls a pure one of
-// the list, and no password column may appear. The plan is the server's rendering of the
-// statement, so no quoting of the text can hide a call from it.
+// PostgreSQL's half of runOperatorSql. The text runs under a login of its own that the server
+// lets read only the library's tables (ServerRole.h), so that whatever a check here misses the
+// server refuses; it goes through the extended protocol, which takes one statement only, in a
+// read-only transaction that is always rolled back. Before it runs, the server's own plan of
+// it is read: every table it scans must be the library's, every function it calls a pure one
+// of the list, and no password column may appear. The plan is the server's rendering of the
+// statement, so no quoting of the text can hide a call from it; a plan that cannot be read is
+// refused. One deadline covers planning, running and reading the rows; the rows arrive one
+// at a time into a RowStore, never all at once.
 #include "OperatorSqlDetail.h"
+#include "PostgresNative.h"
+#include "ServerRole.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
-#include <libpq-fe.h>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
 
 using namespace Qt::StringLiterals;
 
@@ -32,21 +40,38 @@ struct Result {
     }
 };
 
-QString errorOf(PGconn* conn, const Result& r, int timeLimitMs) {
-    const char* state = PQresultErrorField(r.r, PG_DIAG_SQLSTATE);
+// The server's refusal in the operator's words where it has them.
+QString errorOf(PGconn* conn, const PGresult* r, const Rules& rules, int timeLimitMs) {
+    const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     if (state && qstrcmp(state, "57014") == 0) // query_canceled: the time limit
         return timeLimitMessage(timeLimitMs);
     if (state && qstrcmp(state, "25006") == 0) // read_only_sql_transaction
         return notOneSelectMessage();
-    const char* primary = PQresultErrorField(r.r, PG_DIAG_MESSAGE_PRIMARY);
-    if (primary &&
-        qstrcmp(primary, "cannot insert multiple commands into a prepared statement") == 0)
+    const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+    const QString text = QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    if (text == u"cannot insert multiple commands into a prepared statement"_s)
         return notOneSelectMessage();
-    return QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed();
+    if (state && qstrcmp(state, "42501") == 0) { // insufficient_privilege: the role's limits
+        static const QRegularExpression table(
+            u"^permission denied for (?:table|relation|view) (.+)$"_s);
+        static const QRegularExpression column(u"^permission denied for column "_s);
+        static const QRegularExpression function(
+            u"^permission denied for (?:function|procedure) (.+)$"_s);
+        // A library table the role may read was refused: the statement meant to write it.
+        if (const auto m = table.match(text); m.hasMatch())
+            return rules.tableAllowed(m.captured(1)) ? notOneSelectMessage()
+                                                     : tableRefusedMessage(m.captured(1));
+        if (column.match(text).hasMatch())
+            return passwordRefusedMessage();
+        if (const auto m = function.match(text); m.hasMatch())
+            return functionRefusedMessage(m.captured(1));
+        return u"查询语句没有权限：%1"_s.arg(text);
+    }
+    return text;
 }
 
-void control(PGconn* conn, const char* sql) {
-    Result r(PQexec(conn, sql));
+void control(PGconn* conn, const QByteArray& sql) {
+    Result r(PQexec(conn, sql.constData()));
     if (!r.ok())
         throw DatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(),
                             QString::fromUtf8(sql));
@@ -342,85 +367,245 @@ QVariant value(const PGresult* r, int row, int col, QMetaType::Type type, bool h
     }
 }
 
+// --- the login of its own ---
+
+QString notSetUpMessage() {
+    return u"服务器上没有执行查询语句的数据库角色，请数据库所有者运行 cangshu-admin upgrade！"_s;
+}
+
+QString loginFailedMessage(const QString& why) {
+    return u"无法以查询语句的数据库角色连接：%1"_s.arg(why.simplified());
+}
+
+// The connection of the operator-SQL role beside a library connection.
+struct Session final : Database::Companion {
+    PGconn* conn = nullptr;
+    ~Session() override { drop(); }
+    void drop() {
+        if (conn)
+            PQfinish(conn);
+        conn = nullptr;
+    }
+};
+
+// The stored login; set up now when there is none and this connection may do it (a superuser
+// or the owner): on a connection of its own, so that the caller's transaction is untouched.
+ServerLogin loginOf(const Database& db, const QString& sql) {
+    if (auto login = storedServerLogin(db, kOperatorSqlPurpose))
+        return *login;
+    if (!maySetUpServerRoles(db))
+        throw OperatorSqlRefused(notSetUpMessage(), sql);
+    QString error;
+    auto owner = db.clone(&error);
+    if (!owner)
+        throw OperatorSqlRefused(loginFailedMessage(error), sql);
+    try {
+        ServerLogin login;
+        setUpOperatorSqlRole(*owner, &login);
+        return login;
+    } catch (const DatabaseError& e) {
+        // Another workstation may have set it up meanwhile.
+        if (auto login = storedServerLogin(*owner, kOperatorSqlPurpose))
+            return *login;
+        throw OperatorSqlRefused(loginFailedMessage(e.message()), sql);
+    }
+}
+
+PGconn* connectAs(const Database& db, const ServerLogin& login, QString* error) {
+    const QSqlDatabase h = db.handle();
+    QString timeout = u"5"_s;
+    for (const QString& option : h.connectOptions().split(u';'))
+        if (option.trimmed().startsWith(u"connect_timeout="_s))
+            timeout = option.section(u'=', 1).trimmed();
+    const QByteArray host = h.hostName().toUtf8(), port = QByteArray::number(h.port()),
+                     dbname = h.databaseName().toUtf8(), user = login.role.toUtf8(),
+                     password = login.password.toUtf8(), seconds = timeout.toUtf8();
+    const char* keys[] = {
+        "host", "port", "dbname", "user", "password", "connect_timeout", "application_name",
+        nullptr};
+    const char* values[] = {host.isEmpty() ? nullptr : host.constData(),
+                            h.port() > 0 ? port.constData() : nullptr,
+                            dbname.constData(),
+                            user.constData(),
+                            password.constData(),
+                            seconds.constData(),
+                            "cangshu operator sql",
+                            nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (conn && PQstatus(conn) == CONNECTION_OK && PQsetClientEncoding(conn, "UTF8") == 0)
+        return conn;
+    *error = conn ? QString::fromUtf8(PQerrorMessage(conn)) : u"out of memory"_s;
+    PQfinish(conn);
+    return nullptr;
+}
+
+Session& sessionOf(const Database& db, const QString& sql) {
+    auto* session = dynamic_cast<Session*>(db.operatorSqlCompanion());
+    if (!session) {
+        db.setOperatorSqlCompanion(std::make_unique<Session>());
+        session = static_cast<Session*>(db.operatorSqlCompanion());
+    }
+    if (session->conn && PQstatus(session->conn) != CONNECTION_OK)
+        session->drop();
+    if (!session->conn) {
+        QString error;
+        session->conn = connectAs(db, loginOf(db, sql), &error);
+        if (!session->conn)
+            throw OperatorSqlRefused(loginFailedMessage(error), sql);
+    }
+    return *session;
+}
+
+// --- one statement within the deadline ---
+
+// Sends the statement and hands each result to the callback as it arrives (rows one at a time
+// when singleRow), until the deadline. At the deadline the server is asked to cancel; a
+// server that does not stop soon (a function that never looks up) loses the connection. So
+// does any throw from the callback: nothing half-read stays on it.
+template <typename F>
+void execWithin(Session& session, const QByteArray& text, const Params& p, bool singleRow,
+                const QDeadlineTimer& deadline, int timeLimitMs, const QString& sql, F&& onResult) {
+    PGconn* conn = session.conn;
+    if (!PQsendQueryParams(conn, text.constData(), int(p.values.size()), p.types.constData(),
+                           p.values.constData(), p.lengths.constData(), p.formats.constData(), 0)) {
+        const QString e = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        session.drop();
+        throw DatabaseError(e, sql);
+    }
+    if (singleRow)
+        PQsetSingleRowMode(conn);
+    bool cancelled = false;
+    QDeadlineTimer grace;
+    try {
+        for (;;) {
+            while (PQisBusy(conn)) {
+                const QDeadlineTimer& until = cancelled ? grace : deadline;
+                const qint64 left = until.remainingTime();
+                if (left == 0) {
+                    if (cancelled)
+                        throw DatabaseError(timeLimitMessage(timeLimitMs), sql);
+                    if (PGcancel* c = PQgetCancel(conn)) {
+                        char why[256];
+                        PQcancel(c, why, sizeof why);
+                        PQfreeCancel(c);
+                    }
+                    cancelled = true;
+                    grace = QDeadlineTimer(2000);
+                    continue;
+                }
+                pollfd pfd{PQsocket(conn), POLLIN, 0};
+                const int ready = ::poll(&pfd, 1, left < 0 ? -1 : int(qMin<qint64>(left, 1000)));
+                if (ready < 0 && errno != EINTR)
+                    throw DatabaseError(QString::fromLocal8Bit(std::strerror(errno)), sql);
+                if (ready > 0 && !PQconsumeInput(conn))
+                    throw DatabaseError(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), sql);
+            }
+            PGresult* r = PQgetResult(conn);
+            if (!r)
+                return;
+            Result owned(r);
+            onResult(r);
+        }
+    } catch (...) {
+        session.drop();
+        throw;
+    }
+}
+
 } // namespace
 
 Rows runPostgres(const Database& db, const QString& sql, const QVariantList& params,
                  const Rules& rules, int timeLimitMs) {
-    const QSqlDatabase handle = db.handle();
-    const QVariant native = handle.driver()->handle();
-    if (qstrcmp(native.typeName(), "PGconn*") != 0 && qstrcmp(native.typeName(), "pg_conn*") != 0)
-        throw DatabaseError(QStringLiteral("no PostgreSQL connection"), sql);
-    PGconn* conn = *static_cast<PGconn* const*>(native.constData());
-
-    const auto state = PQtransactionStatus(conn);
-    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS)
-        throw DatabaseError(QStringLiteral("the connection is not ready for a query"), sql);
-    // Inside the caller's transaction a savepoint holds the read-only mode and the time
-    // limit, and rolling back to it undoes whatever the statement set or failed.
-    const bool own = state == PQTRANS_IDLE;
-    if (own) {
-        control(conn, "BEGIN READ ONLY");
-    } else {
-        control(conn, "SAVEPOINT cangshu_operator_sql");
+    const QDeadlineTimer deadline(std::max(timeLimitMs, 1));
+    Session& session = sessionOf(db, sql);
+    PGconn* conn = session.conn;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        session.drop();
+        throw DatabaseError(u"the connection is not ready for a query"_s, sql);
     }
+    control(conn, "BEGIN READ ONLY");
     struct End {
-        PGconn* conn;
-        bool own;
+        Session& session;
         ~End() {
-            if (own) {
-                PQclear(PQexec(conn, "ROLLBACK"));
-            } else {
-                PQclear(PQexec(conn, "ROLLBACK TO SAVEPOINT cangshu_operator_sql"));
-                PQclear(PQexec(conn, "RELEASE SAVEPOINT cangshu_operator_sql"));
-            }
+            if (session.conn && PQtransactionStatus(session.conn) != PQTRANS_IDLE)
+                PQclear(PQexec(session.conn, "ROLLBACK"));
         }
-    } end{conn, own};
-    if (!own)
-        control(conn, "SET LOCAL transaction_read_only = on");
-    control(conn, QStringLiteral("SET LOCAL statement_timeout = %1")
-                      .arg(std::max(timeLimitMs, 1))
-                      .toLatin1()
-                      .constData());
+    } end{session};
+    // The server's own limit too, on what is left of the time: it stops work we no longer
+    // wait for.
+    auto limitLeft = [&] {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            throw OperatorSqlRefused(timeLimitMessage(timeLimitMs), sql);
+        control(session.conn,
+                "SET LOCAL statement_timeout = " + QByteArray::number(std::max<qint64>(left, 1)));
+    };
+    limitLeft();
 
     const QByteArray text = numberedPlaceholders(db.dialect().rewrite(sql)).toUtf8();
     const Params p = encode(params);
-    auto exec = [&](const QByteArray& statement) {
-        return PQexecParams(conn, statement.constData(), int(p.values.size()), p.types.constData(),
-                            p.values.constData(), p.lengths.constData(), p.formats.constData(), 0);
-    };
 
-    Result plan(exec("EXPLAIN (VERBOSE, FORMAT JSON) " + text));
-    if (!plan.ok())
-        throw OperatorSqlRefused(errorOf(conn, plan, timeLimitMs), sql);
-    PlanCheck check{rules, {}};
-    check.node(QJsonDocument::fromJson(PQgetvalue(plan.r, 0, 0)).array());
+    // The plan: refused when the server refuses it or it cannot be read whole.
+    QByteArray planText;
+    QString planError;
+    execWithin(session, "EXPLAIN (VERBOSE, FORMAT JSON) " + text, p, false, deadline, timeLimitMs,
+               sql, [&](const PGresult* r) {
+                   if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+                       planText = QByteArray(PQgetvalue(r, 0, 0), PQgetlength(r, 0, 0));
+                   else if (PQresultStatus(r) != PGRES_TUPLES_OK && planError.isEmpty())
+                       planError = errorOf(session.conn, r, rules, timeLimitMs);
+               });
+    if (!planError.isEmpty())
+        throw OperatorSqlRefused(planError, sql);
+    QJsonParseError parse{};
+    const QJsonDocument plan = QJsonDocument::fromJson(planText, &parse);
+    if (parse.error != QJsonParseError::NoError || !plan.isArray() || plan.array().isEmpty())
+        throw OperatorSqlRefused(u"查询语句过于复杂，无法检查，已拒绝执行！"_s, sql);
+    PlanCheck check{rules, {}, {}};
+    check.node(plan.array());
     if (!check.tableRefusal.isEmpty() || !check.refusal.isEmpty())
         throw OperatorSqlRefused(check.tableRefusal.isEmpty() ? check.refusal : check.tableRefusal,
                                  sql);
 
-    Result result(exec(text));
-    if (PQresultStatus(result.r) != PGRES_TUPLES_OK) {
-        if (result.ok()) // ran, but returned no rows: not a SELECT
-            throw OperatorSqlRefused(notOneSelectMessage(), sql);
-        throw DatabaseError(errorOf(conn, result, timeLimitMs), sql);
-    }
+    limitLeft();
     Rows rows;
-    const int columns = PQnfields(result.r), count = PQntuples(result.r);
-    const bool highPrecision = handle.numericalPrecisionPolicy() == QSql::HighPrecision;
     QList<QMetaType::Type> types;
-    for (int c = 0; c < columns; ++c) {
-        types.append(fieldType(PQftype(result.r, c)));
-        rows.record.append(
-            QSqlField(QString::fromUtf8(PQfname(result.r, c)), QMetaType(types.last())));
+    QString runError;
+    bool described = false, tuples = false;
+    const bool highPrecision = db.handle().numericalPrecisionPolicy() == QSql::HighPrecision;
+    execWithin(session, text, p, true, deadline, timeLimitMs, sql, [&](const PGresult* r) {
+        const auto status = PQresultStatus(r);
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            if (runError.isEmpty())
+                runError = status == PGRES_COMMAND_OK
+                               ? notOneSelectMessage()
+                               : errorOf(session.conn, r, rules, timeLimitMs);
+            return;
+        }
+        tuples = true;
+        if (!described) {
+            described = true;
+            for (int c = 0; c < PQnfields(r); ++c) {
+                types.append(fieldType(PQftype(r, c)));
+                rows.record.append(
+                    QSqlField(QString::fromUtf8(PQfname(r, c)), QMetaType(types.last())));
+            }
+        }
+        for (int t = 0; t < PQntuples(r); ++t) {
+            QList<QVariant> row;
+            row.reserve(types.size());
+            for (int c = 0; c < types.size(); ++c)
+                row.append(value(r, t, c, types.at(c), highPrecision));
+            rows.values.append(std::move(row));
+        }
+    });
+    if (!runError.isEmpty()) {
+        if (runError == notOneSelectMessage())
+            throw OperatorSqlRefused(runError, sql);
+        throw DatabaseError(runError, sql);
     }
-    rows.values.reserve(count);
-    for (int r = 0; r < count; ++r) {
-        QList<QVariant> row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            row.append(value(result.r, r, c, types.at(c), highPrecision));
-        rows.values.append(std::move(row));
-    }
+    if (!tuples)
+        throw OperatorSqlRefused(notOneSelectMessage(), sql);
     return rows;
 }
 

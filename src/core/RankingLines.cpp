@@ -231,6 +231,14 @@ QStringList rankingLineValueColumns(RankingLines which) {
     return out;
 }
 
+std::optional<RankingLines> keptItemLines(const ItemKind& kind) {
+    for (const Source& s : sources())
+        if (s.numericKey && s.table == kind.itemTable && s.rankings.size() == 1 &&
+            rankingLineColumns(s.rankings.first()) == itemColumns(kind))
+            return s.rankings.first();
+    return std::nullopt;
+}
+
 int rankingCode(RankingLines which) {
     return int(which) + 1;
 }

@@ -3,8 +3,11 @@
 
 #include <QDate>
 #include <QStringList>
+#include <optional>
 
 namespace cangshu {
+
+struct ItemKind;
 
 // The lines of the lending rankings, kept in tables of our own so that a ranking reads a few
 // small rows instead of grouping the catalogue or the return history:
@@ -25,6 +28,10 @@ enum class RankingLines { Books, Periodicals, Readers, ReaderTypes, Departments 
 
 // The columns that make one line of the ranking, in the order a ranking selects them.
 QStringList rankingLineColumns(RankingLines which);
+
+// The lines kept for the ranking of a kind's items; none for a kind whose lines are not kept
+// (its ranking groups its records).
+std::optional<RankingLines> keptItemLines(const ItemKind& kind);
 
 inline const QString kRankingLinesTable = QStringLiteral("排行线");
 // The columns of 排行线 holding the line's columns, in the order of rankingLineColumns.

@@ -210,6 +210,10 @@ QList<TableDef> buildTables() {
                               text(u"下方描述"_s, 100)});
     for (const QString& name : {u"馆藏地"_s, u"单位部门"_s})
         t << upgradedTable(dictionary(name));
+    // The 种次号 taken per class (by imports, one statement per class): the next free one.
+    t << upgradedTable(table(u"种次号计数"_s,
+                             {key(u"ID"_s), text(u"中图分类"_s, 100), integer(u"下一号"_s)},
+                             {uniqueIndex({u"中图分类"_s})}));
     for (const QString& name : {u"存放位置"_s, u"所属语种"_s, u"书籍开本"_s, u"印刷版面"_s,
                                 u"区域类型"_s, u"商品类型"_s, u"密级"_s})
         t << dictionary(name);

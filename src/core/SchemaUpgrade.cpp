@@ -1,12 +1,15 @@
 #include "SchemaUpgrade.h"
+#include "ItemKind.h"
 #include "RankingLines.h"
 #include "Schema.h"
 #include "Seed.h"
+#include "ServerRole.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 
 namespace cangshu {
 
@@ -119,8 +122,13 @@ public:
                 break;
             }
         }
+        ensureOwnTables();
         ensureIndexes();
         ensureRankings();
+        // The roles are granted the tables there at that moment: the version table among them.
+        if (!m_db.hasTable(kSchemaVersionTable))
+            attempt(0, kSchemaVersionTable, [&] { createSchemaVersionTable(m_db); });
+        ensureServerRoles();
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);
         if (m_report.ok()) {
@@ -162,12 +170,19 @@ private:
         const TableDef* def = schemaTable(name);
         attempt(step, name, [&] {
             m_db.execute(createTableSql(m_db.dialect(), *def));
-            if (name == u"联系我们"_s)
-                seedContactPage(m_db);
-            else if (name == u"userlogin"_s)
-                seedWebLogin(m_db);
+            fillCreatedTable(m_db, name);
         });
         return false;
+    }
+
+    // Tables this system added beside those the steps know (counters and the like).
+    void ensureOwnTables() {
+        QSet<QString> stepped;
+        for (const Step& s : steps())
+            stepped.insert(s.table);
+        for (const TableDef& t : schemaTables())
+            if (t.createdByUpgrade && !stepped.contains(t.name))
+                ensureTable(0, t.name);
     }
 
     static bool isCreateStep(int step) {
@@ -187,9 +202,7 @@ private:
         attempt(step, target, [&] {
             m_db.execute(u"ALTER TABLE [%1] ADD COLUMN [%2] %3"_s.arg(
                 table, column, columnTypeSql(m_db.dialect(), *def)));
-            for (const Backfill& b : backfills())
-                if (b.table == table && b.column == column)
-                    m_db.execute(b.sql, b.params);
+            fillAddedColumn(m_db, table, column);
         });
     }
 
@@ -254,6 +267,24 @@ private:
             m_report.items.last().outcome = UpgradeItem::Outcome::AlreadyThere;
     }
 
+    // On a server, the roles of the workstations and of operator SQL, with their rights on
+    // the tables there now; only the owner can, so another login leaves them as they are.
+    void ensureServerRoles() {
+        if (!m_db.isPostgres() || !maySetUpServerRoles(m_db))
+            return;
+        for (const ServerRoleSetUp& role : serverRoles()) {
+            try {
+                Transaction tx(m_db);
+                const bool made = role.setUp(m_db);
+                tx.commit();
+                record(0, role.description,
+                       made ? UpgradeItem::Outcome::Applied : UpgradeItem::Outcome::AlreadyThere);
+            } catch (const DatabaseError& e) {
+                record(0, role.description, UpgradeItem::Outcome::Failed, e.message());
+            }
+        }
+    }
+
     void ensureCoverFolder(const QString& homeRoot) {
         const QString target = u"bookpic/x"_s;
         const QString path = QDir(homeRoot).filePath(target);
@@ -306,6 +337,20 @@ QList<UpgradeItem> UpgradeReport::failures() const {
     return out;
 }
 
+void fillCreatedTable(Database& db, const QString& table) {
+    if (table.compare(u"联系我们"_s, Qt::CaseInsensitive) == 0)
+        seedContactPage(db);
+    else if (table.compare(u"userlogin"_s, Qt::CaseInsensitive) == 0)
+        seedWebLogin(db);
+}
+
+void fillAddedColumn(Database& db, const QString& table, const QString& column) {
+    for (const Backfill& b : backfills())
+        if (b.table.compare(table, Qt::CaseInsensitive) == 0 &&
+            b.column.compare(column, Qt::CaseInsensitive) == 0)
+            db.execute(b.sql, b.params);
+}
+
 UpgradeReport upgradeSchema(Database& db, const QString& homeRoot) {
     UpgradeReport report = Upgrader(db).run(homeRoot);
     // Statements prepared before may name what changed.
@@ -325,11 +370,15 @@ int storedSchemaVersion(const Database& db) {
     return version;
 }
 
-bool recordSchemaVersion(Database& db) {
-    Transaction tx(db);
+void createSchemaVersionTable(Database& db) {
     if (!db.hasTable(kSchemaVersionTable))
         db.execute(u"CREATE TABLE [%1] ([ID] %2, [版本] INTEGER NOT NULL, [日期] %3)"_s.arg(
             kSchemaVersionTable, db.dialect().keyColumnType(), db.dialect().dateTimeType()));
+}
+
+bool recordSchemaVersion(Database& db) {
+    Transaction tx(db);
+    createSchemaVersionTable(db);
     const bool behind = storedSchemaVersion(db) < kSchemaVersion;
     if (behind)
         db.execute(u"insert into [%1] ([版本],[日期]) values (?,?)"_s.arg(kSchemaVersionTable),
@@ -349,7 +398,7 @@ bool mayChangeSchema(const Database& db) {
         .scalar(u"select has_schema_privilege(current_schema(), 'CREATE') and coalesce((select "
                 "pg_has_role(tableowner, 'USAGE') from pg_tables where schemaname = "
                 "current_schema() and tablename = ?), true)"_s,
-                {u"书籍资料"_s}, false)
+                {ItemKind::books().itemTable}, false)
         .toBool();
 }
 

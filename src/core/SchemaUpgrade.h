@@ -44,6 +44,8 @@ inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
 
 // The version the database records; 0 when it records none (made before versions were kept).
 int storedSchemaVersion(const Database& db);
+// Creates the table of recorded versions where it is missing.
+void createSchemaVersionTable(Database& db);
 // Records that the database has the current schema; false when it already said so.
 bool recordSchemaVersion(Database& db);
 
@@ -64,5 +66,10 @@ struct SchemaCheck {
 // upgradeSchema does; costs one read when it is current. On PostgreSQL two workstations
 // starting at once upgrade one after the other.
 SchemaCheck bringSchemaUpToDate(Database& db, const QString& homeRoot);
+
+// What the upgrade puts into a table it creates (the seeded pages) and into a column it adds
+// to rows that exist: a restore of an older backup fills them in the same way.
+void fillCreatedTable(Database& db, const QString& table);
+void fillAddedColumn(Database& db, const QString& table, const QString& column);
 
 } // namespace cangshu

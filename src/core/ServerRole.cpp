@@ -1,40 +1,201 @@
 #include "ServerRole.h"
+#include "SqlNames.h"
+
+#include "ItemKind.h"
+#include "OperatorSqlDetail.h"
+#include "PostgresNative.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace cangshu {
 
-bool grantApplicationRole(const Database& db, const QString& role) {
-    const auto exists = [&] {
-        return db.scalar(QStringLiteral("select count(*) from pg_roles where rolname=?"), {role}, 0)
-                   .toInt() > 0;
-    };
-    bool created = false;
-    if (!exists()) {
-        // Roles belong to the whole server: another database's init may create it meanwhile.
-        QString error;
-        created = db.tryExecute(QStringLiteral("CREATE ROLE \"%1\" LOGIN NOSUPERUSER NOCREATEDB "
-                                               "NOCREATEROLE NOREPLICATION")
-                                    .arg(role),
-                                {}, &error);
-        if (!created && !exists())
-            throw DatabaseError(error, QStringLiteral("CREATE ROLE"));
+namespace {
+
+bool roleExists(const Database& db, const QString& role) {
+    return db.scalar(u"select count(*) from pg_roles where rolname=?"_s, {role}, 0).toInt() > 0;
+}
+
+// Creates a login role with no attribute beyond logging in; true when it was created now.
+bool createLoginRole(const Database& db, const QString& role) {
+    if (roleExists(db, role))
+        return false;
+    // Roles belong to the whole server: another database's init may create it meanwhile.
+    QString error;
+    if (db.tryExecute(u"CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION "
+                      "NOBYPASSRLS"_s.arg(quotedIdentifier(role)),
+                      {}, &error))
+        return true;
+    if (!roleExists(db, role))
+        throw DatabaseError(error, u"CREATE ROLE"_s);
+    return false;
+}
+
+// The password goes to the server already hashed, so that no log of statements holds it.
+void setPassword(const Database& db, const QString& role, const QString& password) {
+    PGconn* conn = postgresConnection(db);
+    const QByteArray user = role.toUtf8(), plain = password.toUtf8();
+    char* hashed =
+        conn ? PQencryptPasswordConn(conn, plain.constData(), user.constData(), nullptr) : nullptr;
+    if (!hashed)
+        throw DatabaseError(conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                 : u"no PostgreSQL connection"_s,
+                            u"ALTER ROLE"_s);
+    QString text = QString::fromUtf8(hashed);
+    PQfreemem(hashed);
+    db.execute(
+        u"ALTER ROLE %1 PASSWORD '%2'"_s.arg(quotedIdentifier(role), text.replace(u'\'', u"''"_s)));
+}
+
+QString currentDatabase(const Database& db) {
+    return db.scalar(u"select current_database()"_s).toString();
+}
+
+QString currentSchema(const Database& db) {
+    return db.scalar(u"select current_schema()"_s).toString();
+}
+
+// The stored logins: the workstations' role reads them (it opens the operator-SQL login).
+void ensureLoginsTable(const Database& db) {
+    db.execute(
+        u"CREATE TABLE IF NOT EXISTS [%1] ([用途] VARCHAR(50) PRIMARY KEY, "
+        "[角色] VARCHAR(63) NOT NULL, [密码] VARCHAR(100) NOT NULL)"_s.arg(kServerLoginsTable));
+    if (roleExists(db, kApplicationRole))
+        db.execute(u"GRANT SELECT ON [%1] TO %2"_s.arg(kServerLoginsTable,
+                                                       quotedIdentifier(kApplicationRole)));
+}
+
+// Exactly the rights of the operator-SQL role: what it had is taken first, so that a table
+// or column that became unreadable since is unreadable now.
+void grantOperatorSqlRights(const Database& db, const QString& role) {
+    const QString r = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
+    db.execute(u"REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2"_s.arg(schema, r));
+    db.execute(u"REVOKE ALL ON ALL SEQUENCES IN SCHEMA %1 FROM %2"_s.arg(schema, r));
+    db.execute(
+        u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quotedIdentifier(currentDatabase(db)), r));
+    db.execute(u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, r));
+    const operator_sql::Rules rules = operator_sql::rulesFor(db);
+    for (const QString& table : db.tables()) {
+        if (!rules.tableAllowed(table))
+            continue;
+        QStringList readable;
+        bool all = true;
+        for (const QString& c : db.columns(table)) {
+            if (operator_sql::Rules::isPasswordColumn(c))
+                all = false;
+            else
+                readable << quotedIdentifier(c);
+        }
+        if (all)
+            db.execute(u"GRANT SELECT ON %1.%2 TO %3"_s.arg(schema, quotedIdentifier(table), r));
+        else if (!readable.isEmpty())
+            db.execute(u"GRANT SELECT (%1) ON %2.%3 TO %4"_s.arg(readable.join(u", "_s), schema,
+                                                                 quotedIdentifier(table), r));
     }
-    const QString database = db.scalar(QStringLiteral("select current_database()")).toString();
-    const QString schema = db.scalar(QStringLiteral("select current_schema()")).toString();
-    // Identifiers cannot be bound; these come from the server itself, quoted.
-    const auto quoted = [](QString name) {
-        return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    };
-    for (QString grant :
-         {QStringLiteral("GRANT CONNECT ON DATABASE $db TO $role"),
-          QStringLiteral("GRANT USAGE ON SCHEMA $schema TO $role"),
-          QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA $schema TO "
-                         "$role"),
-          QStringLiteral(
-              "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA $schema TO $role")})
-        db.execute(grant.replace(QStringLiteral("$db"), quoted(database))
-                       .replace(QStringLiteral("$schema"), quoted(schema))
-                       .replace(QStringLiteral("$role"), quoted(role)));
+    // A login of its own is read-only and time-limited even outside our path.
+    db.execute(u"ALTER ROLE %1 SET default_transaction_read_only = on"_s.arg(r));
+    db.execute(u"ALTER ROLE %1 SET statement_timeout = %2"_s.arg(r).arg(kOperatorSqlMilliseconds));
+    db.execute(u"ALTER ROLE %1 SET search_path = %2"_s.arg(r, schema));
+}
+
+} // namespace
+
+// One role per library database: roles are the server's, and the stored password of one
+// database must not be renewed by another's set-up.
+QString operatorSqlRoleName(const QString& database) {
+    const bool plain = !database.isEmpty() && database.size() <= 40 &&
+                       std::all_of(database.cbegin(), database.cend(), [](QChar c) {
+                           return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+                       });
+    if (plain)
+        return u"cangshu_query_"_s + database;
+    return u"cangshu_query_"_s +
+           QString::fromLatin1(
+               QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex())
+               .left(16);
+}
+
+QString randomPassword() {
+    static const char alphabet[] =
+        "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"; // none that read alike
+    const int n = int(sizeof alphabet) - 1;
+    QString out;
+    for (int i = 0; i < 32; ++i)
+        out += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(n)]);
+    return out;
+}
+
+bool grantApplicationRole(const Database& db, const QString& role, const QString& password) {
+    const bool created = createLoginRole(db, role);
+    if (created && !password.isEmpty())
+        setPassword(db, role, password);
+    const QString r = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
+    for (const QString& grant :
+         {u"GRANT CONNECT ON DATABASE %1 TO %2"_s.arg(quotedIdentifier(currentDatabase(db)), r),
+          u"GRANT USAGE ON SCHEMA %1 TO %2"_s.arg(schema, r),
+          u"GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2"_s.arg(schema, r),
+          u"GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2"_s.arg(schema, r)})
+        db.execute(grant);
     return created;
+}
+
+std::optional<ServerLogin> storedServerLogin(const Database& db, const QString& purpose) {
+    if (!db.hasTable(kServerLoginsTable))
+        return std::nullopt;
+    const auto row = db.row(
+        u"select [角色], [密码] from [%1] where [用途]=?"_s.arg(kServerLoginsTable), {purpose});
+    if (!row)
+        return std::nullopt;
+    return ServerLogin{row->value(0).toString(), row->value(1).toString()};
+}
+
+bool setUpOperatorSqlRole(Database& db, ServerLogin* login) {
+    Transaction tx(db);
+    ensureLoginsTable(db);
+    const QString role = operatorSqlRoleName(currentDatabase(db));
+    const auto stored = storedServerLogin(db, kOperatorSqlPurpose);
+    const bool keep = stored && stored->role == role && roleExists(db, role);
+    const ServerLogin made = keep ? *stored : ServerLogin{role, randomPassword()};
+    if (!keep) {
+        createLoginRole(db, role);
+        setPassword(db, role, made.password);
+        db.execute(u"delete from [%1] where [用途]=?"_s.arg(kServerLoginsTable),
+                   {kOperatorSqlPurpose});
+        db.execute(
+            u"insert into [%1] ([用途], [角色], [密码]) values (?, ?, ?)"_s.arg(kServerLoginsTable),
+            {kOperatorSqlPurpose, made.role, made.password});
+    }
+    grantOperatorSqlRights(db, role);
+    tx.commit();
+    if (login)
+        *login = made;
+    return !keep;
+}
+
+QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword) {
+    return {
+        // First: the workstations' role reads the stored logins, so the table is there.
+        {kOperatorSqlPurpose,
+         u"role for SQL typed by operators (reads the library's tables only)"_s,
+         [](Database& db) { return setUpOperatorSqlRole(db); }},
+        {u"application"_s, u"role %1 (rights on the library's tables only)"_s.arg(kApplicationRole),
+         [applicationPassword](Database& db) {
+             return grantApplicationRole(db, kApplicationRole, applicationPassword);
+         }},
+    };
+}
+
+bool maySetUpServerRoles(const Database& db) {
+    return db
+        .scalar(u"select r.rolsuper or (r.rolcreaterole and coalesce((select "
+                "pg_get_userbyid(c.relowner) = current_user from pg_class c where c.oid = "
+                "to_regclass(?)), false)) from pg_roles r where r.rolname = current_user"_s,
+                {u"\"%1\""_s.arg(db.dialect().storedName(ItemKind::books().itemTable))}, false)
+        .toBool();
 }
 
 } // namespace cangshu

@@ -1,15 +1,61 @@
 #pragma once
 #include "Database.h"
 
+#include <QList>
+#include <functional>
+#include <optional>
+
 namespace cangshu {
 
 // The PostgreSQL role the workstations log in as: no superuser, no right to create anything,
 // only reading and writing the library's own tables (and their key sequences) in this
-// database. Created without a password; the library sets one (see the README).
+// database. One role for every library database of the server.
 inline const QString kApplicationRole = QStringLiteral("cangshu_app");
 
 // Creates the role when missing and grants it the library's tables; true when it was created
-// now. Run by the database's owner after the tables exist.
-bool grantApplicationRole(const Database& db, const QString& role = kApplicationRole);
+// now. Run by the database's owner after the tables exist. With a password, a role created
+// now logs in with it (a role that was there keeps its own).
+bool grantApplicationRole(const Database& db, const QString& role = kApplicationRole,
+                          const QString& password = {});
+
+// The login under which SQL typed by an operator runs on the server: a role of this database
+// alone that may only read the library's tables (not the operators' tables, not a password
+// column) and nothing else, so that the server itself refuses whatever the text reaches for
+// beyond them. Its password is kept in the table kServerLoginsTable, which the workstations'
+// role can read and this role cannot.
+struct ServerLogin {
+    QString role;
+    QString password;
+};
+inline const QString kServerLoginsTable = QStringLiteral("数据库角色");
+// The operator-SQL role's name for a database ("cangshu_query_<database>").
+QString operatorSqlRoleName(const QString& database);
+
+// The stored login of one purpose ("operator-sql"); none when it was never set up.
+std::optional<ServerLogin> storedServerLogin(const Database& db, const QString& purpose);
+
+// Creates the operator-SQL role of this database when it or its stored login is missing (with
+// a fresh password, stored) and gives it exactly its rights on the tables there now; true
+// when a new login was made. Needs the right to create roles and to grant on the tables (the
+// owner, or a superuser); throws DatabaseError otherwise.
+bool setUpOperatorSqlRole(Database& db, ServerLogin* login = nullptr);
+inline const QString kOperatorSqlPurpose = QStringLiteral("operator-sql");
+
+// The roles that `init --server` and `upgrade` set up on a server library, in order, so that
+// a further program with a role of its own is one more entry.
+struct ServerRoleSetUp {
+    QString key;         // "operator-sql", "application"
+    QString description; // for the command's report
+    // Sets the role up; true when it was created now.
+    std::function<bool(Database&)> setUp;
+};
+QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword = {});
+
+// Whether the connected role may set the roles up (a superuser, or a role that may create
+// roles and owns the library's tables).
+bool maySetUpServerRoles(const Database& db);
+
+// A random password of letters and digits, from the system's secure source.
+QString randomPassword();
 
 } // namespace cangshu

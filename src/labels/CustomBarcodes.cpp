@@ -6,10 +6,9 @@ namespace cangshu::report {
 
 namespace {
 
-BarcodeOutcome refused(const QString& message, const char* focus) {
+BarcodeOutcome refused(const QString& message, const char* focus, Reason reason) {
     BarcodeOutcome o;
-    o.message = message;
-    o.focus = QString::fromLatin1(focus);
+    o.refuse(message, reason, QString::fromLatin1(focus));
     return o;
 }
 
@@ -29,21 +28,19 @@ constexpr qint64 kMostBarcodes = 1000000; // one series; more is a typing mistak
 
 BarcodeOutcome checkSeries(const BarcodeSeries& s) {
     if (s.width.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入条码宽度！"), kFocusWidth);
+        return refused(QStringLiteral("请输入条码宽度！"), kFocusWidth, Reason::EmptyField);
     if (!wholeNumber(s.width, 0) || *wholeNumber(s.width, 0) > 100)
-        return refused(QStringLiteral("条码宽度输入错误！"), kFocusWidth);
+        return refused(QStringLiteral("条码宽度输入错误！"), kFocusWidth, Reason::BadValue);
     if (s.start.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入条码起始数值！"), kFocusStart);
+        return refused(QStringLiteral("请输入条码起始数值！"), kFocusStart, Reason::EmptyField);
     if (!wholeNumber(s.start, 0))
-        return refused(QStringLiteral("起始数值输入错误！"), kFocusStart);
+        return refused(QStringLiteral("起始数值输入错误！"), kFocusStart, Reason::BadValue);
     if (s.count.trimmed().isEmpty())
-        return refused(QStringLiteral("请输入条码产生数量！"), kFocusCount);
+        return refused(QStringLiteral("请输入条码产生数量！"), kFocusCount, Reason::EmptyField);
     const auto count = wholeNumber(s.count, 1);
     if (!count || *count > kMostBarcodes)
-        return refused(QStringLiteral("条码产生数量输入错误！"), kFocusCount);
-    BarcodeOutcome ok;
-    ok.ok = true;
-    return ok;
+        return refused(QStringLiteral("条码产生数量输入错误！"), kFocusCount, Reason::BadValue);
+    return {};
 }
 
 QStringList barcodeTexts(const QString& prefix, const QString& suffix, int width, qint64 start,
@@ -66,9 +63,8 @@ BarcodeOutcome generateBarcodes(Database& db, const BarcodeSeries& s, bool appen
         return outcome;
     if (!appendConfirmed &&
         db.scalar(QStringLiteral("select count(*) from [barcode]"), {}, 0).toInt() > 0) {
-        outcome.ok = false;
-        outcome.needsConfirmation = true;
-        outcome.message = QStringLiteral("数据库中有数据，是否继续产生条形码？");
+        outcome.refuse(QStringLiteral("数据库中有数据，是否继续产生条形码？"),
+                       Reason::NeedsConfirmation);
         return outcome;
     }
     const QStringList texts =

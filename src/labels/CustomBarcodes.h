@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/Outcome.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -25,12 +26,9 @@ inline const char* kFocusWidth = "width";
 inline const char* kFocusStart = "start";
 inline const char* kFocusCount = "count";
 
-struct BarcodeOutcome {
-    bool ok = false;
-    QString message;
-    QString focus;
-    // The table already holds rows: ask the operator (message) and call again confirmed.
-    bool needsConfirmation = false;
+// Refused for a field (its focus name), or with NeedsConfirmation when the table already
+// holds rows: ask the operator (the message) and call again confirmed.
+struct BarcodeOutcome : Outcome {
     int generated = 0;
 };
 

@@ -1,21 +1,15 @@
 #include "LabelLists.h"
 
 #include "core/ItemKind.h"
+#include "core/ListQuery.h"
 #include "core/OperatorSql.h"
+#include "readers/ReaderTypes.h"
 #include "report/PrintJob.h"
 
 namespace cangshu::report {
 
 LabelTable LabelTable::of(const cangshu::ItemKind& kind) {
     return {kind.itemTable, kind.numberColumn, kind.classColumn, true};
-}
-
-LabelTable LabelTable::books() {
-    return of(cangshu::ItemKind::books());
-}
-
-LabelTable LabelTable::periodicals() {
-    return of(cangshu::ItemKind::periodicals());
 }
 
 LabelTable LabelTable::readers() {
@@ -43,22 +37,18 @@ QList<QVariantMap> labelRowsOfGroup(const Database& db, const LabelTable& t, con
 
 QList<QVariantMap> labelRowsWhere(const Database& db, const LabelTable& t, const QString& condition,
                                   const QStringList& sortTerms) {
-    QString sql = QStringLiteral("select * from [%1]").arg(t.table);
-    if (!condition.trimmed().isEmpty())
-        sql += QStringLiteral(" where ") + condition;
-    sql +=
-        QStringLiteral(" order by ") +
-        (sortTerms.isEmpty() ? QStringLiteral("[%1]").arg(t.numberColumn) : sortTerms.join(u','));
-    QSqlQuery q = runOperatorSql(db, sql, {});
+    const ListQuery list =
+        ListQuery::table(t.table, QStringLiteral("*"), {orderTerm(t.numberColumn)})
+            .narrowedTo({condition}, sortTerms);
+    QSqlQuery q = runOperatorSql(db, list.sql(), list.params());
     return rowsOf(q);
 }
 
 QStringList readerTypeNames(const Database& db) {
-    QSqlQuery q = db.run(QStringLiteral("select [类型名称] from [读者类型] order by [类型名称]"));
     QStringList names;
-    while (q.next())
-        if (!q.value(0).toString().isEmpty() && !names.contains(q.value(0).toString()))
-            names.append(q.value(0).toString());
+    for (const QString& name : cangshu::readerTypeNames(db))
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
     return names;
 }
 

@@ -9,8 +9,8 @@ struct ItemKind;
 
 namespace cangshu::report {
 
-// The lists the label print windows print over: one library table (books, periodicals or
-// readers), whole, narrowed to a class or reader type, or by an operator's condition.
+// The lists the label print windows print over: one library table (an item kind's or the
+// readers'), whole, narrowed to a class or reader type, or by an operator's condition.
 struct LabelTable {
     QString table;        // 书籍资料
     QString numberColumn; // 书籍编号: the list's order
@@ -19,8 +19,6 @@ struct LabelTable {
 
     // An item kind's table, in number order, grouped by class.
     static LabelTable of(const cangshu::ItemKind& kind);
-    static LabelTable books();
-    static LabelTable periodicals();
     static LabelTable readers();
 };
 

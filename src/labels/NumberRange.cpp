@@ -4,15 +4,13 @@
 
 namespace cangshu::report {
 
-RangeOutcome checkNumberRange(const QString& from, const QString& to) {
-    RangeOutcome outcome;
-    if (from.trimmed().isEmpty() || to.trimmed().isEmpty()) {
-        outcome.message = QStringLiteral("请输入编号范围！");
-        outcome.focus = from.trimmed().isEmpty() ? QStringLiteral("from") : QStringLiteral("to");
-        return outcome;
-    }
-    outcome.ok = true;
-    return outcome;
+Outcome checkNumberRange(const QString& from, const QString& to) {
+    if (from.trimmed().isEmpty() || to.trimmed().isEmpty())
+        return Outcome::refused(QStringLiteral("请输入编号范围！"),
+                                from.trimmed().isEmpty() ? QStringLiteral("from")
+                                                         : QStringLiteral("to"),
+                                Reason::EmptyField);
+    return Outcome::done();
 }
 
 QList<QVariantMap> booksInNumberRange(const Database& db, const QString& from, const QString& to,

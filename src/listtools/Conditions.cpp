@@ -38,51 +38,39 @@ TermOutcome buildTerm(const Messages& m, ColumnKind kind, const QString& column,
                       const QString& comparison, const QString& value, const QDate& date,
                       const QString& relation, const QString& likeOperator) {
     TermOutcome out;
+    const auto refused = [&out](const QString& message, const QString& field) {
+        out.refuse(message, Reason::EmptyField, field);
+        return out;
+    };
     const QString col = column.trimmed();
-    if (!validIdentifier(col)) {
-        out.message = m.noColumn;
-        out.field = QStringLiteral("column");
-        return out;
-    }
+    if (!validIdentifier(col))
+        return refused(m.noColumn, QStringLiteral("column"));
     const QStringList allowed = comparisonsFor(kind);
-    if (comparison.isEmpty() || !allowed.contains(comparison)) {
-        out.message = m.noComparison;
-        out.field = QStringLiteral("comparison");
-        return out;
-    }
+    if (comparison.isEmpty() || !allowed.contains(comparison))
+        return refused(m.noComparison, QStringLiteral("comparison"));
     const QString name = QStringLiteral("[%1]").arg(col);
     QString sql, shown;
     if (kind == ColumnKind::Date) {
-        if (!date.isValid()) {
-            out.message = m.noValue;
-            out.field = QStringLiteral("value");
-            return out;
-        }
+        if (!date.isValid())
+            return refused(m.noValue, QStringLiteral("value"));
         shown = date.toString(QStringLiteral("yyyy-MM-dd"));
         sql = name + comparison + sqlLiteral(shown);
     } else if (kind == ColumnKind::Number) {
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
-        if (value.trimmed().isEmpty() || !ok) {
-            out.message = m.noValue;
-            out.field = QStringLiteral("value");
-            return out;
-        }
+        if (value.trimmed().isEmpty() || !ok)
+            return refused(m.noValue, QStringLiteral("value"));
         shown = numberText(number);
         sql = name + comparison + shown;
     } else {
-        if (value.isEmpty()) {
-            out.message = m.noValue;
-            out.field = QStringLiteral("value");
-            return out;
-        }
+        if (value.isEmpty())
+            return refused(m.noValue, QStringLiteral("value"));
         shown = value;
         if (comparison == kFuzzyMatch)
             sql = name + u' ' + likeOperator.toLower() + u' ' + sqlLiteral(u'%' + value + u'%');
         else
             sql = name + comparison + sqlLiteral(value);
     }
-    out.ok = true;
     out.term = {col, comparison, shown, relation == kOr ? kOr : kAnd, sql};
     return out;
 }
@@ -207,30 +195,24 @@ QStringList distinctValues(const Database& db, const QString& table, const QStri
     return out;
 }
 
-SaveOutcome saveCondition(const Database& db, const QString& tableList, const QString& name,
-                          const QString& condition) {
-    SaveOutcome out;
-    if (condition.trimmed().isEmpty()) {
-        out.message = kEmptyCondition;
-        return out;
-    }
+Outcome saveCondition(const Database& db, const QString& tableList, const QString& name,
+                      const QString& condition) {
+    if (condition.trimmed().isEmpty())
+        return Outcome::refused(kEmptyCondition, {}, Reason::EmptyField);
     if (name.isEmpty())
-        return out;
+        return Outcome::refused({}, {}, Reason::EmptyField);
     const int existing =
         db.scalar(
               QStringLiteral("select count(*) from [查询条件] where [条件名称]=? and [表名称]=?"),
               {name, tableList}, 0)
             .toInt();
-    if (existing > 0) {
-        out.message = QStringLiteral("此名称已经存在！请保存为其他名称！");
-        return out;
-    }
+    if (existing > 0)
+        return Outcome::refused(QStringLiteral("此名称已经存在！请保存为其他名称！"), {},
+                                Reason::Duplicate);
     db.execute(
         QStringLiteral("insert into [查询条件] ([表名称],[条件名称],[条件内容]) values (?,?,?)"),
         {tableList, name, condition});
-    out.ok = true;
-    out.message = QStringLiteral("查询条件保存成功！");
-    return out;
+    return Outcome::done(QStringLiteral("查询条件保存成功！"));
 }
 
 QList<SavedCondition> savedConditions(const Database& db, const QString& tableList) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/Outcome.h"
 
 #include <QDate>
 #include <QHash>
@@ -23,10 +24,9 @@ struct ConditionTerm {
     QString sql;
 };
 
-struct TermOutcome {
-    bool ok = false;
-    QString message; // the system's validation message
-    QString field;   // "column", "comparison" or "value"
+// Refused with the system's validation message, the focus on "column", "comparison" or
+// "value"; done with the term.
+struct TermOutcome : Outcome {
     ConditionTerm term;
 };
 
@@ -69,14 +69,11 @@ QHash<QString, ColumnKind> columnKinds(const Database& db, const QString& table)
 // The distinct values of a column in the table that owns it.
 QStringList distinctValues(const Database& db, const QString& table, const QString& column);
 
-// Saved conditions in `查询条件`.
-struct SaveOutcome {
-    bool ok = false;
-    QString message;
-};
+// Saved conditions in `查询条件`: refused for an empty condition or a name the table list
+// already has (Duplicate); a name left empty stores nothing.
 extern const QString kEmptyCondition; // "查询条件不能为空！"
-SaveOutcome saveCondition(const Database& db, const QString& tableList, const QString& name,
-                          const QString& condition);
+Outcome saveCondition(const Database& db, const QString& tableList, const QString& name,
+                      const QString& condition);
 struct SavedCondition {
     QString name;
     QString condition;

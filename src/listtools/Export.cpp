@@ -82,6 +82,8 @@ bool QueryRowSource::next() {
 
 namespace {
 
+const QString kCancelled = QStringLiteral("cancelled");
+
 class ProgressStep {
 public:
     ProgressStep(ProgressSink* sink, int total) : m_sink(sink) {
@@ -135,7 +137,7 @@ ExportOutcome writeTable(const QString& path, RowSource& rows, ProgressSink* pro
     ExportOutcome out;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        out.error = f.errorString();
+        out.refuse(f.errorString(), Reason::WriteFailed);
         return out;
     }
     ProgressStep steps(progress, rows.rowCountHint());
@@ -147,19 +149,18 @@ ExportOutcome writeTable(const QString& path, RowSource& rows, ProgressSink* pro
         for (int c = 0; c < titles.size(); ++c)
             cells << cellText(rows.value(c));
         f.write(row(cells));
-        if (!steps.step(++out.rows))
+        if (!steps.step(++out.rows)) {
+            out.refuse(kCancelled, Reason::Cancelled);
             return out;
+        }
     }
     if (!rows.error().isEmpty()) {
-        out.error = rows.error();
+        out.refuse(rows.error(), Reason::DatabaseFailed);
         return out;
     }
     f.write(tail);
-    if (!f.flush() || f.error() != QFileDevice::NoError) {
-        out.error = f.errorString();
-        return out;
-    }
-    out.ok = true;
+    if (!f.flush() || f.error() != QFileDevice::NoError)
+        out.refuse(f.errorString(), Reason::WriteFailed);
     return out;
 }
 
@@ -235,7 +236,7 @@ ExportOutcome writeXlsx(const QString& path, RowSource& rows, ProgressSink* prog
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book) {
-        out.error = QStringLiteral("cannot create %1").arg(path);
+        out.refuse(QStringLiteral("cannot create %1").arg(path), Reason::WriteFailed);
         return out;
     }
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
@@ -271,19 +272,15 @@ ExportOutcome writeXlsx(const QString& path, RowSource& rows, ProgressSink* prog
         ++out.rows;
         if (!steps.step(out.rows)) {
             workbook_close(book);
+            out.refuse(kCancelled, Reason::Cancelled);
             return out;
         }
     }
     const lxw_error e = workbook_close(book);
-    if (!rows.error().isEmpty()) {
-        out.error = rows.error();
-        return out;
-    }
-    if (e != LXW_NO_ERROR) {
-        out.error = QString::fromUtf8(lxw_strerror(e));
-        return out;
-    }
-    out.ok = true;
+    if (!rows.error().isEmpty())
+        out.refuse(rows.error(), Reason::DatabaseFailed);
+    else if (e != LXW_NO_ERROR)
+        out.refuse(QString::fromUtf8(lxw_strerror(e)), Reason::WriteFailed);
     return out;
 }
 
@@ -292,9 +289,12 @@ ExportOutcome writeXlsx(const QString& path, RowSource& rows, ProgressSink* prog
 ExportOutcome exportRows(ExportFormat format, const QString& file, RowSource& rows,
                          ProgressSink* progress) {
     ExportOutcome out;
-    const QString path = regularFileTarget(file, &out.error);
-    if (path.isEmpty())
+    QString error;
+    const QString path = regularFileTarget(file, &error);
+    if (path.isEmpty()) {
+        out.refuse(error, Reason::WriteFailed);
         return out;
+    }
     const QFileInfo target(path);
     const QString temporary =
         target.absoluteDir().filePath(QStringLiteral(".%1.%2.part")
@@ -316,19 +316,16 @@ ExportOutcome exportRows(ExportFormat format, const QString& file, RowSource& ro
         break;
     }
     if (out.ok && progress && progress->isCancelled())
-        out.ok = false;
+        out.refuse(kCancelled, Reason::Cancelled);
     if (!out.ok) {
         QFile::remove(temporary);
-        if (out.error.isEmpty())
-            out.error = QStringLiteral("cancelled");
         return out;
     }
     // One rename replaces the old file: there is never a moment without a whole one.
     if (std::rename(QFile::encodeName(temporary).constData(),
                     QFile::encodeName(path).constData()) != 0) {
         QFile::remove(temporary);
-        out.ok = false;
-        out.error = QStringLiteral("cannot write %1").arg(file);
+        out.refuse(QStringLiteral("cannot write %1").arg(file), Reason::WriteFailed);
     }
     if (progress)
         progress->setValue(out.rows);
@@ -347,7 +344,7 @@ ExportOutcome exportQuery(const Database& db, const QString& tableOrSelect, Expo
             table = table.mid(1, table.size() - 2);
         if (!db.tables().contains(db.dialect().storedName(table), Qt::CaseInsensitive)) {
             ExportOutcome out;
-            out.error = QStringLiteral("no table %1").arg(table);
+            out.refuse(QStringLiteral("no table %1").arg(table), Reason::NotFound);
             return out;
         }
         sql = QStringLiteral("select * from [%1]").arg(table);
@@ -367,7 +364,7 @@ ExportOutcome exportQuery(const Database& db, const QString& tableOrSelect, Expo
     } catch (const DatabaseError& e) {
         // Accepted but failed while its rows were read: nothing is written.
         ExportOutcome out;
-        out.error = e.message();
+        out.refuse(e.message(), Reason::DatabaseFailed);
         return out;
     }
     QueryRowSource rows(std::move(query), {}, {}, count);

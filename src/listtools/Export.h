@@ -1,6 +1,7 @@
 #pragma once
 #include "ProgressSink.h"
 #include "core/Database.h"
+#include "core/Outcome.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -54,9 +55,9 @@ private:
     QString m_error;
 };
 
-struct ExportOutcome {
-    bool ok = false;
-    QString error; // why the file could not be written
+// Done with the rows written, or why the file could not be written (WriteFailed, a row
+// that could not be read: DatabaseFailed, Cancelled).
+struct ExportOutcome : Outcome {
     int rows = 0;
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ListQuery.h"
+#include "core/Outcome.h"
 
 namespace cangshu {
 
-struct SearchOutcome {
-    bool ok = false;
-    QString message;         // "请输入查询内容！" when there is nothing to search for
-    SqlWithParams condition; // " where ..." with the value bound
+// Refused with "请输入查询内容！" when there is nothing to search for; done with the condition.
+struct SearchOutcome : Outcome {
+    ListCondition condition;
 };
 
 // The quick search of a list window: the trimmed text in one column, as a substring when

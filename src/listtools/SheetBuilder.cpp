@@ -5,11 +5,21 @@ namespace cangshu {
 bool SheetBuilder::set(int row, int column, const QString& text) {
     if (row <= 0 || column <= 0 || text.isEmpty())
         return true;
+    // A text used by many cells (a shared string) counts for each: it is what the sheet
+    // expands to when its rows are imported.
+    m_text += text.size();
+    if (m_text > kMaxSheetTextChars) {
+        m_refusal =
+            sheetTooBigError(QStringLiteral("单元格中的文字超过%1个字符").arg(kMaxSheetTextChars));
+        return false;
+    }
     QStringList& cells = m_rows[row];
     if (cells.size() < column) {
         m_cells += column - cells.size();
-        if (m_cells > kMaxSheetCells)
+        if (m_cells > kMaxSheetCells) {
+            m_refusal = sheetTooManyCellsError();
             return false;
+        }
         cells.resize(column);
     }
     cells[column - 1] = text;

@@ -23,6 +23,8 @@ struct Sheet {
 // of an .xlsx, and the cells kept (the blanks before a row's last value count too).
 inline constexpr qint64 kMaxSheetPartBytes = qint64(256) << 20;
 inline constexpr qint64 kMaxSheetCells = 10'000'000;
+// The text of all cells together, a shared text counted for every cell that uses it.
+inline constexpr qint64 kMaxSheetTextChars = qint64(128) << 20;
 
 // Reads .xlsx (zip + XML) or .xls (BIFF) by the file's content. A date cell becomes
 // "yyyy-mm-dd", a whole number its plain digits, other numbers up to 15 significant digits.

@@ -55,14 +55,12 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
                           ProgressSink* progress) {
     ImportOutcome out;
     if (sheet.rows.isEmpty() || sheet.columnCount == 0) {
-        out.message = kImportNoFileMessage;
-        out.focus = QStringLiteral("file");
+        out.refuse(kImportNoFileMessage, Reason::BadFile, QStringLiteral("file"));
         return out;
     }
     const QString target = table.trimmed();
     if (target.isEmpty() || !importTargets().contains(target)) {
-        out.message = kImportNoTableMessage;
-        out.focus = QStringLiteral("table");
+        out.refuse(kImportNoTableMessage, Reason::EmptyField, QStringLiteral("table"));
         return out;
     }
     const QSqlRecord record =
@@ -73,7 +71,7 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
     const QList<ColumnMatch> matches = matchColumns(tableColumns, sheet.rows.first());
     if (matches.isEmpty()) {
         // Every row would be an empty record.
-        out.message = kImportErrorMessage;
+        out.refuse(kImportErrorMessage, Reason::BadFile);
         out.detail = kImportNoColumnMatched;
         return out;
     }
@@ -138,7 +136,7 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
                 if (progress->isCancelled()) {
                     // Leaving the transaction uncommitted takes back every row.
                     out.imported = 0;
-                    out.message = kImportCancelledMessage;
+                    out.refuse(kImportCancelledMessage, Reason::Cancelled);
                     return out;
                 }
             }
@@ -148,12 +146,11 @@ ImportOutcome importSheet(Database& db, const Sheet& sheet, const QString& table
         tx.commit();
     } catch (const DatabaseError& e) {
         out.imported = 0;
-        out.message = kImportErrorMessage;
+        out.refuse(kImportErrorMessage, Reason::DatabaseFailed);
         out.failingRow = row;
         out.detail = e.message();
         return out;
     }
-    out.ok = true;
     out.message = kImportDoneMessage;
     return out;
 }
@@ -164,8 +161,7 @@ ImportOutcome importSpreadsheet(Database& db, const QString& file, const QString
     QString error;
     if (!readSpreadsheet(file, &sheet, &error)) {
         ImportOutcome out;
-        out.message = kImportNoFileMessage;
-        out.focus = QStringLiteral("file");
+        out.refuse(kImportNoFileMessage, Reason::BadFile, QStringLiteral("file"));
         out.detail = error;
         return out;
     }

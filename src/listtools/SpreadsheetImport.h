@@ -2,6 +2,7 @@
 #include "ProgressSink.h"
 #include "Spreadsheet.h"
 #include "core/Database.h"
+#include "core/Outcome.h"
 
 namespace cangshu {
 
@@ -17,10 +18,9 @@ struct ColumnMatch {
 // ignored. The key column ID never receives a value; unmatched table columns are left out.
 QList<ColumnMatch> matchColumns(const QStringList& tableColumns, const QStringList& sheetTitles);
 
-struct ImportOutcome {
-    bool ok = false;
-    QString message;       // the system's message
-    QString focus;         // "file" or "table" when the operator must fix an input
+// Refused for the input to fix (focus "file" or "table"), for a row the database refused
+// (DatabaseFailed) or Cancelled; done with the rows imported. The message is the system's.
+struct ImportOutcome : Outcome {
     int failingRow = 0;    // spreadsheet row number (title row = 1) of a failed import
     QString failingColumn; // the column whose cell holds no value of its type
     QString detail;        // the database's reason for a failed row

@@ -21,6 +21,9 @@
 #define CANGSHU_ADDRESS_SANITIZER
 #endif
 #endif
+#ifdef CANGSHU_ADDRESS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace cangshu {
 
@@ -98,6 +101,13 @@ rlim_t currentAddressSpace() {
             limit.rlim_cur = wanted;
         setrlimit(RLIMIT_AS, &limit);
     }
+#else
+    // The library's faults on damaged files are what this child is there to hold: under the
+    // sanitizer one ends the child, quietly, as it would without it, and the parent reads
+    // that as a file it cannot read. The fuzzer's own process goes on; its findings are ours.
+    if (const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC); devNull >= 0)
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(devNull)));
+    __sanitizer_set_death_callback(nullptr);
 #endif
     ChildWriter out(fd);
     const void* handle = nullptr;
@@ -241,7 +251,7 @@ bool receiveSheet(ChildReader& in, const QString& file, Sheet* sheet, QString* e
             return false;
         }
         if (!cells.set(int(row) + 1, int(column) + 1, text)) {
-            *error = sheetTooManyCellsError();
+            *error = cells.refusal();
             return true;
         }
     }

@@ -402,6 +402,18 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
             inCell = false;
             if (!hasValue)
                 continue;
+            if (type == "s") {
+                // A shared text that is not there: the file is damaged, not the cell empty.
+                bool number = false;
+                const qsizetype index = raw.trimmed().toLongLong(&number);
+                if (!number || index < 0 || index >= shared.size()) {
+                    *error = sheetBrokenError(
+                        QStringLiteral("第%1行的单元格引用了不存在的共享字符串“%2”")
+                            .arg(rowNumber)
+                            .arg(raw.trimmed()));
+                    return false;
+                }
+            }
             const QString text =
                 cellValueText(type, style, raw, inlineText.take(), dateStyles, shared, system1904);
             if (colNumber > kMaxSheetColumns) {
@@ -410,7 +422,7 @@ bool readXlsx(const QString& file, Sheet* sheet, QString* error) {
                 return false;
             }
             if (!cells.set(rowNumber, colNumber, text)) {
-                *error = sheetTooManyCellsError();
+                *error = cells.refusal();
                 return false;
             }
         }

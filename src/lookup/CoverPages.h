@@ -23,7 +23,9 @@ CoverSettings loadCoverSettings(const Home& home);
 // An ISBN becomes part of a file name: only digits, "X" and "-" are accepted.
 bool isSafeCoverIsbn(const QString& isbn);
 inline const QString kUnsafeCoverIsbn = QStringLiteral("ISBN号只能由数字、X和-组成！");
-inline const QString kNoCoverService = QStringLiteral("没有设置封面搜索网站，无法搜索封面！");
+// Said when neither service is set, with where to set one.
+inline const QString kNoCoverService = QStringLiteral(
+    "没有设置封面服务：请在 set_ini/init_ini.ini 的 [cover] 中设置 site= 或 imagesearch=");
 
 // The cover link of a book-information page: the first link inside the element with the id
 // mainpic. None when the page says it has no entry, when that element shows the placeholder

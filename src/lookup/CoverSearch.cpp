@@ -4,7 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrlQuery>
+#include <memory>
 
 namespace cangshu {
 
@@ -35,23 +37,42 @@ void CoverSearch::get(const QUrl& url, Handler handler, const QByteArray& postBo
                           QStringLiteral("application/x-www-form-urlencoded"));
         reply = m_network->post(request, postBody);
     }
+    // The body is taken as it arrives and counted: a server that never stops sending is cut
+    // off at the limit, whatever it announced, and the reply holds little of its own meanwhile.
+    reply->setReadBufferSize(kReadBufferBytes);
     ++m_pending;
     const int generation = m_generation;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxBytes)
+    auto body = std::make_shared<QByteArray>();
+    auto tooBig = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body, tooBig] {
+        if (*tooBig)
+            return;
+        *body += reply->read(kMaxBytes + 1 - body->size());
+        if (body->size() > kMaxBytes) {
+            *tooBig = true;
+            body->clear();
+            reply->abort();
+        }
+    });
+    // One deadline for the whole download, however slowly the bytes come.
+    QTimer::singleShot(qMax(1, m_settings.timeoutMs), reply, [reply] {
+        if (reply->isRunning())
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, handler] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return; // a later start() took over
-        --m_pending;
-        const QByteArray body =
-            reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-        handler(reply, body.size() > kMaxBytes ? QByteArray() : body);
-        if (m_pending == 0 && m_running)
-            finish();
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, generation, handler, body, tooBig] {
+                reply->deleteLater();
+                if (generation != m_generation)
+                    return; // a later start() took over
+                --m_pending;
+                if (!*tooBig && reply->error() == QNetworkReply::NoError)
+                    *body += reply->read(kMaxBytes + 1 - body->size());
+                const bool whole = !*tooBig && body->size() <= kMaxBytes &&
+                                   reply->error() == QNetworkReply::NoError;
+                handler(reply, whole ? *body : QByteArray());
+                if (m_pending == 0 && m_running)
+                    finish();
+            });
 }
 
 void CoverSearch::start(const QString& isbn) {

@@ -34,8 +34,10 @@ public:
     // Starts and waits in a local event loop (the command line's use).
     CoverResult run(const QString& isbn);
 
-    // Downloads larger than this are dropped unread.
+    // Downloads larger than this are cut off as they pass it and dropped; each download ends
+    // after the settings' timeout in all, however slowly its bytes come.
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
 signals:
     // The book-information page of the ISBN has come (the waiting window shows meanwhile).

@@ -2,8 +2,13 @@
 
 #include <yaz/zoom.h>
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <memory>
+#include <poll.h>
 
 namespace cangshu {
 
@@ -55,9 +60,66 @@ QString issnQuery(const QString& issn) {
     return QStringLiteral("@attr 1=8 ") + quotedTerm(issn);
 }
 
+namespace {
+
+QString overTimeMessage(int seconds) {
+    return QStringLiteral("Z39.50检索超过 %1 秒未完成，已中止！").arg(seconds);
+}
+
+// Drives the connection's queued work (the options make it asynchronous) until it is done,
+// waiting on its socket ourselves: the wait ends at the retrieval's deadline however steadily
+// a slow server sends, and after the silence timeout when it sends nothing. False when the
+// deadline passed first.
+bool workUntilDone(ZOOM_connection c, const QDeadlineTimer& deadline, int silenceSeconds) {
+    ZOOM_connection cs[] = {c};
+    QDeadlineTimer silence(qint64(silenceSeconds) * 1000);
+    for (;;) {
+        while (ZOOM_event_nonblock(1, cs) > 0) {
+        }
+        if (ZOOM_connection_is_idle(c))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        const int fd = ZOOM_connection_get_socket(c);
+        const int mask = ZOOM_connection_get_mask(c);
+        if (fd < 0 || mask == 0)
+            return true; // nothing left to wait for
+        if (silence.hasExpired()) {
+            ZOOM_connection_fire_event_timeout(c);
+            continue;
+        }
+        pollfd p{fd, 0, 0};
+        if (mask & ZOOM_SELECT_READ)
+            p.events |= POLLIN;
+        if (mask & ZOOM_SELECT_WRITE)
+            p.events |= POLLOUT;
+        if (mask & ZOOM_SELECT_EXCEPT)
+            p.events |= POLLPRI;
+        const qint64 wait = qMin(deadline.remainingTime(), silence.remainingTime());
+        const int ready = ::poll(&p, 1, int(std::clamp<qint64>(wait, 0, 1000)));
+        if (ready < 0 && errno != EINTR)
+            return true; // the connection reports it
+        if (ready <= 0)
+            continue;
+        int fired = 0;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR))
+            fired |= ZOOM_SELECT_READ;
+        if (p.revents & POLLOUT)
+            fired |= ZOOM_SELECT_WRITE;
+        if (p.revents & (POLLPRI | POLLERR))
+            fired |= ZOOM_SELECT_EXCEPT;
+        ZOOM_connection_fire_event_socket(c, fired);
+        silence = QDeadlineTimer(qint64(silenceSeconds) * 1000);
+    }
+}
+
+} // namespace
+
 Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int maxRecords,
                              ProgressSink& progress) {
     Z3950Retrieval out;
+    const int totalSeconds = qMax(1, target.totalSeconds);
+    const QDeadlineTimer deadline(qint64(totalSeconds) * 1000);
     progress.setLabel(kZ3950Caption + QStringLiteral(" :正在连接..."));
 
     // Every option is set before the connection is made: the search opens it.
@@ -70,11 +132,13 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
     if (!target.password.isEmpty())
         setOption(options.get(), "password", target.password);
     setOption(options.get(), "timeout", QString::number(qMax(1, target.timeoutSeconds)));
-    // The search asks for the records it will show in one go: they come with its answer or in
-    // one present request, not one round trip each.
-    const int wanted = qMax(0, maxRecords);
-    setOption(options.get(), "count", QString::number(wanted));
-    setOption(options.get(), "presentChunk", QString::number(qMax(1, wanted)));
+    setOption(options.get(), "maximumRecordSize", QString::number(kZ3950MaxRecordBytes));
+    setOption(options.get(), "preferredMessageSize", QString::number(kZ3950MaxMessageBytes));
+    // Queued work, driven below under the deadline.
+    setOption(options.get(), "async", QStringLiteral("1"));
+    // Records are fetched one by one below; the search itself brings none.
+    setOption(options.get(), "count", QStringLiteral("0"));
+    setOption(options.get(), "presentChunk", QStringLiteral("1"));
 
     std::unique_ptr<ZOOM_connection_p, ConnectionDeleter> connection(
         ZOOM_connection_create(options.get()));
@@ -82,12 +146,9 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
         out.error = QStringLiteral("cannot create the connection");
         return out;
     }
+    ZOOM_connection c = connection.get();
     const QByteArray host = target.host.toUtf8();
-    ZOOM_connection_connect(connection.get(), host.constData(), target.port);
-    if (QString e = connectionError(connection.get()); !e.isEmpty()) {
-        out.error = e;
-        return out;
-    }
+    ZOOM_connection_connect(c, host.constData(), target.port);
 
     std::unique_ptr<ZOOM_query_p, QueryDeleter> query(ZOOM_query_create());
     if (ZOOM_query_prefix(query.get(), pqf.toUtf8().constData()) != 0) {
@@ -99,8 +160,12 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
         return out;
     }
     std::unique_ptr<ZOOM_resultset_p, ResultSetDeleter> results(
-        ZOOM_connection_search(connection.get(), query.get()));
-    if (QString e = connectionError(connection.get()); !e.isEmpty() || !results) {
+        ZOOM_connection_search(c, query.get()));
+    if (!workUntilDone(c, deadline, qMax(1, target.timeoutSeconds))) {
+        out.error = overTimeMessage(totalSeconds);
+        return out;
+    }
+    if (QString e = connectionError(c); !e.isEmpty() || !results) {
         out.error = e.isEmpty() ? QStringLiteral("search failed") : e;
         return out;
     }
@@ -117,20 +182,30 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
         }
         progress.setLabel(kZ3950Caption + QStringLiteral("%1 / %2").arg(i + 1).arg(out.hits));
         progress.setValue(i + 1);
-        // Fetched with the search; a record the server did not send is asked for alone.
-        ZOOM_record record = ZOOM_resultset_record(results.get(), size_t(i));
-        if (QString e = connectionError(connection.get()); !e.isEmpty()) {
+        ZOOM_resultset_records(results.get(), nullptr, size_t(i), 1);
+        if (!workUntilDone(c, deadline, qMax(1, target.timeoutSeconds))) {
+            out.error = overTimeMessage(totalSeconds); // keeps what came so far
+            return out;
+        }
+        if (QString e = connectionError(c); !e.isEmpty()) {
             // The connection is gone (a timeout, a closed socket): keep what came so far.
             out.error = e;
             return out;
         }
+        ZOOM_record record = ZOOM_resultset_record_immediate(results.get(), size_t(i));
         int length = 0;
         const char* data = record ? ZOOM_record_get(record, "raw", &length) : nullptr;
-        if (!data || length <= 0) {
-            ++out.emptyRecords;
-            continue;
+        if (length > kZ3950MaxRecordBytes) {
+            // No MARC record is that large: the server is not one to read on from.
+            out.error = QStringLiteral("Z39.50服务器发送的记录过大（%1 字节）").arg(length);
+            return out;
         }
-        out.records << QByteArray(data, length);
+        if (!data || length <= 0)
+            ++out.emptyRecords;
+        else
+            out.records << QByteArray(data, length);
+        // Copied out: the connection keeps no record it has handed over.
+        ZOOM_resultset_cache_reset(results.get());
     }
     out.ok = true;
     return out;

@@ -16,10 +16,19 @@ struct Z3950Target {
     QString password; // likewise
     QString recordSyntax = QStringLiteral("USmarc");
     QString elementSet = QStringLiteral("F");
-    // Connect, search and each fetch end after this long: a server that never answers
-    // must not hold the editor's search for good.
+    // A server silent this long ends the retrieval: one that never answers must not hold
+    // the editor's search for good.
     int timeoutSeconds = 15;
+    // The whole retrieval (connect, search, every record) ends after this long, however
+    // steadily a slow server keeps sending.
+    int totalSeconds = 60;
 };
+
+// What a retrieval takes from a server: a record, and a message holding records, no larger
+// than these (a MARC record holds at most 99999 bytes); a server that sends more loses the
+// connection.
+inline constexpr int kZ3950MaxRecordBytes = 1 << 20;
+inline constexpr int kZ3950MaxMessageBytes = 2 << 20;
 
 // The prefix queries the editors send: use attribute 7 (ISBN) or 8 (ISSN) with the text as
 // typed, quoted, so that blanks or "@" in it stay part of the term.
@@ -41,9 +50,9 @@ struct Z3950Retrieval {
 inline const QString kZ3950Caption = QStringLiteral("正在搜索:");
 
 // Connects, searches with the prefix query and fetches records 0 .. min(hits, maxRecords)-1
-// raw, all in the search's answer or one present request. Blocking: call it from a background
-// job. Progress: "<caption> :正在连接...", "<caption> 连接成功", "<caption><i+1> / <n>" as the
-// records are read; a cancel stops before the next record.
+// raw, within the target's total time and the size limits above. Blocking: call it from a
+// background job. Progress: "<caption> :正在连接...",
+// "<caption> 连接成功", "<caption><i+1> / <n>"; a cancel stops before the next record.
 Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int maxRecords,
                              ProgressSink& progress);
 

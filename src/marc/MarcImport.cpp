@@ -257,6 +257,27 @@ QString marcPriceDigits(const QString& text) {
 
 namespace {
 
+// Reads the previewed records from the file again, in their order, handing each to `use` (which
+// returns false to stop); *count says how many it was handed. False with the reason when the
+// file cannot be read.
+bool readPreviewed(const MarcRecordFile& records, const MarcPreview& preview,
+                   const std::function<bool(qsizetype, const QByteArray&)>& use, qsizetype* count,
+                   QString* error) {
+    qsizetype next = 0;
+    const bool read = records.read(
+        [&](qsizetype index, const QByteArray& bytes) {
+            if (next >= preview.rows.size())
+                return false;
+            if (index != preview.rows[next])
+                return true;
+            ++next;
+            return use(index, bytes);
+        },
+        error);
+    *count = next;
+    return read;
+}
+
 // One record made ready to store: its rows share every value but the number.
 struct RecordRows {
     QStringList columns; // the number column first when the target is numbered
@@ -269,7 +290,8 @@ struct RecordRows {
 class RecordBuilder {
 public:
     RecordBuilder(Database& db, const QList<MarcMapping>& mappings,
-                  const MarcImportOptions& options, int records)
+                  const MarcImportOptions& options, const MarcRecordFile& records,
+                  const MarcPreview& preview)
         : m_db(db), m_mappings(mappings), m_options(options), m_shape(shapeOf(options.target)) {
         m_numbered = !m_shape.numberColumn.isEmpty();
         m_autoNumber = m_numbered && options.autoNumber;
@@ -295,31 +317,49 @@ public:
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
         if (m_autoNumber)
-            m_issued = Numbering(db).take(m_shape.numberKind, records);
-        if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0)
-            m_sequences.emplace(db, storedKindCondition(db));
+            m_issued = Numbering(db).take(m_shape.numberKind, int(preview.rows.size()));
+        // The 种次号 likewise: one statement per class, for its records in their order. Only
+        // the classes are read from the file for that, a record at a time.
+        if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0) {
+            m_sequencing = true;
+            QMap<QString, int> perClass;
+            const QList<MarcMapping> classOnly{mappings[m_classAt]};
+            qsizetype seen = 0;
+            const bool read = readPreviewed(
+                records, preview,
+                [&](qsizetype, const QByteArray& bytes) {
+                    const std::optional<QStringList> cls = marcPreviewValues(bytes, classOnly);
+                    if (cls && !cls->first().trimmed().isEmpty())
+                        ++perClass[cls->first()];
+                    return true;
+                },
+                &seen, &m_refusal);
+            if (!read)
+                return;
+            const QString kinds = storedKindCondition(db);
+            for (auto it = perClass.cbegin(); it != perClass.cend(); ++it)
+                m_sequences.insert(it.key(), takeSequenceNumbers(db, it.key(), kinds, it.value()));
+        }
     }
 
     const TargetShape& shape() const { return m_shape; }
     // The refusal of the whole import, when the numbers cannot be had.
     QString refusal() const {
+        if (!m_refusal.isEmpty())
+            return m_refusal;
         return m_numbered && !m_autoNumber && m_numberAt < 0 ? m_shape.missingNumberMessage
                                                              : QString();
     }
-    // Rows may be counted for 种次号 before they are written.
-    bool batchable() const { return !m_sequences || m_sequences->countsBoundValues(); }
 
     // Where numbering and 种次号 stand, to go back to when a batch is undone.
     struct Mark {
         qsizetype recordAt;
-        std::optional<SequenceNumbers> sequences;
+        QHash<QString, int> sequencesUsed;
     };
-    Mark mark() const { return {m_recordAt, m_sequences}; }
+    Mark mark() const { return {m_recordAt, m_sequencesUsed}; }
     void reset(const Mark& m) {
         m_recordAt = m.recordAt;
-        m_sequences.reset();
-        if (m.sequences)
-            m_sequences.emplace(*m.sequences);
+        m_sequencesUsed = m.sequencesUsed;
     }
 
     // The record's rows; throws RecordRefused for a value its column cannot take.
@@ -345,15 +385,6 @@ public:
 
     // The record is done with, stored or not: the next one takes the next number.
     void issued() { ++m_recordAt; }
-    // The record's rows were stored (with the last row's key, when known).
-    void stored(const RecordRows& rows, const QVariant& lastId) {
-        if (m_sequences && !rows.classNumber.trimmed().isEmpty()) {
-            QVariantList values = rows.values;
-            if (m_numbered)
-                values[0] = rows.copies.last();
-            m_sequences->stored(rows.classNumber, lastId, rows.columns, values);
-        }
-    }
 
 private:
     Database& m_db;
@@ -363,6 +394,7 @@ private:
     bool m_numbered = false, m_autoNumber = false, m_pinyinMapped = false;
     int m_numberAt = -1, m_priceAt = -1, m_classAt = -1, m_sequenceAt = -1, m_titleAt = -1;
     QStringList m_targetColumns;
+    QString m_refusal;    // the file could not be read again
     QStringList m_issued; // the numbers of the records, in their order
     qsizetype m_recordAt = 0;
     struct StoredMapping {
@@ -372,7 +404,9 @@ private:
     QList<StoredMapping> m_stored;
     QStringList m_slotNames;
     QHash<QString, int> m_slotOf;
-    std::optional<SequenceNumbers> m_sequences;
+    bool m_sequencing = false;
+    QHash<QString, QStringList> m_sequences; // class -> the numbers taken for its records
+    QHash<QString, int> m_sequencesUsed;
 };
 
 RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
@@ -441,8 +475,8 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
     out.classNumber = value(m_classAt);
     const QString& cls = out.classNumber;
     if (m_shape.callNumbers && m_classAt >= 0 && !cls.trimmed().isEmpty()) {
-        if (m_sequences) {
-            const QString sequence = m_sequences->next(cls);
+        if (m_sequencing) {
+            const QString sequence = m_sequences.value(cls).value(m_sequencesUsed[cls]++);
             set(QStringLiteral("种次号"), sequence);
             set(QStringLiteral("索书号"), callNumber(cls, sequence));
         } else if (m_sequenceAt >= 0) {
@@ -466,10 +500,6 @@ public:
         : m_db(db), m_builder(builder), m_outcome(outcome), m_batch(db, builder.shape().table) {}
 
     void add(const MarcPreviewRow& row) {
-        if (!m_builder.batchable()) {
-            storeAlone(row);
-            return;
-        }
         if (m_rows.isEmpty()) {
             m_mark.emplace(m_builder.mark());
             m_db.execute(QStringLiteral("savepoint marc_batch"));
@@ -483,12 +513,13 @@ public:
                     values[0] = number;
                 m_batch.add(r.columns, values);
             }
-            m_builder.stored(r, {});
             m_pending.imported += 1;
             m_pending.rows += int(r.copies.size());
         } catch (const RecordRefused& refusal) {
             m_pending.failures.append({row.record, QString(), refusal.reason});
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            if (isDatabaseFailure(e))
+                throw;   // not this record's fault: the import fails as a whole
             undoBatch(); // a statement of the batch was refused
             return;
         }
@@ -511,7 +542,9 @@ public:
         try {
             m_batch.flush();
             m_db.execute(QStringLiteral("release savepoint marc_batch"));
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            if (isDatabaseFailure(e))
+                throw;
             undoBatch();
             return;
         }
@@ -550,15 +583,13 @@ private:
                     .arg(m_builder.shape().table, bracketed.join(u','),
                          QStringList(r.columns.size(), QStringLiteral("?")).join(u','));
             QVariantList values = r.values;
-            QVariant lastId;
             for (const QString& number : r.copies) {
                 currentNumber = number;
                 if (!number.isNull())
                     values[0] = number;
-                lastId = m_db.insert(sql, values, QStringLiteral("ID"));
+                m_db.insert(sql, values, QStringLiteral("ID"));
             }
             m_db.execute(QStringLiteral("release savepoint marc_record"));
-            m_builder.stored(r, lastId);
             ++m_outcome.recordsImported;
             m_outcome.rowsWritten += int(r.copies.size());
         } catch (const RecordRefused& refusal) {
@@ -566,6 +597,8 @@ private:
             m_db.execute(QStringLiteral("release savepoint marc_record"));
             m_outcome.failures.append({row.record, currentNumber, refusal.reason});
         } catch (const DatabaseError& error) {
+            if (isDatabaseFailure(error))
+                throw;
             m_db.execute(QStringLiteral("rollback to savepoint marc_record"));
             m_db.execute(QStringLiteral("release savepoint marc_record"));
             m_outcome.failures.append({row.record, currentNumber, error.message()});
@@ -595,14 +628,12 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
                                     const MarcImportOptions& options, ProgressSink* progress) {
     MarcImportOutcome outcome;
     if (preview.rows.isEmpty()) {
-        outcome.refused = true;
-        outcome.message = QStringLiteral("请先预览Marc数据！");
+        outcome.refuse(QStringLiteral("请先预览Marc数据！"), Reason::NothingToDo);
         return outcome;
     }
-    RecordBuilder builder(db, mappings, options, int(preview.rows.size()));
+    RecordBuilder builder(db, mappings, options, records, preview);
     if (!builder.refusal().isEmpty()) {
-        outcome.refused = true;
-        outcome.message = builder.refusal();
+        outcome.refuse(builder.refusal(), Reason::BadValue);
         return outcome;
     }
 
@@ -611,35 +642,30 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
     // The one transaction's pages stay in memory rather than spill to the file and be written
     // again as the indexes grow; a few tens of megabytes hold a hundred thousand records'.
     const SqliteCacheSize cache(db, 32);
-    const auto refused = [](const QString& message, bool cancelled = false) {
+    const auto refused = [](const QString& message, Reason reason) {
         MarcImportOutcome stopped;
-        stopped.refused = true;
-        stopped.cancelled = cancelled;
-        stopped.message = message;
+        stopped.refuse(message, reason);
         return stopped;
     };
     Transaction tx(db);
     {
         RecordWriter writer(db, builder, outcome);
-        qsizetype next = 0;
+        qsizetype next = 0, done = 0;
         bool cancelled = false;
         QString error;
         // The records come from the file again, one at a time, as the preview found them.
-        const bool read = records.read(
+        const bool read = readPreviewed(
+            records, preview,
             [&](qsizetype index, const QByteArray& bytes) {
-                if (next >= preview.rows.size())
-                    return false;
-                if (index != preview.rows[next])
-                    return true;
-                ++next;
                 if (progress && progress->isCancelled()) {
                     cancelled = true;
                     return false;
                 }
+                ++done;
                 if (progress) {
                     progress->setLabel(
-                        QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(next));
-                    progress->setValue(int(next));
+                        QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
+                    progress->setValue(int(done));
                 }
                 QString reason;
                 const std::optional<QStringList> values =
@@ -650,14 +676,14 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
                     writer.unreadable(int(index), reason);
                 return true;
             },
-            &error);
+            &next, &error);
         // Nothing of a stopped import stays: the transaction is rolled back on return.
         if (cancelled)
-            return refused(kMarcImportCancelledMessage, true);
+            return refused(kMarcImportCancelledMessage, Reason::Cancelled);
         if (!read)
-            return refused(error);
+            return refused(error, Reason::BadFile);
         if (next < preview.rows.size())
-            return refused(QStringLiteral("Marc文件已经改变，请重新打开！"));
+            return refused(QStringLiteral("Marc文件已经改变，请重新打开！"), Reason::BadFile);
         writer.finish();
     }
     tx.commit();

@@ -1,6 +1,7 @@
 #pragma once
 #include "MarcFile.h"
 #include "MarcRecord.h"
+#include "core/Outcome.h"
 #include "listtools/ProgressSink.h"
 
 #include <QByteArray>
@@ -90,10 +91,9 @@ struct MarcImportFailure {
     QString reason;
 };
 
-struct MarcImportOutcome {
-    bool refused = false;   // nothing was stored; message says why
-    bool cancelled = false; // the operator stopped it; nothing was stored
-    QString message;        // the text to show
+// Refused when nothing was stored (the message says why; Cancelled when the operator stopped
+// it); done with what was stored and the records that failed.
+struct MarcImportOutcome : Outcome {
     int recordsImported = 0;
     int rowsWritten = 0;
     QList<MarcImportFailure> failures;

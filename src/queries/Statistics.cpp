@@ -6,7 +6,12 @@
 #include "core/RankingLines.h"
 #include "core/SideQueries.h"
 
+#include <QMutex>
+#include <map>
+
 namespace cangshu {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -17,36 +22,34 @@ QString bracketed(const QStringList& fields, const QString& prefix = {}) {
     return out.join(u',');
 }
 
-RankingView itemRanking(RankingKind kind, const QString& name, const QString& title,
-                        const ItemKind& item, const QString& isbnField, const QString& authorField,
-                        const QString& classCaption) {
+RankingView itemRanking(const ItemKind& item) {
+    const RankingDeclaration& d = item.ranking;
     RankingView v;
-    v.kind = kind;
-    v.name = name;
-    v.title = title;
+    v.name = d.name;
+    v.title = d.title;
     v.table = item.itemTable;
     v.countField = item.lendCountColumn;
     v.labelField = item.titleColumn;
     v.historyTable = item.historyTable;
     v.historyKey = item.indexColumn;
     v.tableKey = item.keyColumn;
-    v.groupFields = rankingLineColumns(RankingLines(int(kind)));
-    v.boundFields = {isbnField, item.titleColumn};
+    v.groupFields = {item.titleColumn, item.isbnColumn,     item.authorColumn,
+                     item.classColumn, item.categoryColumn, item.publisherColumn};
+    v.boundFields = {item.isbnColumn, item.titleColumn};
+    v.keptLines = keptItemLines(item);
     v.columns = {ListColumn::of(item.titleColumn, 200),
                  ListColumn::of(v.countField, 70, FooterKind::Sum),
-                 ListColumn::of(isbnField, 110, FooterKind::None,
-                                kind == RankingKind::Books ? QStringLiteral("ISBN") : QString()),
-                 ListColumn::of(authorField, 120),
-                 ListColumn::of(item.classColumn, 80, FooterKind::None, classCaption),
+                 ListColumn::of(item.isbnColumn, 110, FooterKind::None, d.isbnCaption),
+                 ListColumn::of(item.authorColumn, 120),
+                 ListColumn::of(item.classColumn, 80, FooterKind::None, d.classCaption),
                  ListColumn::of(item.categoryColumn, 120),
                  ListColumn::of(item.publisherColumn, 140)};
     return v;
 }
 
-RankingView readerRanking(RankingKind kind, const QString& name, const QString& title,
+RankingView readerRanking(RankingLines lines, const QString& name, const QString& title,
                           const QStringList& fields) {
     RankingView v;
-    v.kind = kind;
     v.name = name;
     v.title = title;
     v.table = QStringLiteral("读者资料");
@@ -56,7 +59,8 @@ RankingView readerRanking(RankingKind kind, const QString& name, const QString& 
     v.historyTable = ItemKind::books().historyTable;
     v.historyKey = QStringLiteral("读者索引");
     v.tableKey = QStringLiteral("读者编号");
-    v.groupFields = rankingLineColumns(RankingLines(int(kind)));
+    v.groupFields = rankingLineColumns(lines);
+    v.keptLines = lines;
     Q_ASSERT(v.groupFields == fields);
     v.columns = {ListColumn::of(fields.first(), 140),
                  ListColumn::of(v.countField, 70, FooterKind::Sum)};
@@ -65,22 +69,26 @@ RankingView readerRanking(RankingKind kind, const QString& name, const QString& 
     return v;
 }
 
-const QList<RankingView>& rankingViews() {
+const QList<RankingView>& readerRankings() {
     static const QList<RankingView> views{
-        itemRanking(RankingKind::Books, QStringLiteral("books"), QStringLiteral("书籍借阅排行榜"),
-                    ItemKind::books(), QStringLiteral("标准ISBN"), QStringLiteral("作者信息"),
-                    QStringLiteral("分类号")),
-        itemRanking(RankingKind::Periodicals, QStringLiteral("periodicals"),
-                    QStringLiteral("期刊借阅排行榜"), ItemKind::periodicals(),
-                    QStringLiteral("标准ISSN"), QStringLiteral("主编信息"), QString()),
-        readerRanking(
-            RankingKind::Readers, QStringLiteral("readers"), QStringLiteral("读者借阅排行榜"),
-            {QStringLiteral("读者姓名"), QStringLiteral("读者类型"), QStringLiteral("单位部门")}),
-        readerRanking(RankingKind::ReaderTypes, QStringLiteral("types"),
-                      QStringLiteral("读者类型借阅排行榜"), {QStringLiteral("读者类型")}),
-        readerRanking(RankingKind::Departments, QStringLiteral("departments"),
-                      QStringLiteral("读者部门借阅排行榜"), {QStringLiteral("单位部门")})};
+        readerRanking(RankingLines::Readers, u"readers"_s, u"读者借阅排行榜"_s,
+                      {u"读者姓名"_s, u"读者类型"_s, u"单位部门"_s}),
+        readerRanking(RankingLines::ReaderTypes, u"types"_s, u"读者类型借阅排行榜"_s,
+                      {u"读者类型"_s}),
+        readerRanking(RankingLines::Departments, u"departments"_s, u"读者部门借阅排行榜"_s,
+                      {u"单位部门"_s})};
     return views;
+}
+
+// The views of the kinds, made once each; their addresses stay (the windows keep them).
+template <typename View> const View& viewOf(const ItemKind& kind, View (*make)(const ItemKind&)) {
+    static QMutex lock;
+    static std::map<const ItemKind*, View> views;
+    const QMutexLocker locked(&lock);
+    auto it = views.find(&kind);
+    if (it == views.end())
+        it = views.emplace(&kind, make(kind)).first;
+    return it->second;
 }
 
 ListColumn moneyColumn(const QString& field) {
@@ -91,125 +99,52 @@ ListColumn countColumn(const QString& field) {
     return ListColumn::of(field, 80, FooterKind::Sum);
 }
 
-QList<GroupingChoice>
-choices(std::initializer_list<std::pair<const char16_t*, const char16_t*>> l) {
-    QList<GroupingChoice> out;
-    for (const auto& [caption, field] : l)
-        out.append({QString::fromUtf16(caption), QString::fromUtf16(field)});
-    return out;
-}
-
-GroupingView stockGrouping(GroupingKind kind, const QString& name, const QString& title,
-                           const QString& reportTitle, const ItemKind& item,
-                           QList<GroupingChoice> radio) {
+GroupingView itemGrouping(const ItemKind& item) {
+    const GroupingDeclaration& d = item.grouping;
     GroupingView v;
-    v.kind = kind;
-    v.name = name;
-    v.title = title;
-    v.reportTitle = reportTitle;
+    v.name = d.name;
+    v.title = d.title;
+    v.reportTitle = d.reportTitle;
     v.table = item.itemTable;
-    v.measures =
-        QStringLiteral("sum([%1]*[%2]) as [总价格],sum([%2]) as [总数量],sum([%3]) as [馆内数量],"
-                       "sum([%2]-[%3]) as [借出数量],sum([%4]) as [借出次数]")
-            .arg(item.priceColumn, item.totalColumn, item.stockColumn, item.lendCountColumn);
-    v.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count),
-                 moneyColumn(QStringLiteral("总价格")),
-                 countColumn(QStringLiteral("总数量")),
-                 countColumn(QStringLiteral("馆内数量")),
-                 countColumn(QStringLiteral("借出数量")),
-                 countColumn(QStringLiteral("借出次数"))};
-    v.redField = QStringLiteral("总价格");
-    v.redCaption = QStringLiteral("红色代表[合计价格]");
-    v.greenField = QStringLiteral("总数量");
-    v.greenCaption = QStringLiteral("绿色代表[合计数量]");
-    v.choices = std::move(radio);
-    // A copy's shelf counts say nothing of availability in one-to-one mode, a periodical's no
-    // more than a book's.
-    v.oneToOneHidden = {QStringLiteral("馆内数量"), QStringLiteral("借出数量")};
+    v.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count), moneyColumn(u"总价格"_s),
+                 countColumn(u"总数量"_s)};
+    v.measures = u"sum([%1]*[%2]) as [总价格],sum([%2]) as [总数量]"_s.arg(item.priceColumn,
+                                                                           item.totalColumn);
+    if (d.shelfFigures) {
+        v.measures +=
+            u",sum([%1]) as [馆内数量],sum([%2]-[%1]) as [借出数量],sum([%3]) as [借出次数]"_s.arg(
+                item.stockColumn, item.totalColumn, item.lendCountColumn);
+        v.columns << countColumn(u"馆内数量"_s) << countColumn(u"借出数量"_s)
+                  << countColumn(u"借出次数"_s);
+        // A copy's shelf counts say nothing of availability in one-to-one mode.
+        v.oneToOneHidden = {u"馆内数量"_s, u"借出数量"_s};
+    }
+    v.redField = u"总价格"_s;
+    v.redCaption = u"红色代表[合计价格]"_s;
+    v.greenField = u"总数量"_s;
+    v.greenCaption = u"绿色代表[合计数量]"_s;
+    v.choices = d.choices;
     return v;
 }
 
-const QList<GroupingView>& groupingViews() {
-    static const QList<GroupingView> views = [] {
-        QList<GroupingView> out;
-        out << stockGrouping(GroupingKind::Books, QStringLiteral("books"),
-                             QStringLiteral("书籍资料分类统计"), QStringLiteral("书籍分类报表"),
-                             ItemKind::books(),
-                             choices({{u"按书籍名称统计", u"书籍名称"},
-                                      {u"按作者信息统计", u"作者信息"},
-                                      {u"按图书分类统计", u"分类名称"},
-                                      {u"按出版社名统计", u"出版社名"},
-                                      {u"按存放位置统计", u"存放位置"},
-                                      {u"按书籍开本统计", u"书籍开本"},
-                                      {u"按所属语种统计", u"所属语种"},
-                                      {u"按印刷版面统计", u"印刷版面"}}));
-        out << stockGrouping(GroupingKind::Periodicals, QStringLiteral("periodicals"),
-                             QStringLiteral("期刊资料分类统计"), QStringLiteral("期刊分类报表"),
-                             ItemKind::periodicals(),
-                             choices({{u"按期刊名称统计", u"期刊名称"},
-                                      {u"按主编信息统计", u"主编信息"},
-                                      {u"按期刊分类统计", u"分类名称"},
-                                      {u"按出版社名统计", u"出版社名"},
-                                      {u"按存放位置统计", u"存放位置"},
-                                      {u"按期刊刊期统计", u"期刊刊期"},
-                                      {u"按期刊开本统计", u"期刊开本"},
-                                      {u"按所属语种统计", u"所属语种"}}));
-
-        GroupingView readers;
-        readers.kind = GroupingKind::Readers;
-        readers.name = QStringLiteral("readers");
-        readers.title = QStringLiteral("读者资料分类统计");
-        readers.reportTitle = QStringLiteral("读者分类报表");
-        readers.table = QStringLiteral("读者资料");
-        readers.measures = QStringLiteral(
-            "count(*) as [合计数量],sum([押金金额]) as [押金金额],sum([借阅次数]) as [借阅次数]");
-        readers.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count),
-                           countColumn(QStringLiteral("合计数量")),
-                           moneyColumn(QStringLiteral("押金金额")),
-                           countColumn(QStringLiteral("借阅次数"))};
-        readers.redField = QStringLiteral("合计数量");
-        readers.redCaption = QStringLiteral("红色代表[合计数量]");
-        readers.greenField = QStringLiteral("押金金额");
-        readers.greenCaption = QStringLiteral("绿色代表[押金金额]");
-        readers.choices = choices({{u"按读者性别统计", u"读者性别"},
-                                   {u"按读者类型统计", u"读者类型"},
-                                   {u"按单位部门统计", u"单位部门"}});
-        out << readers;
-
-        GroupingView media;
-        media.kind = GroupingKind::Media;
-        media.name = QStringLiteral("av");
-        media.title = QStringLiteral("音像制品分类统计");
-        media.reportTitle = QStringLiteral("音像分类报表");
-        media.table = ItemKind::audioVisual().itemTable;
-        media.measures =
-            QStringLiteral("sum([价格]*[总数量]) as [总价格],sum([总数量]) as [总数量]");
-        media.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count),
-                         moneyColumn(QStringLiteral("总价格")),
-                         countColumn(QStringLiteral("总数量"))};
-        media.redField = QStringLiteral("总价格");
-        media.redCaption = QStringLiteral("红色代表[合计价格]");
-        media.greenField = QStringLiteral("总数量");
-        media.greenCaption = QStringLiteral("绿色代表[合计数量]");
-        media.choices = choices({{u"按名称统计", u"名称"},
-                                 {u"按分类名称统计", u"分类名称"},
-                                 {u"按商品类型统计", u"商品类型"},
-                                 {u"按主演统计", u"主演"},
-                                 {u"按导演统计", u"导演"},
-                                 {u"按区域类型统计", u"区域类型"},
-                                 {u"按出版社名统计", u"出版社名"},
-                                 {u"按所属语种统计", u"所属语种"}});
-        out << media;
-        return out;
-    }();
-    return views;
-}
-
-template <typename View> const View* named(const QList<View>& views, const QString& name) {
-    for (const View& v : views)
-        if (v.name == name)
-            return &v;
-    return nullptr;
+GroupingView readerGrouping() {
+    GroupingView v;
+    v.name = u"readers"_s;
+    v.title = u"读者资料分类统计"_s;
+    v.reportTitle = u"读者分类报表"_s;
+    v.table = u"读者资料"_s;
+    v.measures =
+        u"count(*) as [合计数量],sum([押金金额]) as [押金金额],sum([借阅次数]) as [借阅次数]"_s;
+    v.columns = {ListColumn::of(kGroupField, 200, FooterKind::Count), countColumn(u"合计数量"_s),
+                 moneyColumn(u"押金金额"_s), countColumn(u"借阅次数"_s)};
+    v.redField = u"合计数量"_s;
+    v.redCaption = u"红色代表[合计数量]"_s;
+    v.greenField = u"押金金额"_s;
+    v.greenCaption = u"绿色代表[押金金额]"_s;
+    v.choices = {{u"按读者性别统计"_s, u"读者性别"_s},
+                 {u"按读者类型统计"_s, u"读者类型"_s},
+                 {u"按单位部门统计"_s, u"单位部门"_s}};
+    return v;
 }
 
 // Half up: shares are never negative.
@@ -223,12 +158,25 @@ qint64 shareHundredths(qint64 part, qint64 whole) {
 
 // ---- Rankings ----------------------------------------------------------------------------
 
-const RankingView& rankingView(RankingKind kind) {
-    return rankingViews().at(int(kind));
+const RankingView& rankingView(const ItemKind& kind) {
+    return viewOf(kind, &itemRanking);
+}
+
+QList<const RankingView*> rankingViews() {
+    QList<const RankingView*> views;
+    for (const ItemKind* k : ItemKind::all())
+        if (!k->ranking.title.isEmpty())
+            views << &rankingView(*k);
+    for (const RankingView& v : readerRankings())
+        views << &v;
+    return views;
 }
 
 const RankingView* rankingViewByName(const QString& name) {
-    return named(rankingViews(), name);
+    for (const RankingView* v : rankingViews())
+        if (v->name == name)
+            return v;
+    return nullptr;
 }
 
 std::optional<int> rankingSize(const QString& text) {
@@ -289,22 +237,19 @@ namespace {
 // in one statement of bound values.
 constexpr int kLongestKeptPeriodRanking = 2000;
 
-RankingLines linesOf(const RankingView& view) {
-    return RankingLines(int(view.kind));
-}
-
 // The ranking from the kept lines; none when the database keeps none or they cannot be folded
 // (a role that may not write them): then the records or the returns are grouped instead.
 std::optional<StatisticsQuery> keptRanking(Database& db, const RankingView& view, int top,
                                            const std::optional<Period>& period) {
-    if (top < 1 || (period && top > kLongestKeptPeriodRanking) || !keepsRankingLines(db))
+    if (!view.keptLines || top < 1 || (period && top > kLongestKeptPeriodRanking) ||
+        !keepsRankingLines(db))
         return std::nullopt;
     try {
         foldRankingChanges(db);
     } catch (const DatabaseError&) {
         return std::nullopt;
     }
-    const RankingLines which = linesOf(view);
+    const RankingLines which = *view.keptLines;
     const QStringList stored = rankingLineValueColumns(which);
     const QString orderBy =
         QStringLiteral("[%1] desc,%2").arg(view.countField, bracketed(view.groupFields));
@@ -403,12 +348,20 @@ QString groupLabel(const QVariant& value) {
     return text.isEmpty() ? kNoGroup : text;
 }
 
-const GroupingView& groupingView(GroupingKind kind) {
-    return groupingViews().at(int(kind));
+const GroupingView& groupingView(const ItemKind& kind) {
+    return viewOf(kind, &itemGrouping);
+}
+
+const GroupingView& readerGroupingView() {
+    static const GroupingView view = readerGrouping();
+    return view;
 }
 
 const GroupingView* groupingViewByName(const QString& name) {
-    return named(groupingViews(), name);
+    for (const ItemKind* k : ItemKind::all())
+        if (!k->grouping.title.isEmpty() && k->grouping.name == name)
+            return &groupingView(*k);
+    return name == readerGroupingView().name ? &readerGroupingView() : nullptr;
 }
 
 int groupingChoiceIndex(const GroupingView& view, const QString& fieldOrCaption) {
@@ -436,39 +389,40 @@ QString ClassStatisticsRow::share() const {
         .arg(shareHundredths % 100, 2, 10, QLatin1Char('0'));
 }
 
-const QList<ListColumn>& classStatisticsColumns() {
-    static const QList<ListColumn> columns{
-        // "合计" under the class names, the sums under their figures.
-        ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Label),
-        countColumn(QStringLiteral("种类")),
-        countColumn(QStringLiteral("总数量")),
-        ListColumn::of(QStringLiteral("比例"), 70),
-        moneyColumn(QStringLiteral("总价格")),
-        countColumn(QStringLiteral("在馆数量")),
-        countColumn(QStringLiteral("借出数量"))};
-    return columns;
+QList<ListColumn> classStatisticsColumns(const ItemKind& kind) {
+    // "合计" under the class names, the sums under their figures.
+    return {ListColumn::of(QStringLiteral("书籍类型"), 200, FooterKind::Label,
+                           kind.classStatistics.typeCaption),
+            countColumn(QStringLiteral("种类")),
+            countColumn(QStringLiteral("总数量")),
+            ListColumn::of(QStringLiteral("比例"), 70),
+            moneyColumn(QStringLiteral("总价格")),
+            countColumn(QStringLiteral("在馆数量")),
+            countColumn(QStringLiteral("借出数量"))};
 }
 
-ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString& kindCondition,
-                                const std::optional<Period>& period) {
-    const ItemKind& books = ItemKind::books();
+ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool oneToOne,
+                                const QString& kindCondition, const std::optional<Period>& period) {
     QString periodFilter;
     QVariantList periodParams;
     if (period) {
-        periodFilter = QStringLiteral(" and [入库时间]>=? and [入库时间]<=?");
+        periodFilter = QStringLiteral(" and [%1]>=? and [%1]<=?").arg(kind.enteredColumn);
         periodParams = {period->from, period->to};
     }
     // The share's base counts what the class figures count: rows, each a copy, in one-to-one
     // mode; otherwise the copies of each title.
     const qint64 all =
         db.scalar(QStringLiteral("select %3 from [%1] where 1=1%2")
-                      .arg(books.itemTable, periodFilter,
+                      .arg(kind.itemTable, periodFilter,
                            oneToOne
                                ? QStringLiteral("count(*)")
-                               : QStringLiteral("coalesce(sum([%1]),0)").arg(books.totalColumn)),
+                               : QStringLiteral("coalesce(sum([%1]),0)").arg(kind.totalColumn)),
                   periodParams, 0)
             .toLongLong();
-    const QString kinds = bracketed(kindColumns(db, kindCondition));
+    // Titles are told apart by the operator's kind columns where they are the kind's, else by
+    // the title.
+    const QString kinds =
+        bracketed(kind.titleKinds ? kindColumns(db, kindCondition) : QStringList{kind.titleColumn});
 
     // The classes are read in batches: on SQLite one class at a time, as an index range; on
     // PostgreSQL, where only the leading characters compare, all classes whose numbers have one
@@ -481,7 +435,7 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
     };
     const QList<QSqlRecord> classes =
         db.rows(QStringLiteral("select [分类号],[分类名称] from [%1] where [父号]=0 order by [ID]")
-                    .arg(books.classScheme.table));
+                    .arg(kind.classScheme.table));
     QStringList codes;
     for (const QSqlRecord& c : classes)
         codes << c.value(0).toString();
@@ -493,7 +447,7 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
                 byLength[code.toUcs4().size()] << code;
         for (auto it = byLength.cbegin(); it != byLength.cend(); ++it) {
             const QString key =
-                QStringLiteral("substr([%1],1,%2)").arg(books.classColumn).arg(it.key());
+                QStringLiteral("substr([%1],1,%2)").arg(kind.classColumn).arg(it.key());
             QVariantList params;
             for (const QString& code : it.value())
                 params << code;
@@ -507,7 +461,7 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
         }
     } else {
         for (const QString& code : std::as_const(codes))
-            batches.append({QStringLiteral("?"), {code}, classCondition(db, books, code), false});
+            batches.append({QStringLiteral("?"), {code}, classCondition(db, kind, code), false});
     }
 
     // Per batch a statement of sums and one counting the kinds. Counting kinds groups every
@@ -523,13 +477,13 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
             {QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
                             "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
                             "sum([%3]*[%4]) from [%1] where %6%8")
-                 .arg(books.itemTable, books.statusColumn, books.priceColumn, books.totalColumn,
-                      books.stockColumn, where, b.key, groupBy),
+                 .arg(kind.itemTable, kind.statusColumn, kind.priceColumn, kind.totalColumn,
+                      kind.stockColumn, where, b.key, groupBy),
              b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params});
         (i % 2 == 0 ? aside : counts)
             .append({QStringLiteral("select [p],count(*) from (select %4 as [p] from [%1] where %2 "
                                     "group by %5%3) [kinds] group by [p]")
-                         .arg(books.itemTable, where, kinds, b.key,
+                         .arg(kind.itemTable, where, kinds, b.key,
                               b.grouped ? b.key + u',' : QString()),
                      b.keyParams + params});
     }
@@ -552,6 +506,7 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
             found[r.value(0).toString()].kinds = r.value(1).toLongLong();
 
     ClassStatistics s;
+    s.kind = &kind;
     for (const QSqlRecord& c : classes) {
         const QString code = c.value(0).toString();
         const Figures f = found.value(code);
@@ -579,15 +534,18 @@ ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString
 }
 
 void storeClassStatistics(Database& db, const ClassStatistics& s) {
+    const QString table = s.kind ? s.kind->classStatistics.storeTable : QString();
+    if (table.isEmpty())
+        return;
     Transaction t(db);
     // Two workstations replacing the rows at once would leave both runs' rows behind.
     if (db.isPostgres())
-        db.execute(QStringLiteral("lock table [%1] in exclusive mode").arg(kClassStatisticsTable));
-    db.execute(QStringLiteral("delete from [%1]").arg(kClassStatisticsTable));
+        db.execute(QStringLiteral("lock table [%1] in exclusive mode").arg(table));
+    db.execute(QStringLiteral("delete from [%1]").arg(table));
     for (const ClassStatisticsRow& r : s.rows)
         db.execute(QStringLiteral("insert into [%1] ([书籍类型],[种类],[总数量],[在馆数量],"
                                   "[借出数量],[总价格],[比例]) values (?,?,?,?,?,?,?)")
-                       .arg(kClassStatisticsTable),
+                       .arg(table),
                    {r.type, r.kinds, r.total(), r.onShelf, r.lent, r.value.toVariant(), r.share()});
     t.commit();
 }

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ItemKind.h"
+#include "core/RankingLines.h"
 #include "core/ListColumn.h"
 #include "core/Money.h"
 
@@ -24,12 +26,9 @@ struct Period {
 
 // ---- Rankings ----------------------------------------------------------------------------
 
-enum class RankingKind { Books, Periodicals, Readers, ReaderTypes, Departments };
-
 // One ranking: all time from the counters on the records, over a period from the return
 // history. Equal group columns form one line (several copies of one title).
 struct RankingView {
-    RankingKind kind;
     QString name;            // books, periodicals, readers, types, departments
     QString title;           // "书籍借阅排行榜": the window's title and the grid report's
     QString table;           // 书籍资料 / 读者资料: its counter column is countField
@@ -43,9 +42,15 @@ struct RankingView {
     // positive counts of all records sharing these, which spares grouping every record.
     QStringList boundFields;
     QList<ListColumn> columns; // the grid's columns
+    // The lines kept for it in tables of our own; none: the records are grouped each time.
+    std::optional<RankingLines> keptLines;
 };
 
-const RankingView& rankingView(RankingKind kind);
+// The ranking of a kind's items (one whose ranking has a title).
+const RankingView& rankingView(const ItemKind& kind);
+// The kinds' rankings, then the readers', types' and departments'.
+QList<const RankingView*> rankingViews();
+// By name: "books", "periodicals", "readers", "types", "departments" or a further kind's.
 const RankingView* rankingViewByName(const QString& name);
 
 inline constexpr int kDefaultRankingSize = 5;
@@ -60,15 +65,7 @@ StatisticsQuery rankingQuery(Database& db, const RankingView& view, std::optiona
 
 // ---- Classification statistics -----------------------------------------------------------
 
-enum class GroupingKind { Books, Periodicals, Readers, Media };
-
-struct GroupingChoice {
-    QString caption; // "按书籍名称统计": the radio button and the menu item
-    QString field;   // 书籍名称
-};
-
 struct GroupingView {
-    GroupingKind kind;
     QString name;        // books, periodicals, readers, av
     QString title;       // "书籍资料分类统计"
     QString reportTitle; // "书籍分类报表"
@@ -92,17 +89,18 @@ inline const QString kNoGroup = QStringLiteral("无");
 // The label of a group's bar: its value, "无" when there is none to read.
 QString groupLabel(const QVariant& value);
 
-const GroupingView& groupingView(GroupingKind kind);
+// The grouping of a kind's items (one whose grouping has a title).
+const GroupingView& groupingView(const ItemKind& kind);
+// The readers' grouping.
+const GroupingView& readerGroupingView();
+// By name: "books", "periodicals", "readers", "av" or a further kind's.
 const GroupingView* groupingViewByName(const QString& name);
 // The choice by its column or caption; -1 when the view has none such.
 int groupingChoiceIndex(const GroupingView& view, const QString& fieldOrCaption);
 
 StatisticsQuery groupingQuery(const GroupingView& view, int choice);
 
-// ---- Statistics of the book classes ------------------------------------------------------
-
-inline const QString kClassStatisticsTable = QStringLiteral("书籍分类统计");
-inline const QString kClassStatisticsReportTitle = QStringLiteral("书籍分类报表");
+// ---- Statistics of the classes of a kind --------------------------------------------------
 
 struct ClassStatisticsRow {
     QString type; // "<分类号>-<分类名称>"
@@ -116,21 +114,25 @@ struct ClassStatisticsRow {
 };
 
 struct ClassStatistics {
+    const ItemKind* kind = nullptr;
     QList<ClassStatisticsRow> rows;
     // "A/AB": top-level classes whose number begins another's; their books count for both.
     QStringList overlaps;
 };
 
-// The grid's columns, in the order of the scratch table.
-const QList<ListColumn>& classStatisticsColumns();
+// The grid's columns, in the order of the scratch table; the class column titled for the kind.
+QList<ListColumn> classStatisticsColumns(const ItemKind& kind);
 
-// Per top-level class of 图书类型 (父号 0) in key order: its kinds, copies on the shelf and
-// lent, value and share of all books (entered within the period when given). oneToOne counts
-// copies by 在馆状态, otherwise by the shelf counts. Computed by this run alone.
-ClassStatistics classStatistics(const Database& db, bool oneToOne, const QString& kindCondition,
+// Per top-level class of the kind's class scheme (父号 0) in key order: its title kinds, copies
+// on the shelf and lent, value and share of all the kind's items (entered within the period
+// when given). oneToOne counts copies by the status, otherwise by the shelf counts. Computed
+// by this run alone.
+ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool oneToOne,
+                                const QString& kindCondition,
                                 const std::optional<Period>& period = std::nullopt);
-// Replaces the rows of 书籍分类统计 with these, in one transaction that waits for another
-// workstation's replacement instead of mixing with it.
+// Replaces the rows of the kind's statistics table (书籍分类统计) with these, in one
+// transaction that waits for another workstation's replacement instead of mixing with it;
+// nothing for a kind that keeps none.
 void storeClassStatistics(Database& db, const ClassStatistics& s);
 // The rows as a statement of bound values, for a grid that shows this run's result only.
 StatisticsQuery classStatisticsQuery(const ClassStatistics& s);

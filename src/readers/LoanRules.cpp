@@ -22,18 +22,6 @@ LoanRules LoanRules::unlimitedRules() {
     return r;
 }
 
-LoanRules loanRules(const Database& db, const QString& typeName, RuleSet set) {
-    switch (set) {
-    case RuleSet::Books:
-        return loanRules(db, typeName, ItemKind::books().rules);
-    case RuleSet::Periodicals:
-        return loanRules(db, typeName, ItemKind::periodicals().rules);
-    case RuleSet::None:
-        break;
-    }
-    return LoanRules::unlimitedRules();
-}
-
 LoanRules loanRules(const Database& db, const QString& typeName, const ReaderRuleColumns& c) {
     if (c.none())
         return LoanRules::unlimitedRules();

@@ -1,18 +1,11 @@
 #pragma once
-#include "core/Money.h"
 #include "core/Database.h"
 #include "core/ItemKind.h"
+#include "core/Money.h"
 
 #include <QString>
 
 namespace cangshu {
-
-// The loan rules of a reader type come in one set of columns per item kind (ItemKind::rules).
-enum class RuleSet {
-    Books,
-    Periodicals,
-    None, // items lent without consulting reader types
-};
 
 // What a reader type allows for one item kind, as every circulation window applies it.
 struct LoanRules {
@@ -32,11 +25,10 @@ struct LoanRules {
     static LoanRules unlimitedRules();
 };
 
-// The rules of the named type for one item kind. The four limits are 1000 when the type is
-// unlimited or missing; a limit that is null or not a number reads as 0, so nothing is lent
-// on it; rates read as 0 when the row is missing or the value null.
-LoanRules loanRules(const Database& db, const QString& typeName, RuleSet set);
-// The same by the columns of an item kind; a kind without rule columns consults no types.
+// The rules of the named type for one item kind, by the kind's columns of 读者类型 (its
+// `rules`). The four limits are 1000 when the type is unlimited or missing; a limit that is
+// null or not a number reads as 0, so nothing is lent on it; rates read as 0 when the row is
+// missing or the value null. A kind without rule columns consults no types.
 LoanRules loanRules(const Database& db, const QString& typeName, const ReaderRuleColumns& columns);
 
 } // namespace cangshu

@@ -1,5 +1,6 @@
 #include "ReaderRecord.h"
 
+#include "core/ItemKind.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/RowWrite.h"
@@ -81,13 +82,26 @@ struct Reference {
     const char16_t* table;
     const char16_t* column;
 };
-const Reference references[] = {
-    {u"书籍借阅清单", u"读者索引"}, {u"期刊借阅清单", u"读者索引"}, {u"音像借阅清单", u"读者索引"},
-    {u"书籍归还清单", u"读者索引"}, {u"期刊归还清单", u"读者索引"}, {u"音像归还清单", u"读者索引"},
-    {u"读者预定", u"读者编号"},     {u"申请归还", u"读者编号"},     {u"丢失罚款", u"读者编号"},
-    {u"读者充押金", u"读者编号"},   {u"我的收藏", u"读者编号"},     {u"我的借书车", u"读者编号"},
+const Reference readerTables[] = {
+    {u"读者预定", u"读者编号"},   {u"申请归还", u"读者编号"}, {u"丢失罚款", u"读者编号"},
+    {u"读者充押金", u"读者编号"}, {u"我的收藏", u"读者编号"}, {u"我的借书车", u"读者编号"},
     {u"我的评论", u"读者编号"},
 };
+
+// Every kind's loans and returns (by 读者索引), then the readers' own tables.
+QList<std::pair<QString, QString>> references() {
+    QList<std::pair<QString, QString>> out;
+    const QString index = QStringLiteral("读者索引");
+    for (const ItemKind* k : ItemKind::all())
+        if (k->lendable())
+            out << std::pair{k->loanTable, index};
+    for (const ItemKind* k : ItemKind::all())
+        if (k->lendable())
+            out << std::pair{k->historyTable, index};
+    for (const Reference& r : readerTables)
+        out << std::pair{QString::fromUtf16(r.table), QString::fromUtf16(r.column)};
+    return out;
+}
 
 // Runs the writes of a save; a unique-key violation is told apart from other errors by
 // looking again, after the rollback, whether the number is taken.
@@ -96,7 +110,7 @@ Outcome storeOrExplain(Database& db, const ReaderRecord& r, const std::function<
         return write();
     } catch (const DatabaseError& e) {
         if (numberTaken(db, r.number, r.id))
-            return Outcome::refused(duplicate, readerfield::number);
+            return Outcome::refused(duplicate, readerfield::number, Reason::Duplicate);
         return Outcome::refused(e.message());
     }
 }
@@ -157,7 +171,7 @@ Outcome saveNewReader(Database& db, const ReaderRecord& input, QString* storedNu
         if (!r.issuedNumber.isEmpty() && r.number == r.issuedNumber)
             r.number = issued;
         if (numberTaken(db, r.number, 0))
-            return Outcome::refused(duplicate, readerfield::number);
+            return Outcome::refused(duplicate, readerfield::number, Reason::Duplicate);
         QStringList marks;
         for (int i = 0; i < storedColumns().size(); ++i)
             marks << QStringLiteral("?");
@@ -190,7 +204,7 @@ Outcome saveReaderChanges(Database& db, const ReaderRecord& read, const ReaderRe
     return storeOrExplain(db, r, [&] {
         Transaction tx(db);
         if (changes.contains(readerfield::number) && numberTaken(db, r.number, r.id))
-            return Outcome::refused(duplicate, readerfield::number);
+            return Outcome::refused(duplicate, readerfield::number, Reason::Duplicate);
         switch (updateChangedColumns(db, QStringLiteral("读者资料"), QStringLiteral("ID"), r.id,
                                      readValues, changes)) {
         case RowUpdate::Gone:
@@ -201,9 +215,7 @@ Outcome saveReaderChanges(Database& db, const ReaderRecord& read, const ReaderRe
             break;
         }
         if (changes.contains(readerfield::number)) {
-            for (const Reference& ref : references) {
-                const QString table = QString::fromUtf16(ref.table);
-                const QString column = QString::fromUtf16(ref.column);
+            for (const auto& [table, column] : references()) {
                 if (db.hasTable(table) && db.hasColumn(table, column))
                     db.execute(
                         QStringLiteral("update [%1] set [%2]=? where [%2]=?").arg(table, column),

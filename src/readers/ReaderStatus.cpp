@@ -1,5 +1,6 @@
 #include "ReaderStatus.h"
 
+#include "core/ItemKind.h"
 #include "core/RowWrite.h"
 
 namespace cangshu {
@@ -7,17 +8,6 @@ namespace cangshu {
 namespace {
 
 const QString notFound = QStringLiteral("没有找到该读者，请重新输入读者编号！");
-
-struct LoanTable {
-    const char16_t* table;
-    const char16_t* refusal;
-};
-
-const LoanTable loanTables[] = {
-    {u"书籍借阅清单", u"此读者有书籍未归还，不能删除！"},
-    {u"期刊借阅清单", u"此读者有期刊未归还，不能删除！"},
-    {u"音像借阅清单", u"此读者有音像制品未归还，不能删除！"},
-};
 
 } // namespace
 
@@ -29,16 +19,16 @@ ReaderCheck lookupReaderForStatus(const Database& db, const QString& numberText)
 }
 
 QString openLoansRefusal(const Database& db, const QString& number) {
-    for (const LoanTable& t : loanTables) {
-        const QString table = QString::fromUtf16(t.table);
-        if (!db.hasTable(table))
+    for (const ItemKind* kind : ItemKind::all()) {
+        const QString& table = kind->loanTable;
+        if (table.isEmpty() || !db.hasTable(table))
             continue;
         const int open =
             db.scalar(QStringLiteral("select count(*) from [%1] where [读者索引]=?").arg(table),
                       {number}, 0)
                 .toInt();
         if (open > 0)
-            return QString::fromUtf16(t.refusal);
+            return kind->messages.readerHasLoans;
     }
     return {};
 }

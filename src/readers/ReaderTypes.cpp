@@ -25,6 +25,25 @@ QVariantMap newReaderTypeValues() {
     return v;
 }
 
+QVariantMap readerTypeValues(const Database& db, const QString& name) {
+    QVariantMap values = newReaderTypeValues();
+    if (name.isEmpty())
+        return values;
+    if (const auto row =
+            db.row(QStringLiteral("select * from [读者类型] where [类型名称]=?"), {name}))
+        for (const QString& c : readerTypeRuleColumns())
+            values.insert(c, row->value(c));
+    return values;
+}
+
+QStringList readerTypeNames(const Database& db) {
+    QStringList names;
+    for (const QSqlRecord& r :
+         db.rows(QStringLiteral("select [类型名称] from [读者类型] order by [类型名称]")))
+        names << r.value(0).toString();
+    return names;
+}
+
 Outcome saveReaderType(Database& db, const QString& originalName, const QVariantMap& values) {
     const QString name = values.value(nameColumn).toString().trimmed();
     if (name.isEmpty())

@@ -10,6 +10,10 @@ const QStringList& readerTypeRuleColumns();
 
 // The values of a new type: 0 in every rule column and "否" in 无限制.
 QVariantMap newReaderTypeValues();
+// The rule values of the type of that name as stored; a new type's when there is none.
+QVariantMap readerTypeValues(const Database& db, const QString& name);
+// The names of the types, in name order.
+QStringList readerTypeNames(const Database& db);
 
 // Saves a type from the editor: a new one when `originalName` is empty, else the type of
 // that name. An empty name is refused with "请输入读者类型名称！"; a name another type

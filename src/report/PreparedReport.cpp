@@ -64,7 +64,7 @@ QStringList pictureItemNames(const ReportTemplate& tpl) {
     QStringList names;
     const QList<ReportItem>& items = tpl.isLabels() ? tpl.labelItems : tpl.list.detail.items;
     for (const ReportItem& item : items)
-        if (item.kind == ItemKind::Picture)
+        if (item.kind == ElementKind::Picture)
             names.append(item.name);
     return names;
 }

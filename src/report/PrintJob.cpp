@@ -4,6 +4,7 @@
 #include "TemplateFiles.h"
 #include "core/Database.h"
 #include "core/FileTarget.h"
+#include "core/ItemKind.h"
 
 #include <QFileInfo>
 #include <QPdfWriter>
@@ -28,15 +29,19 @@ PrintOutcome printToPdf(const ReportTemplate& tpl, const ReportData& data, const
     PrintOutcome outcome;
     const ReportRenderer renderer(tpl, data);
     if (renderer.pageCount() == 0) {
-        outcome.message = QStringLiteral("没有要打印的数据。");
+        outcome.refuse(QStringLiteral("没有要打印的数据。"), Reason::NothingToDo);
         return outcome;
     }
-    const QString path = regularFileTarget(pdfPath, &outcome.message);
-    if (path.isEmpty())
+    QString error;
+    const QString path = regularFileTarget(pdfPath, &error);
+    if (path.isEmpty()) {
+        outcome.refuse(error, Reason::WriteFailed);
         return outcome;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        outcome.message = QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString());
+        outcome.refuse(QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString()),
+                       Reason::WriteFailed);
         return outcome;
     }
     {
@@ -44,14 +49,16 @@ PrintOutcome printToPdf(const ReportTemplate& tpl, const ReportData& data, const
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Cangshu"));
         writer.setTitle(tpl.title.isEmpty() ? tpl.name : tpl.title);
-        if (!renderer.render(writer, &outcome.message))
+        if (!renderer.render(writer, &error)) {
+            outcome.refuse(error, Reason::None);
             return outcome; // QSaveFile discards the partial file
+        }
     }
     if (!file.commit()) {
-        outcome.message = QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString());
+        outcome.refuse(QStringLiteral("无法写入文件 %1：%2").arg(pdfPath, file.errorString()),
+                       Reason::WriteFailed);
         return outcome;
     }
-    outcome.ok = true;
     outcome.pages = renderer.pageCount();
     outcome.problems = renderer.problems();
     return outcome;
@@ -63,7 +70,7 @@ PrintOutcome printToPdf(const QString& templateFolder, const QString& templateNa
     const LoadedTemplate loaded = loadTemplate(templateFolder, templateName);
     if (!loaded) {
         PrintOutcome outcome;
-        outcome.message = loaded.error;
+        outcome.refuse(loaded.error, Reason::BadFile);
         return outcome;
     }
     ReportData data = dataForTemplate(templateName, rows);
@@ -99,15 +106,16 @@ QSqlQuery tableQuery(const Database& db, const QString& table) {
             name = t;
     if (name.isEmpty())
         throw DatabaseError(QStringLiteral("数据库中没有表“%1”。").arg(table), {});
+    // An item kind's table in number order; the readers and the custom barcodes by theirs.
     static const QHash<QString, QString> orderColumns{
-        {QStringLiteral("书籍资料"), QStringLiteral("书籍编号")},
-        {QStringLiteral("期刊资料"), QStringLiteral("期刊编号")},
-        {QStringLiteral("音像制品"), QStringLiteral("编号")},
         {QStringLiteral("读者资料"), QStringLiteral("读者编号")},
         {QStringLiteral("barcode"), QStringLiteral("条形码")}};
     QString sql = QStringLiteral("select * from [%1]").arg(name);
-    const QString order = orderColumns.value(
-        name.toLower() == QLatin1String("barcode") ? QStringLiteral("barcode") : name);
+    const ItemKind* kind = ItemKind::ofTable(name);
+    const QString order = kind ? kind->numberColumn
+                               : orderColumns.value(name.toLower() == QLatin1String("barcode")
+                                                        ? QStringLiteral("barcode")
+                                                        : name);
     if (!order.isEmpty())
         sql += QStringLiteral(" order by [%1]").arg(order);
     return db.run(sql);

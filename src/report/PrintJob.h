@@ -1,6 +1,7 @@
 #pragma once
 #include "ReportData.h"
 #include "ReportTemplate.h"
+#include "core/Outcome.h"
 
 #include <QStringList>
 
@@ -12,9 +13,9 @@ class Database;
 
 namespace cangshu::report {
 
-struct PrintOutcome {
-    bool ok = false;
-    QString message; // the reason when not ok
+// A print refused for no rows (NothingToDo), a template that cannot be read (BadFile) or a
+// file that cannot be written (WriteFailed); or done, with what it printed.
+struct PrintOutcome : Outcome {
     int pages = 0;
     QStringList problems; // rows printed with a problem (a barcode that cannot be encoded)
 };

@@ -74,13 +74,26 @@ QFont fittingFont(const ReportItem& item, const QRectF& rect, const QString& tex
         return font;
     }
     if (item.shrinkToFit) {
-        for (double size = item.fontSize - 0.5; size >= kSmallestShrunkFont; size -= 0.5) {
-            font.setPointSizeF(size);
+        // The largest size in half points that fits, found by halving the range: a few
+        // measurements per text, whatever size it starts from.
+        int low = int(std::ceil(kSmallestShrunkFont * 2)),
+            high = int(std::floor(item.fontSize * 2)) - 1;
+        int best = -1;
+        while (low <= high) {
+            const int middle = low + (high - low) / 2;
+            font.setPointSizeF(middle / 2.0);
             if (fitsAt(font)) {
-                if (fits)
-                    *fits = true;
-                return font;
+                best = middle;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
             }
+        }
+        if (best >= 0) {
+            font.setPointSizeF(best / 2.0);
+            if (fits)
+                *fits = true;
+            return font;
         }
         font.setPointSizeF(kSmallestShrunkFont);
     }
@@ -182,7 +195,7 @@ QList<QRectF> ReportRenderer::labelOutlines(int page) const {
 }
 
 QString ReportRenderer::itemText(const ReportItem& item, int row, int page) const {
-    if (item.kind == ItemKind::Text && !item.name.isEmpty() && m_data.texts.contains(item.name))
+    if (item.kind == ElementKind::Text && !item.name.isEmpty() && m_data.texts.contains(item.name))
         return m_data.texts.value(item.name);
     if (!item.text.contains(u'['))
         return item.text;
@@ -212,7 +225,7 @@ void ReportRenderer::paintItem(QPainter& painter, const Placed& placed, int page
     const QRectF rect = units.rect(item.rect, placed.originMm);
     painter.save();
     switch (item.kind) {
-    case ItemKind::Text: {
+    case ElementKind::Text: {
         const QString text = itemText(item, placed.row, page);
         painter.setPen(item.color);
         painter.setFont(fittingFont(item, rect, text, painter.device()));
@@ -223,7 +236,7 @@ void ReportRenderer::paintItem(QPainter& painter, const Placed& placed, int page
         }
         break;
     }
-    case ItemKind::Barcode: {
+    case ElementKind::Barcode: {
         const QString value = itemText(item, placed.row, page);
         const EncodedBarcode code = encodeBarcode(item.symbology, value);
         if (code.ok()) {
@@ -240,7 +253,7 @@ void ReportRenderer::paintItem(QPainter& painter, const Placed& placed, int page
         }
         break;
     }
-    case ItemKind::Picture: {
+    case ElementKind::Picture: {
         QImage image;
         std::optional<QImage> fromHook;
         if (m_data.rowPicture && placed.row >= 0)
@@ -268,11 +281,11 @@ void ReportRenderer::paintItem(QPainter& painter, const Placed& placed, int page
         }
         break;
     }
-    case ItemKind::Line:
+    case ElementKind::Line:
         painter.setPen(itemPen(item, units));
         painter.drawLine(rect.topLeft(), rect.bottomRight());
         break;
-    case ItemKind::Box:
+    case ElementKind::Box:
         painter.setPen(item.lineWidth > 0 ? itemPen(item, units) : QPen(Qt::NoPen));
         painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
         painter.drawRect(rect);
@@ -350,9 +363,9 @@ QStringList ReportRenderer::pageTexts(int page) const {
     if (page < 0 || page >= pageCount())
         return texts;
     for (const Placed& p : placedItems(page)) {
-        if (p.item->kind == ItemKind::Text)
+        if (p.item->kind == ElementKind::Text)
             texts.append(itemText(*p.item, p.row, page));
-        else if (p.item->kind == ItemKind::Barcode && p.item->showText)
+        else if (p.item->kind == ElementKind::Barcode && p.item->showText)
             texts.append(itemText(*p.item, p.row, page));
     }
     return texts;

@@ -13,6 +13,7 @@ constexpr double kTolerance = 0.01; // mm; rounding of hand-written numbers
 constexpr double kMaxLength = 5000;
 constexpr double kMinCell = 1;
 constexpr double kMaxFontSize = 1000;
+constexpr double kMaxShrinkingFontSize = 200;
 constexpr int kMaxLabelsPerSide = 200;
 
 bool withinLength(double v) {
@@ -20,13 +21,13 @@ bool withinLength(double v) {
 }
 
 const struct {
-    ItemKind kind;
+    ElementKind kind;
     const char* name;
-} kKinds[] = {{ItemKind::Text, "text"},
-              {ItemKind::Barcode, "barcode"},
-              {ItemKind::Picture, "picture"},
-              {ItemKind::Line, "line"},
-              {ItemKind::Box, "box"}};
+} kKinds[] = {{ElementKind::Text, "text"},
+              {ElementKind::Barcode, "barcode"},
+              {ElementKind::Picture, "picture"},
+              {ElementKind::Line, "line"},
+              {ElementKind::Box, "box"}};
 
 const struct {
     Symbology symbology;
@@ -94,7 +95,7 @@ QJsonObject itemToJson(const ReportItem& item) {
     if (item.color != QColor(Qt::black))
         o["color"] = item.color.name();
     switch (item.kind) {
-    case ItemKind::Text:
+    case ElementKind::Text:
         o["text"] = item.text;
         o["font"] =
             QJsonObject{{"family", item.fontFamily}, {"size", item.fontSize}, {"bold", item.bold}};
@@ -108,14 +109,14 @@ QJsonObject itemToJson(const ReportItem& item) {
             o["lineWidth"] = item.lineWidth;
         }
         break;
-    case ItemKind::Barcode:
+    case ElementKind::Barcode:
         o["symbology"] = symbologyName(item.symbology);
         o["value"] = item.text;
         o["showText"] = item.showText;
         o["font"] =
             QJsonObject{{"family", item.fontFamily}, {"size", item.fontSize}, {"bold", item.bold}};
         break;
-    case ItemKind::Picture:
+    case ElementKind::Picture:
         if (!item.column.isEmpty())
             o["column"] = item.column;
         o["keepAspect"] = item.keepAspect;
@@ -124,10 +125,10 @@ QJsonObject itemToJson(const ReportItem& item) {
             o["lineWidth"] = item.lineWidth;
         }
         break;
-    case ItemKind::Line:
+    case ElementKind::Line:
         o["lineWidth"] = item.lineWidth;
         break;
-    case ItemKind::Box:
+    case ElementKind::Box:
         o["lineWidth"] = item.lineWidth;
         if (item.fill.isValid())
             o["fill"] = item.fill.name();
@@ -163,7 +164,7 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
     item.name = o.value("name").toString();
     item.rect = QRectF(o.value("x").toDouble(), o.value("y").toDouble(),
                        o.value("width").toDouble(), o.value("height").toDouble());
-    if (item.kind != ItemKind::Line && (item.rect.width() <= 0 || item.rect.height() <= 0)) {
+    if (item.kind != ElementKind::Line && (item.rect.width() <= 0 || item.rect.height() <= 0)) {
         *error = QStringLiteral("%1的宽度和高度必须大于 0。").arg(label);
         return std::nullopt;
     }
@@ -174,7 +175,7 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
     }
     const QJsonObject font = o.value("font").toObject();
     item.fontFamily = font.value("family").toString(defaultFontFamily());
-    item.fontSize = font.value("size").toDouble(item.kind == ItemKind::Barcode ? 7 : 9);
+    item.fontSize = font.value("size").toDouble(item.kind == ElementKind::Barcode ? 7 : 9);
     item.bold = font.value("bold").toBool(false);
     if (item.fontSize <= 0) {
         *error = QStringLiteral("%1的字号必须大于 0。").arg(label);
@@ -196,6 +197,13 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
     item.align = *h | *v;
     item.wordWrap = o.value("wrap").toBool(false);
     item.shrinkToFit = o.value("shrink").toBool(false);
+    // Shrinking measures the text again at smaller sizes for every label: from an absurd
+    // size that is work without end, for a text no label could show.
+    if (item.shrinkToFit && item.fontSize > kMaxShrinkingFontSize) {
+        *error =
+            QStringLiteral("%1自动缩小时的字号不能大于 %2。").arg(label).arg(kMaxShrinkingFontSize);
+        return std::nullopt;
+    }
     item.frame = o.value("frame").toBool(false);
     item.lineWidth = o.value("lineWidth").toDouble(0.2);
     if (item.lineWidth < 0 || item.lineWidth > kMaxLength) {
@@ -211,9 +219,9 @@ std::optional<ReportItem> itemFromJson(const QJsonValue& value, int index, const
     }
     item.column = o.value("column").toString();
     item.keepAspect = o.value("keepAspect").toBool(true);
-    if (item.kind == ItemKind::Text) {
+    if (item.kind == ElementKind::Text) {
         item.text = o.value("text").toString();
-    } else if (item.kind == ItemKind::Barcode) {
+    } else if (item.kind == ElementKind::Barcode) {
         item.text = o.value("value").toString();
         item.showText = o.value("showText").toBool(true);
         const QString sym = o.value("symbology").toString(QStringLiteral("code128"));
@@ -277,14 +285,14 @@ QRectF PageSetup::contentRect() const {
                   s.height() - margins.top() - margins.bottom());
 }
 
-QString kindName(ItemKind kind) {
+QString kindName(ElementKind kind) {
     for (const auto& k : kKinds)
         if (k.kind == kind)
             return QString::fromLatin1(k.name);
     return {};
 }
 
-std::optional<ItemKind> kindFromName(const QString& name) {
+std::optional<ElementKind> kindFromName(const QString& name) {
     for (const auto& k : kKinds)
         if (name == QLatin1String(k.name))
             return k.kind;

@@ -13,12 +13,12 @@ namespace cangshu::report {
 // Every length of a template is in millimetres; positions of items are relative to the
 // top-left corner of their label (label layout) or band (list layout).
 
-enum class ItemKind { Text, Barcode, Picture, Line, Box };
+enum class ElementKind { Text, Barcode, Picture, Line, Box };
 
 enum class Symbology { Code128, Code39, Ean13 };
 
 struct ReportItem {
-    ItemKind kind = ItemKind::Text;
+    ElementKind kind = ElementKind::Text;
     QString name; // lets the caller address the item ("Memo16", "Picture1")
     QRectF rect;  // a line runs from the top-left to the bottom-right corner of it
     QString text; // text, or barcode value, with [column] placeholders
@@ -92,8 +92,8 @@ struct ReportTemplate {
 };
 
 // The kind names and symbology names as the template files write them.
-QString kindName(ItemKind kind);
-std::optional<ItemKind> kindFromName(const QString& name);
+QString kindName(ElementKind kind);
+std::optional<ElementKind> kindFromName(const QString& name);
 QString symbologyName(Symbology s);
 std::optional<Symbology> symbologyFromName(const QString& name);
 

@@ -2,8 +2,10 @@
 #include "Maintenance.h"
 #include "PgTools.h"
 
+#include "core/PostgresCopy.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
+#include "core/SqlNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QTime>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace cangshu {
@@ -57,17 +60,14 @@ bool putInPlace(const QString& part, const QString& target, QString* error) {
     return true;
 }
 
-QString quoted(const QString& identifier) {
-    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 Outcome failed(const QString& reason) {
-    return Outcome::refused(QStringLiteral("还原失败：") + reason);
+    return Outcome::refused(QStringLiteral("还原失败：") + reason, {}, Reason::DatabaseFailed);
 }
 
 Outcome notOurs(const QString& reason = {}) {
     return Outcome::refused(QStringLiteral("不是本系统的备份文件！") +
-                            (reason.isEmpty() ? QString() : u'\n' + reason));
+                                (reason.isEmpty() ? QString() : u'\n' + reason),
+                            {}, Reason::BadFile);
 }
 
 // Table name (folded as the engine stores it, lower case) to its columns, likewise.
@@ -188,6 +188,35 @@ BackupResult writeBackup(const Database& db, const QString& folder, const QStrin
     return r;
 }
 
+// A backup file's tables of ours must be plain tables: reading a view, a virtual table or a
+// computed column would run what the file says. Its other tables, views and triggers are
+// never read.
+QString notPlainTables(const Database& probe) {
+    QStringList refused;
+    for (const TableDef& t : schemaTables()) {
+        const auto row = probe.row(
+            QStringLiteral("select [type], [sql] from sqlite_master where [name]=? collate nocase"),
+            {t.name});
+        if (!row)
+            continue;
+        const bool plain = row->value(0).toString() == QLatin1String("table") &&
+                           !row->value(1).toString().trimmed().startsWith(
+                               QLatin1String("create virtual"), Qt::CaseInsensitive);
+        bool computed = false;
+        if (plain) {
+            QSqlQuery columns =
+                probe.run(QStringLiteral("select [hidden] from pragma_table_xinfo(?)"), {t.name});
+            while (columns.next())
+                computed = computed || columns.value(0).toInt() >= 2;
+        }
+        if (!plain || computed)
+            refused << t.name;
+    }
+    return refused.isEmpty()
+               ? QString()
+               : QStringLiteral("%1 不是普通的表").arg(refused.join(QStringLiteral("、")));
+}
+
 // Refuses a file that is no backup of ours before anything changes; else fills its shape.
 Outcome checkBackup(const Database& db, const QString& file, SchemaShape* shape) {
     if (db.isPostgres()) {
@@ -200,83 +229,274 @@ Outcome checkBackup(const Database& db, const QString& file, SchemaShape* shape)
         auto probe = Database::openSqlite(file, false, &error);
         if (!probe)
             return notOurs(error);
+        probe->tryExecute(QStringLiteral("PRAGMA trusted_schema=OFF"));
+        try {
+            if (const QString refused = notPlainTables(*probe); !refused.isEmpty())
+                return notOurs(refused);
+        } catch (const DatabaseError& e) {
+            return notOurs(e.message());
+        }
         *shape = sqliteShape(*probe);
     }
     const QString missing = missingFromSchema(db.dialect(), *shape);
     return missing.isEmpty() ? Outcome::done() : notOurs(missing);
 }
 
-Outcome restoreSqlite(Database& db, const QString& file) {
+// One table of ours as it is live, and what the backup holds of it.
+struct TableRestore {
+    const TableDef* def;
+    QString live;        // the table's name as the engine has it
+    QStringList columns; // its live columns that the backup holds too, as named live
+    QStringList missing; // its live columns the backup lacks
+    bool inBackup = false;
+};
+
+// The library's tables, live (brought up to the current schema first) against the backup.
+QList<TableRestore> restorePlan(Database& db, const SchemaShape& shape) {
+    const UpgradeReport upgrade = upgradeSchema(db, {});
+    if (!upgrade.ok())
+        throw DatabaseError(upgrade.failures().first().describe(), {});
+    QList<TableRestore> plan;
+    for (const TableDef& t : schemaTables()) {
+        if (!db.hasTable(t.name))
+            continue;
+        TableRestore r{&t, db.dialect().storedName(t.name), {}, {}, false};
+        const auto held = shape.constFind(r.live.toLower());
+        r.inBackup = held != shape.constEnd();
+        for (const QString& c : db.columns(t.name)) {
+            if (r.inBackup && held->contains(c.toLower()))
+                r.columns << c;
+            else
+                r.missing << c;
+        }
+        plan << r;
+    }
+    return plan;
+}
+
+// Empties the library's tables: at once where the connection may, else row by row.
+void emptyTables(Database& db, const QList<TableRestore>& plan) {
+    QStringList names;
+    for (const TableRestore& t : plan)
+        names << quotedIdentifier(t.live);
+    if (db.isPostgres()) {
+        db.execute(QStringLiteral("SAVEPOINT restore_empty"));
+        QString error;
+        if (db.tryExecute(QStringLiteral("TRUNCATE ") + names.join(QStringLiteral(", ")), {},
+                          &error)) {
+            db.execute(QStringLiteral("RELEASE SAVEPOINT restore_empty"));
+            return;
+        }
+        db.execute(QStringLiteral("ROLLBACK TO SAVEPOINT restore_empty"));
+    }
+    for (const QString& n : names)
+        db.execute(QStringLiteral("DELETE FROM ") + n);
+}
+
+// What the backup did not hold is filled as the upgrade fills it; the keys go on after the
+// largest one restored.
+void finishRestore(Database& db, const QList<TableRestore>& plan) {
+    for (const TableRestore& t : plan) {
+        if (!t.inBackup) {
+            fillCreatedTable(db, t.def->name);
+            continue;
+        }
+        for (const QString& c : t.missing)
+            fillAddedColumn(db, t.def->name, c);
+    }
+    for (const TableRestore& t : plan) {
+        const QString key = db.dialect().storedName(t.def->keyColumn());
+        if (key.isEmpty() || !t.columns.contains(key, Qt::CaseInsensitive))
+            continue;
+        if (db.isPostgres()) {
+            db.run(QStringLiteral("select setval(pg_get_serial_sequence(?, ?), coalesce((select "
+                                  "max(%1) from %2), 0) + 1, false)")
+                       .arg(quotedIdentifier(key), quotedIdentifier(t.live)),
+                   {quotedIdentifier(t.live), key});
+        } else if (db.hasTable(QStringLiteral("sqlite_sequence"))) {
+            db.execute(QStringLiteral("delete from main.sqlite_sequence where name=?"), {t.live});
+            db.execute(QStringLiteral("insert into main.sqlite_sequence (name, seq) select ?, "
+                                      "max(%1) from main.%2 having max(%1) is not null")
+                           .arg(quotedIdentifier(key), quotedIdentifier(t.live)),
+                       {t.live});
+        }
+    }
+}
+
+Outcome restoreSqlite(Database& db, const QString& file, const SchemaShape& shape) {
+    // What the attached file's schema says is never trusted to run functions.
+    const QVariant trusted = db.scalar(QStringLiteral("PRAGMA trusted_schema"));
+    db.tryExecute(QStringLiteral("PRAGMA trusted_schema=OFF"));
     QString error;
     if (!db.tryExecute(QStringLiteral("ATTACH DATABASE ? AS [backup_source]"), {file}, &error))
         return failed(error);
     Outcome result = Outcome::done(QStringLiteral("还原成功！"));
     try {
         Transaction tx(db);
-        const auto live = db.rows(QStringLiteral("select [name] from main.sqlite_master where "
-                                                 "[type]='table' and [name] not like 'sqlite_%'"));
-        for (const QSqlRecord& r : live)
-            db.execute(QStringLiteral("DROP TABLE main.") + quoted(r.value(0).toString()));
-        // Tables first, then their rows, then the indexes (faster than indexing row by row).
-        const auto objects = db.rows(QStringLiteral(
-            "select [type],[name],[sql] from backup_source.sqlite_master where [sql] is not null "
-            "and [name] not like 'sqlite_%' and [type] in ('table','index') "
-            "order by case [type] when 'table' then 0 else 1 end"));
-        for (const QSqlRecord& r : objects) {
-            const QString type = r.value(0).toString(), name = r.value(1).toString();
-            db.execute(r.value(2).toString());
-            if (type == QLatin1String("table"))
-                db.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM backup_source.%1")
-                               .arg(quoted(name)));
+        const QList<TableRestore> plan = restorePlan(db, shape);
+        emptyTables(db, plan);
+        for (const TableRestore& t : plan) {
+            if (!t.inBackup || t.columns.isEmpty())
+                continue;
+            QStringList cols;
+            for (const QString& c : t.columns)
+                cols << quotedIdentifier(c);
+            db.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM backup_source.%1")
+                           .arg(quotedIdentifier(t.live), cols.join(u',')));
         }
-        // An older backup is brought up to the current schema before anything lands.
-        const UpgradeReport upgrade = upgradeSchema(db, {});
-        if (!upgrade.ok())
-            throw DatabaseError(upgrade.failures().first().describe(), {});
+        finishRestore(db, plan);
         tx.commit();
     } catch (const DatabaseError& e) {
         result = failed(e.message());
     }
     db.tryExecute(QStringLiteral("DETACH DATABASE [backup_source]"));
+    db.tryExecute(QStringLiteral("PRAGMA trusted_schema=%1").arg(trusted.toInt()));
     return result;
 }
 
-Outcome restorePostgres(Database& db, const QString& file, const SchemaShape& shape) {
-    // pg_restore --clean drops only what the dump holds: a table made since the backup is
-    // dropped first, in the same transaction as the rest of the restore.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return failed(QStringLiteral("无法建立临时文件夹"));
-    QByteArray prologue;
-    for (const QString& table : db.tables()) {
-        if (!shape.contains(table.toLower()))
-            prologue += "DROP TABLE IF EXISTS " + quoted(table).toUtf8() + " CASCADE;\n";
+// The dump's data blocks as pg_restore prints them ("COPY <table> (<columns>) FROM stdin;",
+// the rows, "\."), into the library's tables: only the columns both sides know, as values.
+class DumpDataLoader {
+public:
+    DumpDataLoader(Database& db, const QList<TableRestore>& plan) : m_db(db) {
+        for (const TableRestore& t : plan)
+            if (t.inBackup)
+                m_tables.insert(t.live.toLower(), &t);
     }
-    const QString prologueFile = scratch.filePath(QStringLiteral("prologue.sql"));
-    const QString script = scratch.filePath(QStringLiteral("restore.sql"));
-    QFile p(prologueFile);
-    if (!p.open(QIODevice::WriteOnly) || p.write(prologue) != prologue.size() || !p.flush())
-        return failed(p.errorString());
-    p.close();
-    const ToolRun convert = runPgTool(
-        db, QStringLiteral("pg_restore"),
-        {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-         QStringLiteral("--no-privileges"), QStringLiteral("--file=") + script, file});
-    if (!convert.ok)
-        return failed(convert.error);
-    // One transaction: on the first error everything is rolled back.
-    const ToolRun run =
-        runPgTool(db, QStringLiteral("psql"),
-                  {QStringLiteral("--no-psqlrc"), QStringLiteral("--quiet"),
-                   QStringLiteral("--single-transaction"), QStringLiteral("--set=ON_ERROR_STOP=1"),
-                   QStringLiteral("--dbname=") + db.handle().databaseName(),
-                   QStringLiteral("--file=") + prologueFile, QStringLiteral("--file=") + script});
-    if (!run.ok)
-        return failed(run.error);
-    const UpgradeReport upgrade = upgradeSchema(db, {});
-    if (!upgrade.ok())
-        return failed(upgrade.failures().first().describe());
+
+    // False with the reason when the output is not what pg_restore prints for a dump.
+    bool line(const QByteArray& text) {
+        try {
+            if (m_inBlock)
+                return dataLine(text);
+            if (text.startsWith("COPY "))
+                return header(QString::fromUtf8(text));
+            return true; // settings, comments and the rest: never run
+        } catch (const DatabaseError& e) {
+            m_error = e.message();
+            return false;
+        }
+    }
+    QString error() const { return m_error.isEmpty() && m_inBlock ? damaged() : m_error; }
+
+private:
+    static QString damaged() { return QStringLiteral("备份文件中的数据已损坏"); }
+
+    static QString unquoted(QString token) {
+        if (token.startsWith(u'"'))
+            token = token.mid(1, token.size() - 2)
+                        .replace(QStringLiteral("\"\""), QStringLiteral("\""));
+        return token.toLower();
+    }
+
+    bool header(const QString& text) {
+        static const QRegularExpression copy(QStringLiteral(
+            R"(^COPY (?:(?:"(?:[^"]|"")*"|[^ ."(]+)\.)?("(?:[^"]|"")*"|[^ ."(]+) \((.*)\) FROM stdin;$)"));
+        const auto m = copy.match(text);
+        if (!m.hasMatch()) {
+            m_error = damaged();
+            return false;
+        }
+        static const QRegularExpression name(QStringLiteral(R"("(?:[^"]|"")*"|[^ ,"]+)"));
+        QStringList dumped;
+        for (auto it = name.globalMatch(m.captured(2)); it.hasNext();)
+            dumped << unquoted(it.next().captured(0));
+        m_inBlock = true;
+        m_keep.clear();
+        m_fields = dumped.size();
+        const auto table = m_tables.constFind(unquoted(m.captured(1)));
+        if (table == m_tables.constEnd() || m_done.contains(table.key()))
+            return true; // not ours (or a second block of it): its rows are passed over
+        m_done.insert(table.key());
+        QStringList columns;
+        for (qsizetype i = 0; i < dumped.size(); ++i) {
+            for (const QString& c : (*table)->columns) {
+                if (c.toLower() == dumped[i]) {
+                    m_keep << int(i);
+                    columns << c;
+                    break;
+                }
+            }
+        }
+        if (!columns.isEmpty())
+            m_copy.emplace(m_db, (*table)->live, columns);
+        m_all = m_keep.size() == dumped.size();
+        return true;
+    }
+
+    bool dataLine(const QByteArray& text) {
+        if (text == "\\.") {
+            m_inBlock = false;
+            if (m_copy) {
+                m_copy->finish();
+                m_copy.reset();
+            }
+            return true;
+        }
+        if (!m_copy)
+            return true;
+        // Tabs inside values are written as \t: a raw tab always ends a field.
+        if (text.count('\t') + 1 != m_fields) {
+            m_error = damaged();
+            return false;
+        }
+        if (m_all) {
+            m_copy->row(text);
+            return true;
+        }
+        const QList<QByteArray> fields = text.split('\t');
+        QByteArray kept;
+        for (int i : std::as_const(m_keep)) {
+            if (!kept.isEmpty() || i != m_keep.first())
+                kept += '\t';
+            kept += fields.at(i);
+        }
+        m_copy->row(kept);
+        return true;
+    }
+
+    Database& m_db;
+    QHash<QString, const TableRestore*> m_tables;
+    QSet<QString> m_done;
+    bool m_inBlock = false, m_all = false;
+    qsizetype m_fields = 0;
+    QList<int> m_keep;
+    std::optional<PostgresCopyIn> m_copy;
+    QString m_error;
+};
+
+Outcome restorePostgres(Database& db, const QString& file, const SchemaShape& shape) {
+    try {
+        Transaction tx(db);
+        const QList<TableRestore> plan = restorePlan(db, shape);
+        emptyTables(db, plan);
+        DumpDataLoader loader(db, plan);
+        // Only the data comes out of the dump; nothing of what pg_restore prints runs.
+        const ToolRun run = streamPgTool(
+            db, QStringLiteral("pg_restore"),
+            {QStringLiteral("--data-only"), QStringLiteral("--file=-"), file},
+            [&](const QByteArray& line) { return loader.line(line); }, qsizetype(1) << 30);
+        if (!run.ok || !loader.error().isEmpty())
+            return failed(loader.error().isEmpty() ? run.error : loader.error());
+        finishRestore(db, plan);
+        tx.commit();
+    } catch (const DatabaseError& e) {
+        return failed(e.message());
+    }
     return Outcome::done(QStringLiteral("还原成功！"));
+}
+
+// A name for the copy of the database a restore replaces that no earlier copy has: three
+// restores within one second keep three copies.
+QString beforeRestoreName(const Database& db, const QString& folder) {
+    const QString base = db.today().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral("-before-restore-") +
+                         QTime::currentTime().toString(QStringLiteral("HHmmss"));
+    QString name = base;
+    for (int n = 2; !QDir(folder).entryList({name + QStringLiteral(".*")}, QDir::Files).isEmpty();
+         ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    return name;
 }
 
 } // namespace
@@ -294,14 +514,12 @@ Outcome restoreDatabase(Database& db, const QString& file, const QString& backup
         return check;
     // The database about to be replaced is kept beside the backups first.
     if (!backupFolder.isEmpty()) {
-        const QString base = db.today().toString(QStringLiteral("yyyy-MM-dd")) +
-                             QStringLiteral("-before-restore-") +
-                             QTime::currentTime().toString(QStringLiteral("HHmmss"));
-        const BackupResult kept = writeBackup(db, backupFolder, base);
+        const BackupResult kept =
+            writeBackup(db, backupFolder, beforeRestoreName(db, backupFolder));
         if (!kept.ok)
             return failed(kept.message);
     }
-    return db.isPostgres() ? restorePostgres(db, file, shape) : restoreSqlite(db, file);
+    return db.isPostgres() ? restorePostgres(db, file, shape) : restoreSqlite(db, file, shape);
 }
 
 } // namespace cangshu

@@ -34,6 +34,7 @@ struct Builder {
         c.windowTitle = title;
         c.moveToCorner = corner;
         c.functionKey = fkey;
+        c.query = menu == kQueries;
         out.append(c);
         return *this;
     }

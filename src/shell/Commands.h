@@ -33,6 +33,9 @@ struct Command {
     QString windowKey;         // commands sharing one window name the same key
     QString windowTitle;       // the title the window carries when this command opens it
     bool moveToCorner = false; // placed on the top-left corner of the background picture
+    // Opened from the queries menu: a list shown read-only, whatever right the command
+    // follows (a window the management menu opens for editing).
+    bool query = false;
 };
 
 struct MenuGroup {

@@ -16,12 +16,10 @@ QString exitAnswerCaption(ExitAnswer answer) {
     return {};
 }
 
-int clearReturnHistory(Database& db, HistoryKind kind, const QDate& from, const QDate& to) {
-    const QString table = kind == HistoryKind::Books ? QStringLiteral("书籍归还清单")
-                                                     : QStringLiteral("期刊归还清单");
-    return db.execute(
-        QStringLiteral("delete from [%1] where [归还日期]>=? and [归还日期]<=?").arg(table),
-        {from, to});
+int clearReturnHistory(Database& db, const ItemKind& kind, const QDate& from, const QDate& to) {
+    return db.execute(QStringLiteral("delete from [%1] where [归还日期]>=? and [归还日期]<=?")
+                          .arg(kind.historyTable),
+                      {from, to});
 }
 
 } // namespace cangshu

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ItemKind.h"
 #include "core/Outcome.h"
 
 #include <QDate>
@@ -33,9 +34,8 @@ BackupResult backupDatabase(const Database& db, const QString& folder, const QDa
 // "不是本系统的备份文件！" (with what is missing), "还原失败：<reason>".
 Outcome restoreDatabase(Database& db, const QString& file, const QString& backupFolder);
 
-// Old return history: removes the returns of books (书籍归还清单) or periodicals
-// (期刊归还清单) with 归还日期 between from and to, both included; returns the rows removed.
-enum class HistoryKind { Books, Periodicals };
-int clearReturnHistory(Database& db, HistoryKind kind, const QDate& from, const QDate& to);
+// Old return history: removes the returns of a kind (书籍归还清单) with 归还日期 between from
+// and to, both included; returns the rows removed.
+int clearReturnHistory(Database& db, const ItemKind& kind, const QDate& from, const QDate& to);
 
 } // namespace cangshu

@@ -1,5 +1,6 @@
 #include "PgTools.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <csignal>
@@ -8,12 +9,15 @@
 
 namespace cangshu {
 
-ToolRun runPgTool(const Database& db, const QString& program, const QStringList& args) {
-    ToolRun r;
+namespace {
+
+// The program with the connection's host, port, user and password, ending with us.
+bool startPgTool(QProcess& p, const Database& db, const QString& program, const QStringList& args,
+                 ToolRun* r) {
     const QString exe = QStandardPaths::findExecutable(program);
     if (exe.isEmpty()) {
-        r.error = QStringLiteral("找不到程序 %1").arg(program);
-        return r;
+        r->error = QStringLiteral("找不到程序 %1").arg(program);
+        return false;
     }
     const QSqlDatabase h = db.handle();
     QStringList conn;
@@ -24,7 +28,6 @@ ToolRun runPgTool(const Database& db, const QString& program, const QStringList&
     if (!h.userName().isEmpty())
         conn << QStringLiteral("--username=") + h.userName();
     conn << QStringLiteral("--no-password");
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!h.password().isEmpty())
         env.insert(QStringLiteral("PGPASSWORD"), h.password());
@@ -38,7 +41,19 @@ ToolRun runPgTool(const Database& db, const QString& program, const QStringList&
             _exit(1);
     });
     p.start(exe, conn + args);
-    if (!p.waitForFinished(30 * 60 * 1000)) {
+    return true;
+}
+
+constexpr int kToolMs = 30 * 60 * 1000;
+
+} // namespace
+
+ToolRun runPgTool(const Database& db, const QString& program, const QStringList& args) {
+    ToolRun r;
+    QProcess p;
+    if (!startPgTool(p, db, program, args, &r))
+        return r;
+    if (!p.waitForFinished(kToolMs)) {
         p.kill();
         p.waitForFinished();
         r.error = QStringLiteral("%1 未能完成").arg(program);
@@ -47,6 +62,51 @@ ToolRun runPgTool(const Database& db, const QString& program, const QStringList&
     r.output = p.readAllStandardOutput();
     r.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     if (!r.ok)
+        r.error = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return r;
+}
+
+ToolRun streamPgTool(const Database& db, const QString& program, const QStringList& args,
+                     const std::function<bool(const QByteArray&)>& onLine, qsizetype maxLine) {
+    ToolRun r;
+    QProcess p;
+    if (!startPgTool(p, db, program, args, &r))
+        return r;
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray pending;
+    bool stopped = false;
+    auto take = [&] {
+        pending += p.readAllStandardOutput();
+        qsizetype start = 0;
+        for (qsizetype end; !stopped && (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
+            stopped = !onLine(pending.sliced(start, end - start));
+        pending.remove(0, start);
+        if (!stopped && pending.size() > maxLine) {
+            r.error = QStringLiteral("%1 的输出中有一行过长").arg(program);
+            stopped = true;
+        }
+    };
+    while (!stopped && p.state() != QProcess::NotRunning) {
+        if (clock.hasExpired(kToolMs)) {
+            r.error = QStringLiteral("%1 未能完成").arg(program);
+            stopped = true;
+            break;
+        }
+        p.waitForReadyRead(1000);
+        take();
+    }
+    if (stopped) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    p.waitForFinished();
+    take();
+    if (!stopped && !pending.isEmpty())
+        stopped = !onLine(pending);
+    r.ok = !stopped && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!r.ok && r.error.isEmpty() && !stopped)
         r.error = QString::fromUtf8(p.readAllStandardError()).trimmed();
     return r;
 }

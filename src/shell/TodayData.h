@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/ItemKind.h"
 #include "core/Money.h"
 
 #include <QDate>
@@ -10,14 +11,16 @@ namespace cangshu {
 // "今日数据": what was catalogued, registered, lent, returned and fined on one day.
 struct TodayFigures {
     QDate day;
-    qint64 booksIn = 0;       // copies (藏书总量) of the book rows entered that day
-    qint64 periodicalsIn = 0; // copies (馆藏总量) of the periodical rows
+    // The figures of one kind that counts in the day's data.
+    struct OfKind {
+        const ItemKind* kind = nullptr;
+        qint64 entered = 0; // copies (the total column) of the rows entered that day
+        qint64 loans = 0;   // loans dated that day still open
+        qint64 returns = 0;
+    };
+    QList<OfKind> kinds;
     qint64 readersIn = 0;
-    qint64 bookLoans = 0; // loans dated that day still open
-    qint64 bookReturns = 0;
-    qint64 periodicalLoans = 0;
-    qint64 periodicalReturns = 0;
-    Money overdueFines; // fines taken at the returns of books and periodicals
+    Money overdueFines; // fines taken at the returns of the kinds charged
     Money lossFines;
 
     struct Line {
@@ -25,8 +28,11 @@ struct TodayFigures {
         QString unit;  // "本"
         QString text;  // as the box shows it
     };
-    // The nine boxes in the window's order.
+    // The boxes in the window's order: the kinds' accessions, the readers, the kinds' loans
+    // and returns, the fines.
     QList<Line> lines() const;
+    // Every line at zero (the kinds that count in the day's data), for laying out the boxes.
+    static TodayFigures none();
 };
 
 // Each figure from its own statement; one that fails counts as 0.
@@ -47,8 +53,9 @@ struct PresetList {
     QString title;
 };
 
-// "今日入库书籍", "今日入库期刊", "今日登记读者" and "读者借阅证到期查询" (the lists of the
-// catalogue and reader query windows; the circulation lists belong to the history windows).
+// The kinds' accessions ("今日入库书籍", "今日入库期刊"), "今日登记读者" and "读者借阅证到期查询"
+// (the lists of the catalogue and reader query windows; the circulation lists belong to the
+// history windows).
 QList<PresetList> presetLists(const QDate& today);
 std::optional<PresetList> presetList(const QString& command, const QDate& today);
 

@@ -1,5 +1,6 @@
 #include "ConditionBuilder.h"
 
+#include "ActionGuard.h"
 #include "Messages.h"
 #include "PickerKeys.h"
 
@@ -169,9 +170,9 @@ bool ConditionBuilder::addTerm() {
                  m_date->date(), m_relation->currentText(), m_db.dialect().likeOperator());
     if (!t.ok) {
         showNotice(this, t.message);
-        if (t.field == QLatin1String("column"))
+        if (t.focus == QLatin1String("column"))
             m_column->setFocus();
-        else if (t.field == QLatin1String("comparison"))
+        else if (t.focus == QLatin1String("comparison"))
             m_comparison->setFocus();
         else
             m_valueStack->currentWidget()->setFocus();
@@ -252,18 +253,17 @@ bool ConditionBuilder::saveAs(QString name) {
         if (!ok || name.isEmpty())
             return false;
     }
-    try {
-        const SaveOutcome s = saveCondition(m_db, m_tables, name, condition());
-        if (!s.ok) {
-            showNotice(this, s.message);
-            return false;
-        }
-        showSuccess(this, s.message);
-        return true;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> stored =
+        guardedValue(this, [&] { return saveCondition(m_db, m_tables, name, condition()); });
+    if (!stored)
+        return false;
+    const Outcome& s = *stored;
+    if (!s.ok) {
+        showNotice(this, s.message);
         return false;
     }
+    showSuccess(this, s.message);
+    return true;
 }
 
 void ConditionBuilder::openSaved() {
@@ -281,12 +281,9 @@ void ConditionBuilder::pickValue() {
         return;
     }
     QStringList values;
-    try {
-        values = distinctValues(m_db, m_columns.owner.value(column), column);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this,
+                 [&] { values = distinctValues(m_db, m_columns.owner.value(column), column); }))
         return;
-    }
     if (values.isEmpty())
         return;
     ValueChooser chooser(values, this);
@@ -372,12 +369,8 @@ bool SavedConditionPicker::deleteCurrent() {
         return false;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前查询条件？"), QStringLiteral("提示")))
         return false;
-    try {
-        deleteSavedCondition(m_db, m_tables, m_saved.at(row).name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { deleteSavedCondition(m_db, m_tables, m_saved.at(row).name); }))
         return false;
-    }
     refresh();
     return true;
 }

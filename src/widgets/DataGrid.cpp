@@ -1,7 +1,6 @@
 #include "DataGrid.h"
 
 #include "Messages.h"
-#include "core/OperatorSql.h"
 #include "listtools/CellText.h"
 
 #include <QHeaderView>
@@ -129,7 +128,7 @@ private:
 };
 
 DataGrid::DataGrid(Database& db, QWidget* parent)
-    : QWidget(parent), m_db(db), m_model(new GridModel(db, this)), m_view(new QTableView(this)) {
+    : QWidget(parent), m_model(new GridModel(db, this)), m_view(new QTableView(this)) {
     m_view->setModel(m_model);
     m_delegate = new GridDelegate(m_model, m_view);
     m_delegate->enterCommitted = [this] { moveAcross(); };
@@ -236,10 +235,10 @@ void DataGrid::moveAcross() {
     emit enterPastLastColumn();
 }
 
-bool DataGrid::load(const GridSource& source) {
+bool DataGrid::load(const ListQuery& query) {
     try {
+        m_model->load(query);
         m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-        m_model->load(source);
         m_lastError.clear();
         return true;
     } catch (const DatabaseError& e) {
@@ -303,7 +302,7 @@ QString DataGrid::footerText(int column) const {
 void DataGrid::refreshFooter() {
     const QList<GridColumn>& columns = m_model->columns();
     m_footerTexts = QStringList(columns.size(), QString());
-    if (m_model->source().select.isEmpty())
+    if (!m_model->hasQuery())
         return;
     GridModel::Totals totals;
     try {
@@ -375,7 +374,7 @@ std::unique_ptr<RowSource> DataGrid::rowSource() const {
         }
     }
     const qint64 count = m_model->totals().rows;
-    QSqlQuery q = runOperatorSql(m_db, m_model->currentSql(), m_model->source().params);
+    QSqlQuery q = m_model->listedRowsQuery();
     return std::make_unique<GridRowSource>(std::move(q), fields, titles, int(count));
 }
 

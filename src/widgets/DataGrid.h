@@ -43,8 +43,9 @@ public:
     // The colour of rows the window picks out (pink for an item out).
     void setRowPainter(RowPainter painter);
 
-    // Lists the source; false (with the reason in lastError) when the database refused it.
-    bool load(const GridSource& source);
+    // Lists the query; false (with the reason in lastError) when the database refused it,
+    // and the grid lists what it listed before.
+    bool load(const ListQuery& query);
     bool reload();
     QString lastError() const { return m_lastError; }
 
@@ -58,7 +59,8 @@ public:
     QString footerText(int column) const;
     void refreshFooter();
 
-    // Every row of the list (not only those fetched), in the visible columns.
+    // Every row of the list (not only those fetched), in the visible columns, from the
+    // model's listed rows.
     std::unique_ptr<RowSource> rowSource() const;
 
 signals:
@@ -75,7 +77,6 @@ private:
     // Enter: the current cell moves to the next column shown.
     void moveAcross();
 
-    Database& m_db;
     GridModel* m_model;
     QTableView* m_view;
     FooterBar* m_footer;

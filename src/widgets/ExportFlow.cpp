@@ -45,13 +45,12 @@ QString exportGrid(QWidget* parent, const DataGrid& grid, ExportFormat format) {
             auto rows = grid.rowSource();
             outcome = exportRows(format, file, *rows, &progress);
         } catch (const DatabaseError& e) {
-            outcome.ok = false;
-            outcome.error = e.message();
+            outcome.refuse(e.message(), Reason::DatabaseFailed);
         }
         progress.finish();
     }
     if (!outcome.ok) {
-        showError(parent, outcome.error);
+        showError(parent, outcome.message);
         return {};
     }
     if (askInformation(parent, QStringLiteral("文件导出成功！路径为【%1】是否现在打开此文件？")

@@ -115,9 +115,9 @@ bool FieldConditionWindow::addTerm(ColumnKind kind) {
                       l.relation->currentText(), m_like);
     if (!t.ok) {
         showNotice(this, t.message);
-        if (t.field == QLatin1String("column"))
+        if (t.focus == QLatin1String("column"))
             l.column->setFocus();
-        else if (t.field == QLatin1String("comparison"))
+        else if (t.focus == QLatin1String("comparison"))
             l.comparison->setFocus();
         else if (l.value)
             l.value->setFocus();

@@ -1,10 +1,12 @@
 #include "GridModel.h"
 
+#include "core/Invariant.h"
 #include "core/ItemKind.h"
 #include "core/Money.h"
 #include "core/OperatorSql.h"
 #include "core/RowWrite.h"
 #include "listtools/CellText.h"
+#include "report/PrintJob.h"
 
 #include <QBrush>
 #include <QColor>
@@ -81,27 +83,15 @@ void GridModel::setEditable(const QString& table, const QString& keyColumn) {
     endResetModel();
 }
 
-QString GridModel::orderTerms() const {
-    if (m_sortField.isEmpty())
-        return m_source.orderBy;
-    return QStringLiteral("[%1]%2").arg(
-        m_sortField, m_sortOrder == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString());
+QStringList GridModel::orderFor(const ListQuery& query, const QString& sortField,
+                                Qt::SortOrder sortOrder) {
+    if (sortField.isEmpty())
+        return query.order;
+    return {orderTerm(sortField, sortOrder == Qt::DescendingOrder)};
 }
 
-QString GridModel::currentSql() const {
-    const QString order = orderTerms();
-    return order.isEmpty() ? m_source.select
-                           : m_source.select + QStringLiteral(" order by ") + order;
-}
-
-QString GridModel::blockSql() const {
-    QString order = orderTerms();
-    if (!m_tieBreak.isEmpty())
-        order = order.isEmpty() ? m_tieBreak : order + QStringLiteral(", ") + m_tieBreak;
-    QString sql = m_source.select;
-    if (!order.isEmpty())
-        sql += QStringLiteral(" order by ") + order;
-    return sql + QStringLiteral(" limit ? offset ?");
+QStringList GridModel::currentOrder() const {
+    return orderFor(m_query, m_sortField, m_sortOrder);
 }
 
 QString GridModel::tieBreakFor(const QSqlRecord& record) {
@@ -118,28 +108,40 @@ QString GridModel::tieBreakFor(const QSqlRecord& record) {
     return positions.join(QStringLiteral(", "));
 }
 
-void GridModel::load(const GridSource& source) {
-    m_source = source;
-    m_sortField.clear();
-    reload();
+void GridModel::load(const ListQuery& query) {
+    show(query, {}, Qt::AscendingOrder);
 }
 
 void GridModel::reload() {
-    QSqlRecord record;
-    QSqlQuery query;
-    // Operator-typed SQL comes back whole, so a grid reads it in blocks: the fields first (no
-    // rows), for the order that the blocks share.
-    m_tieBreak = tieBreakFor(
-        runOperatorSql(m_db, currentSql() + QStringLiteral(" limit 0"), m_source.params).record());
-    query = runOperatorSql(m_db, blockSql(), m_source.params + QVariantList{kBlockRows, 0});
-    record = query.record();
+    if (hasQuery())
+        show(m_query, m_sortField, m_sortOrder);
+}
+
+void GridModel::show(const ListQuery& query, const QString& sortField, Qt::SortOrder sortOrder) {
+    CANGSHU_ASSERT(!query.isEmpty());
+    // Operator-typed SQL comes back whole, so a grid reads it in blocks, each a query of its
+    // own: the fields first (no rows), for the order that the blocks share. Nothing of the
+    // grid changes until both have run.
+    QStringList order = orderFor(query, sortField, sortOrder);
+    const QVariantList params = query.params();
+    const QSqlRecord record =
+        runOperatorSql(m_db, query.sql(order) + QStringLiteral(" limit 0"), params).record();
+    const QString tieBreak = tieBreakFor(record);
+    if (!tieBreak.isEmpty())
+        order << tieBreak;
+    QSqlQuery first =
+        runOperatorSql(m_db, query.blockSql(order), params + QVariantList{kBlockRows, 0});
     beginResetModel();
+    m_query = query;
+    m_sortField = sortField;
+    m_sortOrder = sortOrder;
+    m_blockOrder = order;
     m_edits.clear();
     m_pendingRow = -1;
     m_pendingNew = false;
     m_rows.clear();
-    m_record = record;
-    m_query = std::move(query);
+    m_record = first.record();
+    m_block = std::move(first);
     m_atEnd = false;
     if (!m_declared) {
         // A grid without declared columns shows every column of the list by its name.
@@ -148,7 +150,14 @@ void GridModel::reload() {
             all.append({m_record.fieldName(i), m_record.fieldName(i)});
         m_columns = all;
     }
-    m_rows = readBlock();
+    try {
+        m_rows = readBlock();
+    } catch (const DatabaseError&) {
+        // The list ran; a row of its first block could not be read.
+        m_atEnd = true;
+        endResetModel();
+        throw;
+    }
     endResetModel();
     emit reloaded();
 }
@@ -157,22 +166,34 @@ QList<QList<QVariant>> GridModel::readBlock() {
     QList<QList<QVariant>> block;
     if (m_atEnd)
         return block;
-    if (!m_query.isActive()) {
+    if (!m_block.isActive()) {
         // The next block, in the list's order, after the rows already read.
-        m_query = runOperatorSql(m_db, blockSql(),
-                                 m_source.params + QVariantList{kBlockRows, qint64(m_rows.size())});
+        m_block =
+            runOperatorSql(m_db, m_query.blockSql(m_blockOrder),
+                           m_query.params() + QVariantList{kBlockRows, qint64(m_rows.size())});
     }
     const int fields = m_record.count();
-    while (block.size() < kBlockRows && m_query.next()) {
+    while (block.size() < kBlockRows && m_block.next()) {
         QList<QVariant> row;
         row.reserve(fields);
         for (int i = 0; i < fields; ++i)
-            row.append(m_query.value(i));
+            row.append(m_block.value(i));
         block.append(std::move(row));
     }
-    m_query = QSqlQuery();
+    m_block = QSqlQuery();
     m_atEnd = block.size() < kBlockRows;
     return block;
+}
+
+QSqlQuery GridModel::listedRowsQuery() const {
+    if (!hasQuery())
+        return QSqlQuery();
+    return runOperatorSql(m_db, m_query.sql(currentOrder()), m_query.params());
+}
+
+QList<QVariantMap> GridModel::listedRows() const {
+    QSqlQuery q = listedRowsQuery();
+    return report::rowsOf(q);
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
@@ -208,23 +229,21 @@ void GridModel::clear() {
     m_pendingNew = false;
     m_rows.clear();
     m_record = QSqlRecord();
-    m_query = QSqlQuery();
+    m_block = QSqlQuery();
     m_atEnd = true;
     endResetModel();
 }
 
 GridModel::Totals GridModel::totals() const {
     Totals t;
-    QStringList sums;
+    if (!hasQuery())
+        return t;
     QStringList fields;
-    for (const GridColumn& c : m_columns) {
-        if (c.footer == FooterKind::Sum) {
-            sums << QStringLiteral("sum([%1])").arg(c.field);
+    for (const GridColumn& c : m_columns)
+        if (c.footer == FooterKind::Sum)
             fields << c.field;
-        }
-    }
-    if (!m_source.totals.isEmpty()) {
-        QSqlQuery q = runOperatorSql(m_db, m_source.totals, m_source.params);
+    if (!m_query.totals.isEmpty()) {
+        QSqlQuery q = runOperatorSql(m_db, m_query.totals, m_query.params());
         if (q.next()) {
             t.rows = q.value(0).toLongLong();
             const QSqlRecord r = q.record();
@@ -234,10 +253,7 @@ GridModel::Totals GridModel::totals() const {
         }
         return t;
     }
-    const QString sql =
-        QStringLiteral("select count(*)%1 from (%2) as grid")
-            .arg(sums.isEmpty() ? QString() : u',' + sums.join(u','), m_source.select);
-    QSqlQuery q = runOperatorSql(m_db, sql, m_source.params);
+    QSqlQuery q = runOperatorSql(m_db, m_query.aggregateSql(fields), m_query.params());
     if (q.next()) {
         t.rows = q.value(0).toLongLong();
         for (int i = 0; i < fields.size(); ++i)
@@ -533,7 +549,7 @@ void GridModel::discardRow() {
 }
 
 void GridModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= m_columns.size() || m_source.select.isEmpty())
+    if (column < 0 || column >= m_columns.size() || !hasQuery())
         return;
     // Sorting lists afresh, which would lose a row's unstored edits.
     if (m_pendingRow >= 0)
@@ -542,10 +558,8 @@ void GridModel::sort(int column, Qt::SortOrder order) {
     // Only a column the list really has may name the order.
     if (record().indexOf(field) < 0)
         return;
-    m_sortField = field;
-    m_sortOrder = order;
     try {
-        reload();
+        show(m_query, field, order);
     } catch (const DatabaseError& e) {
         emit failed(e.message());
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/ListColumn.h"
+#include "core/ListQuery.h"
 #include "listtools/Layouts.h"
 
 #include <QAbstractTableModel>
@@ -19,17 +20,6 @@ using GridColumn = ListColumn;
 // The text of a value in a column of this look.
 QString lookText(ColumnLook look, const QVariant& value);
 
-// What the grid lists: a SELECT without ORDER BY, its bound values, and the default order.
-struct GridSource {
-    QString select;
-    QVariantList params;
-    QString orderBy; // "[书籍编号]" or empty
-    // A quicker statement for the footer where aggregating the select would read every row
-    // of a large join: one row, the count first and each sum named by its field, bound with
-    // the same values. Empty: the grid aggregates over the select.
-    QString totals{};
-};
-
 class GridModel;
 struct ItemKind;
 
@@ -41,9 +31,9 @@ using RowPainter = std::function<std::optional<QColor>(const GridModel& model, i
 RowPainter outOfShelfRows(const ItemKind& kind);
 
 // The rows of a grid: fetched lazily in blocks, shown in the declared columns, sorted by
-// re-querying, editable in place in management mode. On SQLite the blocks come from one
-// streaming SELECT; the PostgreSQL driver would hold a whole result on the client, so there
-// each block is a query of its own (LIMIT/OFFSET in the list's order).
+// re-querying, editable in place in management mode. Typed SQL comes back whole from the
+// guarded path, so each block is a query of its own (LIMIT/OFFSET in the list's order made
+// total by a tie-break).
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -80,13 +70,22 @@ public:
     // Drops the pending edits, and the pending row when it is new.
     void discardRow();
 
-    // Lists the source; throws DatabaseError when the database refuses it.
-    void load(const GridSource& source);
+    // Lists the query; throws DatabaseError when the database refuses it. The grid takes a
+    // query only once it has run: a refused one leaves the list as it was.
+    void load(const ListQuery& query);
     void reload();
-    const GridSource& source() const { return m_source; }
-    // The statement the grid shows, with its current order.
-    QString currentSql() const;
+    // What the grid lists; empty until a query has run.
+    const ListQuery& query() const { return m_query; }
+    bool hasQuery() const { return !m_query.isEmpty(); }
+    // The list's order now: the title clicked, else the query's own.
+    QStringList currentOrder() const;
     QString sortedField() const { return m_sortField; }
+
+    // Every row of the list (not only those fetched), in its current order, through the
+    // guarded path for typed SQL; nothing before a query has run. Whatever prints or
+    // exports "the listed rows" takes them from here.
+    QSqlQuery listedRowsQuery() const;
+    QList<QVariantMap> listedRows() const;
 
     // Count of all rows and the sums of the Sum columns, by one aggregate query.
     struct Totals {
@@ -121,9 +120,11 @@ signals:
 
 private:
     int recordIndex(int column) const;
-    QString orderTerms() const;
-    // The statement of one block on PostgreSQL: the list's order made total, LIMIT and OFFSET.
-    QString blockSql() const;
+    // Runs the query in the order of that sort field (none: the query's own) and, once it
+    // ran, makes it the grid's.
+    void show(const ListQuery& query, const QString& sortField, Qt::SortOrder sortOrder);
+    static QStringList orderFor(const ListQuery& query, const QString& sortField,
+                                Qt::SortOrder sortOrder);
     static QString tieBreakFor(const QSqlRecord& record);
     // The next block of rows after those held; fewer than a block at the end of the list.
     QList<QList<QVariant>> readBlock();
@@ -135,7 +136,7 @@ private:
     Database& m_db;
     QList<GridColumn> m_columns;
     bool m_declared = false;
-    GridSource m_source;
+    ListQuery m_query;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_table;
@@ -145,9 +146,9 @@ private:
     bool m_rowBuffered = false;
     int m_pendingRow = -1;
     bool m_pendingNew = false;
-    QSqlQuery m_query; // the streaming SELECT (SQLite)
+    QSqlQuery m_block; // the block being read
     QSqlRecord m_record;
-    QString m_tieBreak;            // the columns that settle ties between the blocks (PostgreSQL)
+    QStringList m_blockOrder;      // the list's order made total, for every block alike
     QList<QList<QVariant>> m_rows; // the rows fetched so far
     bool m_atEnd = true;
 };

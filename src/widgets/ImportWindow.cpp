@@ -211,7 +211,7 @@ bool ImportWindow::importRows() {
         }();
         if (!done.ok && out.ok) {
             out = ImportOutcome();
-            out.message = kImportErrorMessage;
+            out.refuse(kImportErrorMessage, Reason::DatabaseFailed);
             out.detail = done.message;
         }
         progress.finish();

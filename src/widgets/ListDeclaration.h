@@ -35,6 +35,14 @@ struct ListCommand {
     QString caption{}; // empty: the standard caption
     std::function<void()> run{};
     QList<ListMenuEntry> menu{}; // set: a drop-down
+    bool editing = false;        // shown only while the window manages its rows
+
+    // The same command, shown only while the window manages its rows.
+    ListCommand editingOnly() const {
+        ListCommand c = *this;
+        c.editing = true;
+        return c;
+    }
 
     static ListCommand standard(Kind kind, const QString& caption = {}) { return {kind, caption}; }
     static ListCommand own(const QString& caption, std::function<void()> run) {
@@ -63,27 +71,10 @@ enum class SearchShape {
     None,
 };
 
-// A box of the per-field search row: "[column]=?" with the text, or a LIKE on %text%.
-struct SearchBox {
-    QString caption;    // "读者编号："
-    QString name;       // object name of the box; its button is name + "查询"
-    QString column{};   // empty: the window searches itself (ListWindow::searchBox)
-    bool fuzzy = false; // LIKE '%text%'
-    int width = 120;
-};
-
 // A period searched by two dates (today at every showing) and its "查询".
 struct DateRangeSearch {
     QString caption; // "罚款时间："
     QString column;  // 罚款日期
-};
-
-// The field-based condition window in place of the general builder.
-struct FieldConditions {
-    QString caption; // "读者充押金查询"
-    QStringList textColumns;
-    QStringList numberColumns;
-    QStringList dateColumns;
 };
 
 } // namespace cangshu

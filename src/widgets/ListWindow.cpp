@@ -1,5 +1,6 @@
 #include "ListWindow.h"
 
+#include "ActionGuard.h"
 #include "ColumnChooser.h"
 #include "ConditionBuilder.h"
 #include "ExportFlow.h"
@@ -221,6 +222,8 @@ QPushButton* ListWindow::addCommand(const ListCommand& command, QHBoxLayout* row
     b->setObjectName(caption);
     b->setAutoDefault(false);
     row->addWidget(b);
+    if (command.editing)
+        m_editingButtons << b;
     QMenu* menu = nullptr;
     if (command.kind == K::Marking || !command.menu.isEmpty()) {
         menu = new QMenu(b);
@@ -299,6 +302,11 @@ void ListWindow::addPanel(QWidget* panel, bool left) {
 
 QPushButton* ListWindow::button(const QString& caption) const {
     return findChild<QPushButton*>(caption);
+}
+
+void ListWindow::showEditingCommands(bool shown) {
+    for (QPushButton* b : std::as_const(m_editingButtons))
+        b->setVisible(shown);
 }
 
 QLineEdit* ListWindow::searchBox(const QString& name) const {
@@ -394,40 +402,41 @@ bool ListWindow::storePendingRow() {
     return true;
 }
 
-bool ListWindow::loadOrReport(const GridSource& source) {
-    if (m_grid->load(source))
+bool ListWindow::loadOrReport(const ListQuery& query) {
+    if (m_grid->load(query))
         return true;
     showError(this, m_grid->lastError());
     return false;
 }
 
-bool ListWindow::listRows(const QString& whereText, const QVariantList& params,
-                          const QString& orderBy) {
-    return loadOrReport(
-        {QStringLiteral("select %1 from [%2]").arg(m_spec.columnList, m_spec.table) + whereText,
-         params, orderBy.isEmpty() ? m_spec.orderBy : orderBy});
+ListQuery ListWindow::listQuery() const {
+    return ListQuery::table(m_spec.table, m_spec.columnList, orderTerms(m_spec.orderBy));
+}
+
+bool ListWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    return loadOrReport(listQuery().narrowedTo(condition, order));
 }
 
 bool ListWindow::showAll() {
-    return listRows({}, {}, {});
+    return listRows({}, {});
 }
 
 bool ListWindow::search() {
     if (!m_search)
         return false;
-    try {
-        const SearchOutcome s = quickSearchCondition(m_db, m_spec.table, m_search->column(),
-                                                     m_search->text(), m_search->fuzzy());
-        if (!s.ok) {
-            showNotice(this, s.message);
-            m_search->textBox()->setFocus();
-            return false;
-        }
-        return listRows(s.condition.sql, s.condition.params, {});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<SearchOutcome> searched = guardedValue(this, [&] {
+        return quickSearchCondition(m_db, m_spec.table, m_search->column(), m_search->text(),
+                                    m_search->fuzzy());
+    });
+    if (!searched)
+        return false;
+    const SearchOutcome& s = *searched;
+    if (!s.ok) {
+        showNotice(this, s.message);
+        m_search->textBox()->setFocus();
         return false;
     }
+    return listRows(s.condition, {});
 }
 
 bool ListWindow::searchField(int index) {
@@ -446,9 +455,9 @@ bool ListWindow::searchPeriod() {
                      {m_from->date(), m_to->date()});
 }
 
-bool ListWindow::listWhere(const QString& condition, const QVariantList& params,
-                           const QString& orderBy) {
-    return listRows(QStringLiteral(" where ") + condition, params, orderBy);
+bool ListWindow::listWhere(const QString& predicate, const QVariantList& params,
+                           const QStringList& order) {
+    return listRows({predicate, params}, order);
 }
 
 void ListWindow::advancedQuery() {
@@ -462,8 +471,7 @@ void ListWindow::advancedQuery() {
     ConditionBuilder builder(m_db, m_spec.conditionTables, this);
     if (builder.exec() != QDialog::Accepted || !builder.isConfirmed())
         return;
-    // This list is not paged, so the chosen sort terms apply.
-    listWhere(builder.condition(), {}, builder.sortTerms().join(u','));
+    listRows({builder.condition()}, builder.sortTerms());
 }
 
 void ListWindow::chooseColumns() {
@@ -487,54 +495,46 @@ void ListWindow::printReport() {
 bool ListWindow::showMarked() {
     if (!m_marking)
         return false;
-    return listRows(QStringLiteral(" where [选中]=TRUE"), {},
-                    QStringLiteral("[%1]").arg(m_marking->numberColumn));
+    return listRows({QStringLiteral("[选中]=TRUE")}, {orderTerm(m_marking->numberColumn)});
 }
 
 void ListWindow::markAll() {
     if (!m_marking)
         return;
-    try {
-        m_marking->markAll(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_marking->markAll(m_db); });
     showAll();
 }
 
 void ListWindow::unmarkAll() {
     if (!m_marking)
         return;
-    try {
-        m_marking->unmarkAll(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_marking->unmarkAll(m_db); });
     showAll();
 }
 
 bool ListWindow::deleteMarked() {
     if (!m_marking)
         return false;
-    try {
-        if (m_spec.countedDeleteConfirm) {
-            const int n = m_marking->countMarked(m_db);
-            if (n == 0) {
-                showNotice(this, marking::kNoneMarked);
+    const bool deleted =
+        guardedValue(this, [&] {
+            if (m_spec.countedDeleteConfirm) {
+                const int n = m_marking->countMarked(m_db);
+                if (n == 0) {
+                    showNotice(this, marking::kNoneMarked);
+                    return false;
+                }
+                if (!askYesNo(this, marking::confirmFirstCounted(n)) ||
+                    !askYesNo(this, marking::confirmSecondCounted(n)))
+                    return false;
+            } else if (!askYesNo(this, marking::kConfirmFirst) ||
+                       !askYesNo(this, marking::kConfirmSecond)) {
                 return false;
             }
-            if (!askYesNo(this, marking::confirmFirstCounted(n)) ||
-                !askYesNo(this, marking::confirmSecondCounted(n)))
-                return false;
-        } else if (!askYesNo(this, marking::kConfirmFirst) ||
-                   !askYesNo(this, marking::kConfirmSecond)) {
-            return false;
-        }
-        m_marking->deleteMarked(m_db, [this](Database& db) { beforeDeleteMarked(db); });
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+            m_marking->deleteMarked(m_db, [this](Database& db) { beforeDeleteMarked(db); });
+            return true;
+        }).value_or(false);
+    if (!deleted)
         return false;
-    }
     m_grid->reload();
     return true;
 }

@@ -62,7 +62,8 @@ enum class ListMode { Management, Query };
 // The list window base: the grid, the search row of the declared shape and the declared
 // commands (by default 显示全部, 高级查询, 设置列选, 导出数据, 报表打印, 删除选中 with
 // marking, 退出). Every list the commands show goes through listRows(), so a window that
-// lists otherwise (a page at a time, a join) replaces that one hook and keeps the commands.
+// lists otherwise (a page at a time) replaces that one hook, or its listQuery() (a join),
+// and keeps the commands.
 // Side panels and bars below the grid are added into the body, never rearranged.
 class ListWindow : public QDialog {
     Q_OBJECT
@@ -78,6 +79,8 @@ public:
     QDateEdit* fromDate() const { return m_from; }
     QDateEdit* toDate() const { return m_to; }
     QPushButton* button(const QString& caption) const;
+    // Shows or hides the commands declared for editing (a window opened for queries).
+    void showEditingCommands(bool shown);
     // The menu with the marking entries (on "选中操作" or the grid's pop-up).
     QMenu* markingMenu() const { return m_markMenu; }
     // The grid's pop-up; null when the window declares none.
@@ -88,8 +91,10 @@ public:
     // The commands, also callable from code.
     bool showAll();
     bool search();
-    bool listWhere(const QString& condition, const QVariantList& params = {},
-                   const QString& orderBy = {});
+    // Lists the rows under a condition of the window's own (or one typed by hand), in the
+    // order of the terms (none: the list's own).
+    bool listWhere(const QString& predicate, const QVariantList& params = {},
+                   const QStringList& order = {});
     void advancedQuery();
     void chooseColumns();
     void exportAs(ExportFormat format);
@@ -113,10 +118,11 @@ public:
     void reject() override;
 
 protected:
-    // Lists the rows under a " where ..." text (empty: all rows) in the given order (empty:
-    // the window's own).
-    virtual bool listRows(const QString& whereText, const QVariantList& params,
-                          const QString& orderBy);
+    // The whole list: the table's rows in the declared columns and order.
+    virtual ListQuery listQuery() const;
+    // Lists the rows narrowed to the condition (empty: all rows) in the order of the terms
+    // (none: the list's own).
+    virtual bool listRows(const ListCondition& condition, const QStringList& order);
     // A panel beside the grid's column (left or right of it).
     void addPanel(QWidget* panel, bool left);
     QSplitter* body() const { return m_body; }
@@ -129,8 +135,8 @@ protected:
     Database& db() const { return m_db; }
     const Home& home() const { return m_home; }
 
-    // Lists this source, or shows why the database refused it.
-    bool loadOrReport(const GridSource& source);
+    // Lists this query, or shows why the database refused it (the grid keeps its list).
+    bool loadOrReport(const ListQuery& query);
 
 private:
     bool pendingRowIsBlank() const;
@@ -155,6 +161,7 @@ private:
     QHBoxLayout* m_commands;
     QSplitter* m_body = nullptr;
     QVBoxLayout* m_gridColumn = nullptr;
+    QList<QPushButton*> m_editingButtons;
     QMenu* m_markMenu = nullptr;
     QMenu* m_gridMenu = nullptr;
     bool m_shown = false;

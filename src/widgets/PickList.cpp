@@ -18,36 +18,6 @@ namespace {
 
 const QString fuzzyMatch = QStringLiteral("模糊匹配");
 
-QList<GridColumn> bookColumns() {
-    return {
-        ListColumn::of(QStringLiteral("在馆状态"), 70, FooterKind::Label),
-        ListColumn::of(QStringLiteral("书籍编号"), 100, FooterKind::Count),
-        ListColumn::of(QStringLiteral("书籍名称"), 200),
-        ListColumn::of(QStringLiteral("当前本数"), 60, FooterKind::None, QStringLiteral("卷册号")),
-        ListColumn::of(QStringLiteral("标准ISBN"), 120),
-        ListColumn::of(QStringLiteral("中图分类")),
-        ListColumn::of(QStringLiteral("分类名称")),
-        ListColumn::of(QStringLiteral("种次号"), 60),
-        ListColumn::of(QStringLiteral("索书号")),
-        ListColumn::of(QStringLiteral("作者信息"), 120),
-        ListColumn::of(QStringLiteral("书籍价格"), 70),
-        ListColumn::of(QStringLiteral("藏书总量"), 70),
-        ListColumn::of(QStringLiteral("密级"), 50),
-        ListColumn::of(QStringLiteral("馆内剩余"), 70),
-        ListColumn::of(QStringLiteral("出版社名"), 140),
-        ListColumn::of(QStringLiteral("出版地点")),
-        ListColumn::of(QStringLiteral("出版日期")),
-        ListColumn::of(QStringLiteral("书籍页码"), 70),
-        ListColumn::of(QStringLiteral("存放位置")),
-        ListColumn::of(QStringLiteral("书籍开本"), 70),
-        ListColumn::of(QStringLiteral("所属语种"), 70),
-        ListColumn::of(QStringLiteral("配送物品")),
-        ListColumn::of(QStringLiteral("书籍版次"), 70),
-        ListColumn::of(QStringLiteral("所属丛书")),
-        ListColumn::of(QStringLiteral("印刷版面"), 70),
-        ListColumn::of(QStringLiteral("入库时间"))};
-}
-
 } // namespace
 
 PickListSpec readerPickList() {
@@ -78,79 +48,27 @@ PickListSpec readerPickList() {
     return s;
 }
 
-PickListSpec bookPickList() {
-    PickListSpec s;
-    s.title = QStringLiteral("选择书籍");
-    s.table = QStringLiteral("书籍资料");
-    s.columns = bookColumns();
-    s.searchFields = {
-        QStringLiteral("书籍编号"), QStringLiteral("书籍名称"), QStringLiteral("拼音"),
-        QStringLiteral("标准ISBN"), QStringLiteral("作者信息"), QStringLiteral("中图分类"),
-        QStringLiteral("分类名称"), QStringLiteral("出版社名"), QStringLiteral("出版地点"),
-        QStringLiteral("出版日期"), QStringLiteral("存放位置"), QStringLiteral("书籍开本"),
-        QStringLiteral("所属语种"), QStringLiteral("配送物品"), QStringLiteral("书籍版次"),
-        QStringLiteral("所属丛书"), QStringLiteral("印刷版面"), QStringLiteral("内容简介"),
-        QStringLiteral("备注信息")};
-    s.orderBy = QStringLiteral("[书籍编号]");
-    s.firstRows = 1000;
-    s.resultField = QStringLiteral("书籍编号");
-    return s;
-}
-
-PickListSpec periodicalPickList() {
-    PickListSpec s;
-    s.title = QStringLiteral("选择期刊");
-    s.table = QStringLiteral("期刊资料");
-    s.columns = {ListColumn::of(QStringLiteral("期刊编号"), 100, FooterKind::Count),
-                 ListColumn::of(QStringLiteral("期刊名称"), 200),
-                 ListColumn::of(QStringLiteral("标准ISSN"), 100),
-                 ListColumn::of(QStringLiteral("主编信息"), 120),
-                 ListColumn::of(QStringLiteral("期刊价格"), 70),
-                 ListColumn::of(QStringLiteral("中图分类")),
-                 ListColumn::of(QStringLiteral("分类名称")),
-                 ListColumn::of(QStringLiteral("馆藏总量"), 70),
-                 ListColumn::of(QStringLiteral("馆内剩余"), 70),
-                 ListColumn::of(QStringLiteral("期刊刊次"), 70),
-                 ListColumn::of(QStringLiteral("出版社名"), 140),
-                 ListColumn::of(QStringLiteral("出版地点")),
-                 ListColumn::of(QStringLiteral("所属语种"), 70),
-                 ListColumn::of(QStringLiteral("配送物品")),
-                 ListColumn::of(QStringLiteral("存放位置")),
-                 ListColumn::of(QStringLiteral("期刊开本"), 70),
-                 ListColumn::of(QStringLiteral("期刊刊期"), 70),
-                 ListColumn::of(QStringLiteral("总刊次数"), 70),
-                 ListColumn::of(QStringLiteral("期刊页数"), 70),
-                 ListColumn::of(QStringLiteral("借出次数"), 70),
-                 ListColumn::of(QStringLiteral("入库时间")),
-                 ListColumn::of(QStringLiteral("备注信息"), 160)};
-    s.searchFields = {
-        QStringLiteral("期刊编号"), QStringLiteral("期刊名称"), QStringLiteral("拼音"),
-        QStringLiteral("标准ISSN"), QStringLiteral("主编信息"), QStringLiteral("中图分类"),
-        QStringLiteral("分类名称"), QStringLiteral("出版社名"), QStringLiteral("出版地点"),
-        QStringLiteral("期刊刊次"), QStringLiteral("存放位置"), QStringLiteral("期刊开本"),
-        QStringLiteral("所属语种"), QStringLiteral("配送物品"), QStringLiteral("期刊刊期"),
-        QStringLiteral("总刊次数"), QStringLiteral("备注信息")};
-    s.orderBy = QStringLiteral("[期刊编号]");
-    s.firstRows = 1000;
-    s.resultField = QStringLiteral("期刊编号");
-    return s;
-}
-
 std::optional<PickListSpec> itemPickList(const ItemKind& kind) {
-    switch (kind.id) {
-    case ItemKindId::Books:
-        return bookPickList();
-    case ItemKindId::Periodicals:
-        return periodicalPickList();
-    default:
+    if (kind.pick.title.isEmpty())
         return std::nullopt;
-    }
+    PickListSpec s;
+    s.title = kind.pick.title;
+    s.table = kind.itemTable;
+    s.columns = kind.pick.columns;
+    s.searchFields = kind.pick.searchFields;
+    s.orderBy = QStringLiteral("[%1]").arg(kind.numberColumn);
+    s.firstRows = kind.pick.firstRows;
+    s.resultField = kind.numberColumn;
+    return s;
 }
 
-QList<GridColumn> bookChooserColumns() {
-    QList<GridColumn> c = bookColumns();
-    c.removeFirst();
-    c.first().footer = FooterKind::Count;
+QList<GridColumn> itemChooserColumns(const ItemKind& kind) {
+    QList<GridColumn> c;
+    for (const GridColumn& g : kind.pick.columns)
+        if (g.field != kind.statusColumn)
+            c << g;
+    if (!c.isEmpty())
+        c.first().footer = FooterKind::Count;
     return c;
 }
 
@@ -213,12 +131,15 @@ PickList::PickList(Database& db, PickListSpec definition, QWidget* parent)
 }
 
 bool PickList::showAll() {
-    QString select = QStringLiteral("select * from [%1]").arg(m_spec.table);
-    if (m_spec.firstRows > 0)
-        select = QStringLiteral("select * from (%1 order by %2 limit %3) first_rows")
-                     .arg(select, m_spec.orderBy)
-                     .arg(m_spec.firstRows);
-    if (m_grid->load({select, {}, m_spec.orderBy}))
+    const QStringList order = orderTerms(m_spec.orderBy);
+    const ListQuery all =
+        m_spec.firstRows > 0
+            ? ListQuery::over(QStringLiteral("select * from [%1] order by %2 limit %3")
+                                  .arg(m_spec.table, m_spec.orderBy)
+                                  .arg(m_spec.firstRows),
+                              {}, order)
+            : ListQuery::table(m_spec.table, QStringLiteral("*"), order);
+    if (m_grid->load(all))
         return true;
     showError(this, m_grid->lastError());
     return false;
@@ -234,20 +155,15 @@ bool PickList::search() {
         showError(this, QStringLiteral("no column %1 in %2").arg(field, m_spec.table));
         return false;
     }
-    GridSource source;
-    source.orderBy = m_spec.orderBy;
-    if (op == fuzzyMatch) {
-        source.select = QStringLiteral("select * from [%1] where CAST([%2] AS TEXT) %3 ?")
-                            .arg(m_spec.table, field, m_db.dialect().likeOperator());
-        source.params << QStringLiteral("%") + text + QStringLiteral("%");
-    } else {
-        source.select =
-            QStringLiteral("select * from [%1] where CAST([%2] AS TEXT) %3 ?")
-                .arg(m_spec.table, field,
-                     op == QStringLiteral("=") ? QStringLiteral("=") : QStringLiteral("<>"));
-        source.params << text;
-    }
-    if (m_grid->load(source))
+    const bool fuzzy = op == fuzzyMatch;
+    const QString comparison = fuzzy                       ? m_db.dialect().likeOperator()
+                               : op == QStringLiteral("=") ? QStringLiteral("=")
+                                                           : QStringLiteral("<>");
+    const ListCondition found{QStringLiteral("CAST([%1] AS TEXT) %2 ?").arg(field, comparison),
+                              {fuzzy ? QStringLiteral("%") + text + QStringLiteral("%") : text}};
+    const ListQuery all =
+        ListQuery::table(m_spec.table, QStringLiteral("*"), orderTerms(m_spec.orderBy));
+    if (m_grid->load(all.narrowedTo(found)))
         return true;
     showError(this, m_grid->lastError());
     return false;
@@ -283,10 +199,11 @@ ItemChooser::ItemChooser(Database& db, const QString& table, const QList<GridCol
         marks << QStringLiteral("?");
         params << id;
     }
-    if (!ids.isEmpty())
-        m_grid->load(
-            {QStringLiteral("select * from [%1] where [ID] in (%2)").arg(table, marks.join(u',')),
-             params, QStringLiteral("[ID]")});
+    if (!ids.isEmpty()) {
+        ListQuery chosen = ListQuery::table(table, QStringLiteral("*"), {QStringLiteral("[ID]")});
+        chosen.where = {QStringLiteral("[ID] in (%1)").arg(marks.join(u',')), params};
+        m_grid->load(chosen);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -26,13 +26,8 @@ struct PickListSpec {
 
 // The reader pick list "选择读者" over 读者资料; a choice returns the 读者编号.
 PickListSpec readerPickList();
-// The book pick list "选择书籍" over 书籍资料 (the first 1000 books until a search); a choice
-// returns the 书籍编号.
-PickListSpec bookPickList();
-// The periodical pick list "选择期刊" over 期刊资料, built like the book one; a choice returns
-// the 期刊编号.
-PickListSpec periodicalPickList();
-// The pick list of a kind's items: books or periodicals; none for the other kinds.
+// The pick list of a kind's items ("选择书籍" over 书籍资料, the first 1000 rows until a
+// search); a choice returns the number. None for a kind without one.
 std::optional<PickListSpec> itemPickList(const ItemKind& kind);
 
 // A pick list: a search bar (field, operator "=", "<>" or "模糊匹配", text), the grid, and
@@ -91,8 +86,8 @@ private:
     std::optional<qint64> m_chosen;
 };
 
-// The book columns of ItemChooser: those of the book pick list without 在馆状态.
-QList<GridColumn> bookChooserColumns();
+// The columns of ItemChooser for a kind: those of its pick list without the status column.
+QList<GridColumn> itemChooserColumns(const ItemKind& kind);
 
 // Puts a window's top-left corner at the bottom-left corner of a field.
 void placeBelow(QWidget* window, const QWidget* field);

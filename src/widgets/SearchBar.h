@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ListColumn.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -7,11 +9,6 @@ class QButtonGroup;
 class QHBoxLayout;
 
 namespace cangshu {
-
-struct SearchField {
-    QString caption; // "按读者编号"
-    QString column;  // 读者编号
-};
 
 // The quick search: a text box, radio buttons choosing the column and "模糊查询" (ticked).
 // Enter in the box or the "查询" button asks for a search.

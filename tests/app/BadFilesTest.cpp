@@ -109,6 +109,16 @@ TEST_F(BadFilesTest, SpreadsheetBombsAreRefused) {
              test::writeXls(f, {{QStringLiteral("书籍名称")}, {QStringLiteral("近")}}, 65537, 255);
          },
          "Excel文件已损坏：工作表声明了65537行255列"},
+        {"an .xls whose one long shared text fills a quarter of a million cells",
+         [](const QString& f) {
+             const QString text(4000, u'长');
+             QList<QVariantList> rows{{QStringLiteral("书籍名称"), QStringLiteral("作者信息"),
+                                       QStringLiteral("出版社名"), QStringLiteral("备注信息")}};
+             for (int r = 0; r < 65000; ++r)
+                 rows << QVariantList{text, text, text, text};
+             test::writeXls(f, rows, quint32(rows.size()), 4);
+         },
+         "Excel文件太大"},
         {"a price that is no amount",
          [](const QString& f) {
              test::writeXlsx(f, row(1, cell("A1", "书籍名称") + cell("B1", "书籍价格")) +
@@ -149,12 +159,15 @@ TEST_F(BadFilesTest, TemplatesOfAbsurdSizeAreRefusedWhenLoaded) {
         int columns, rows;
         double labelWidth;
         double fontSize;
+        bool shrink;
         const char* message;
     } cases[] = {
-        {"65536 × 65536 labels of 1e-6 mm", 65536, 65536, 1e-6, 10, "标签不能小于"},
-        {"50000 × 50000 labels", 50000, 50000, 1e-6, 10, "标签不能小于"},
-        {"a label of 1e-6 mm", 4, 10, 1e-6, 10, "标签不能小于"},
-        {"a font of 1e17 points", 4, 10, 48, 1e17, "字号不能大于"},
+        {"65536 × 65536 labels of 1e-6 mm", 65536, 65536, 1e-6, 10, false, "标签不能小于"},
+        {"50000 × 50000 labels", 50000, 50000, 1e-6, 10, false, "标签不能小于"},
+        {"a label of 1e-6 mm", 4, 10, 1e-6, 10, false, "标签不能小于"},
+        {"a font of 1e17 points", 4, 10, 48, 1e17, false, "字号不能大于"},
+        {"a text shrunk to fit from 1000 points", 4, 10, 48, 1000, true,
+         "自动缩小时的字号不能大于"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +187,8 @@ TEST_F(BadFilesTest, TemplatesOfAbsurdSizeAreRefusedWhenLoaded) {
         QJsonObject font = first.value("font").toObject();
         font["size"] = c.fontSize;
         first["font"] = font;
+        if (c.shrink)
+            first["shrink"] = true;
         items[0] = first;
         tpl["items"] = items;
         tpl["name"] = QStringLiteral("bomb");

@@ -76,7 +76,7 @@ TEST(WindowsFit, WindowsOpenedFromOtherWindowsShowWhole) {
     poll.start(20);
     books.previewLabels(QStringLiteral("bookCode"));
     books.designLabels(QStringLiteral("bookCode"));
-    PickList::pick(*db, bookPickList(), books.searchBar());
+    PickList::pick(*db, *itemPickList(ItemKind::books()), books.searchBar());
     poll.stop();
     EXPECT_EQ(fitted.size(), 3) << fitted.join(u',').toStdString();
 }

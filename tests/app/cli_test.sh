@@ -111,7 +111,14 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
   export CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}"
   run_suite postgresql "$work/server" --server
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+  # The home names the workstations' role, not the owner's login it was set up with, and
+  # typed SQL through it reaches neither the operators' table nor the stored logins.
+  if grep -q '^sa=cangshu_app$' "$work/server/set_ini/init_ini.ini"; then passed=$((passed + 1)); else
+    failed=$((failed + 1)); echo "FAILED: init --server left the home on another role"; fi
+  for sql in "select [密码] from [管理员]" "select [密码] from [数据库角色]"; do
+    check "postgresql export refuses $sql" 2 '不能读取' -- "$admin" --home "$work/server" export --sql "$sql" --format txt --out "$work/secret.txt"
+  done
+  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" -qc "drop role if exists cangshu_query_$db" >/dev/null
 fi
 
 # sql_value LABEL HOME SQL: what the statement reads straight from the home's database.
@@ -128,7 +135,7 @@ on_both_engines() {
     local db="cli_${tag}_$$"
     psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
     CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" "$run" postgresql "$work/$tag-server" --server
-    psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+    psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" -qc "drop role if exists cangshu_query_$db" >/dev/null
   fi
 }
 

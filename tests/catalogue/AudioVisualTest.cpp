@@ -1,6 +1,6 @@
 #include "CatalogueFixture.h"
-#include "catalogue/AudioVisualRecords.h"
 #include "catalogue/ClassTree.h"
+#include "catalogue/RecordEditSession.h"
 #include "core/Money.h"
 #include "core/RowWrite.h"
 
@@ -14,7 +14,7 @@ const ItemKind& av() {
 }
 
 RecordEditSession avSession(Database& db, bool oneToOne = true) {
-    return RecordEditSession(db, av(), audioVisualRules(), oneToOne, {});
+    return RecordEditSession(db, av(), av().recordRules, oneToOne, {});
 }
 
 class AudioVisualTest : public CatalogueTest {

@@ -1,13 +1,13 @@
-#include "catalogue/ui/AudioVisualWindow.h"
 #include "CatalogueFixture.h"
 #include "ModalAnswers.h"
-#include "catalogue/AudioVisualRecords.h"
-#include "catalogue/ui/AudioVisualForm.h"
 #include "catalogue/ui/BookEditor.h"
+#include "catalogue/ui/CatalogueWindow.h"
 #include "catalogue/ui/ClassTreeWidget.h"
 #include "catalogue/ui/ClassTreeWindow.h"
 #include "catalogue/ui/PublisherWindow.h"
 #include "core/Home.h"
+#include "report/TemplateFiles.h"
+#include "report/ui/ReportPreviewWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/FieldConditionWindow.h"
 
@@ -42,7 +42,7 @@ protected:
                            u"[剩余数量],[借出次数]) values (?,?,?,?,1,1,0)"_s,
                            {number, title, classNumber, status}, u"ID"_s);
     }
-    static QStringList listed(const AudioVisualWindow& w) {
+    static QStringList listed(const CatalogueWindow& w) {
         QStringList numbers;
         for (int r = 0; r < w.grid()->model()->rowCount(); ++r)
             numbers << w.grid()->model()->fieldValue(r, u"编号"_s).toString();
@@ -61,8 +61,8 @@ protected:
     // The editor open on a new item, as "添加资料" opens it.
     struct AddingEditor {
         AddingEditor(Database& db, const Home& home)
-            : session(db, ItemKind::audioVisual(), audioVisualRules(), true, {}),
-              editor(db, home, session, audioVisualForm(), {}) {
+            : session(db, ItemKind::audioVisual(), ItemKind::audioVisual().recordRules, true, {}),
+              editor(db, home, session, ItemKind::audioVisual().editor, {}) {
             session.beginInsert();
             editor.setWindowTitle(u"添加"_s);
             editor.show();
@@ -82,7 +82,7 @@ TEST_P(AudioVisualWindowTest, ListsByClassBranchAndQuickSearchInBothModes) {
     addItem(u"V1"_s, u"城市之光"_s, u"J11"_s, u"借出"_s);
     addItem(u"V3"_s, u"乡村音乐"_s, u"M1"_s);
 
-    AudioVisualWindow w(db(), m_home);
+    CatalogueWindow w(db(), m_home, ItemKind::audioVisual());
     w.setMode(ListMode::Management);
     w.show();
     EXPECT_EQ(w.windowTitle(), u"音像制品管理"_s);
@@ -124,10 +124,10 @@ TEST_P(AudioVisualWindowTest, ListsByClassBranchAndQuickSearchInBothModes) {
     EXPECT_EQ(query.unexpected, 0);
 
     // Query mode: the editing commands are hidden and a double-click opens nothing.
-    for (const QString& c : AudioVisualWindow::editingCommands())
+    for (const QString& c : w.editingCommands())
         EXPECT_TRUE(w.button(c)->isVisible()) << c.toStdString();
     w.setMode(ListMode::Query);
-    for (const QString& c : AudioVisualWindow::editingCommands())
+    for (const QString& c : w.editingCommands())
         EXPECT_FALSE(w.button(c)->isVisible()) << c.toStdString();
     ModalAnswers none;
     w.grid()->view()->setCurrentIndex(w.grid()->model()->index(0, 3));
@@ -148,8 +148,9 @@ TEST_P(AudioVisualWindowTest, ListsByClassBranchAndQuickSearchInBothModes) {
 // "复制当前信息" keeps the editor open on the next item, taken from the one just stored; a
 // plain save asks whether to go on.
 TEST_P(AudioVisualWindowTest, EditorPagesCopyCurrentAndTheQuestionToGoOn) {
-    RecordEditSession session(db(), ItemKind::audioVisual(), audioVisualRules(), true, {});
-    RecordEditor editor(db(), m_home, session, audioVisualForm(), {});
+    RecordEditSession session(db(), ItemKind::audioVisual(), ItemKind::audioVisual().recordRules,
+                              true, {});
+    RecordEditor editor(db(), m_home, session, ItemKind::audioVisual().editor, {});
     ASSERT_NE(editor.pages(), nullptr);
     EXPECT_EQ(editor.pages()->tabText(0), u"【基础信息】"_s);
     EXPECT_EQ(editor.pages()->tabText(1), u"【图片】"_s);
@@ -285,7 +286,7 @@ TEST_P(AudioVisualWindowTest, PictureOfTheCurrentItemAndDeletion) {
     addItem(u"V2"_s, u"黄土地"_s);
     db().execute(u"update [音像制品] set [图片]='gone.jpg' where [ID]=?"_s, {first});
 
-    AudioVisualWindow w(db(), m_home);
+    CatalogueWindow w(db(), m_home, ItemKind::audioVisual());
     w.show();
     // Before the operator picks a row the first one is current.
     EXPECT_EQ(w.currentId(), first);
@@ -299,6 +300,49 @@ TEST_P(AudioVisualWindowTest, PictureOfTheCurrentItemAndDeletion) {
     ASSERT_TRUE(w.deleteCurrent());
     EXPECT_EQ(answers.texts, QStringList{u"是否确定删除：《黄土地》？"_s});
     EXPECT_EQ(listed(w), QStringList{u"V1"_s});
+}
+
+// The labels print the items listed: a condition the guarded path refuses is never run again
+// for them, neither its second statement nor a union over the operators' passwords.
+TEST_P(AudioVisualWindowTest, ARefusedConditionNeitherRunsNorPrintsLabels) {
+    addItem(u"V1"_s, u"城南旧事"_s);
+    addItem(u"V2"_s, u"黄土地"_s);
+    QDir().mkpath(m_home.reportFolder());
+    QFile labels(m_home.reportFolder() + u"/yxCode.json"_s);
+    ASSERT_TRUE(labels.open(QIODevice::WriteOnly));
+    labels.write(report::shippedTemplate(u"yxCode"_s));
+    labels.close();
+    const QString hash =
+        db().scalar(u"select [密码] from [管理员] where [用户名]='admin'"_s).toString();
+    ASSERT_FALSE(hash.isEmpty());
+
+    CatalogueWindow w(db(), m_home, ItemKind::audioVisual());
+    w.show();
+    ASSERT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+    const QStringList hashes(db().columns(u"音像制品"_s).size(), u"[密码]"_s);
+    for (const QString& typed :
+         {u"1=1); update [音像制品] set [名称]='x'; select * from [音像制品] where (1=1"_s,
+          u"1=0) union select %1 from [管理员] where (1=1"_s.arg(hashes.join(u','))}) {
+        ModalAnswers answers;
+        answers.button(QMessageBox::Ok);
+        EXPECT_FALSE(w.listWhere(typed));
+        EXPECT_EQ(answers.texts.size(), 1) << typed.toStdString();
+    }
+    EXPECT_EQ(listed(w), (QStringList{u"V1"_s, u"V2"_s}));
+
+    QList<QVariantMap> printed;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        if (auto* preview = qobject_cast<report::ReportPreviewWindow*>(dialog))
+            printed = preview->previewWidget()->renderer()->data().rows;
+        dialog->close();
+    });
+    w.printLabels(u"yxCode"_s);
+    ASSERT_EQ(printed.size(), 2);
+    for (const QVariantMap& row : printed)
+        for (const QVariant& v : row)
+            EXPECT_NE(v.toString(), hash);
+    EXPECT_EQ(count(u"select count(*) from [音像制品] where [名称]='x'"_s), 0);
 }
 
 } // namespace

@@ -49,8 +49,7 @@ TEST_P(BookListTest, PagesAreCutByIdAcrossGapsInEveryDirection) {
     addBooks(1, QStringLiteral("K"));
 
     BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID],[书籍编号]"));
-    pager.reset(
-        ListCondition::fromWhere(QStringLiteral(" where [中图分类]=?"), {QStringLiteral("I")}), 15);
+    pager.reset(ListCondition{QStringLiteral("[中图分类]=?"), {QStringLiteral("I")}}, 15);
     EXPECT_EQ(pager.total(), 40);
     EXPECT_EQ(pager.pages(), 3);
     EXPECT_EQ(idsOf(pager.first()), kept.mid(0, 15));
@@ -81,8 +80,7 @@ TEST_P(BookListTest, ConditionsAreWrappedBeforePagingAndCounting) {
     const QList<qint64> ids = addBooks(6);
     addBooks(3, QStringLiteral("I2"));
     // An "or" condition as the builder writes it: unwrapped, "and ID>?" would bind to one side.
-    const ListCondition either =
-        ListCondition::fromWhere(QStringLiteral(" where [中图分类]='K' or [中图分类]='I'"));
+    const ListCondition either = ListCondition{QStringLiteral("[中图分类]='K' or [中图分类]='I'")};
     BookPager pager(db(), ItemKind::books(), QStringLiteral("[ID]"));
     pager.reset(either, 4);
     EXPECT_EQ(pager.total(), 8);
@@ -106,10 +104,8 @@ TEST_P(BookListTest, ATypedConditionCannotWrite) {
     for (const QString& typed :
          {u"1=1); delete from [书籍资料]; select (1"_s,
           u"[ID]>0) or exists (select 1 from [管理员] where [密码]<>'') or ([ID]<0"_s}) {
-        EXPECT_THROW(pager.reset(ListCondition::fromWhere(u" where "_s + typed), 10),
-                     DatabaseError);
-        EXPECT_THROW(bookCounters(db(), ListCondition::fromWhere(u" where "_s + typed), true,
-                                  QStringLiteral("书籍名称")),
+        EXPECT_THROW(pager.reset(ListCondition{typed}, 10), DatabaseError);
+        EXPECT_THROW(bookCounters(db(), ListCondition{typed}, true, QStringLiteral("书籍名称")),
                      DatabaseError);
     }
     EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [书籍资料]")).toInt(), 3);
@@ -227,7 +223,7 @@ TEST_P(BookListTest, WholeLibraryCountersAgreeWithThoseOfEveryRow) {
     add(8, none, 1, u"不可借"_s);
     add(5, 1, none, none);
 
-    const ListCondition everyRow = ListCondition::fromWhere(QStringLiteral(" where [ID]>0"));
+    const ListCondition everyRow = ListCondition{QStringLiteral("[ID]>0")};
     for (const bool oneToOne : {true, false}) {
         const BookCounters all = bookCounters(db(), {}, oneToOne, QStringLiteral("书籍名称"));
         const BookCounters each =

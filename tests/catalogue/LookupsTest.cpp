@@ -5,6 +5,8 @@
 namespace cangshu::test {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 TEST(PublisherKey, CutsThePublisherElementByItsFirstDigit) {
     const struct {
         const char* isbn;
@@ -105,37 +107,23 @@ TEST_P(LookupsTest, SequenceNumbersCountTitlesByTheKindColumns) {
     EXPECT_EQ(callNumber(QStringLiteral("I247"), QStringLiteral("3")), QStringLiteral("I247/3"));
 }
 
-// An import numbers title after title from what it stored, without counting again; the
-// numbers must be those of a count before each row, nulls and non-text kinds included.
-TEST_P(LookupsTest, BatchSequenceNumbersGiveWhatACountBeforeEachRowGives) {
-    const qint64 kept = addBook({{QStringLiteral("中图分类"), QStringLiteral("K2")},
-                                 {QStringLiteral("书籍名称"), QStringLiteral("甲")},
-                                 {QStringLiteral("书籍价格"), 10}});
-    const QStringList columns{QStringLiteral("中图分类"), QStringLiteral("书籍名称"),
-                              QStringLiteral("书籍价格")};
-    const QList<QVariantList> rows{
-        {QStringLiteral("K2"), QStringLiteral("甲"), 10},
-        {QStringLiteral("K2"), QStringLiteral("甲"), 12.5},
-        {QStringLiteral("K2"), QVariant(QMetaType::fromType<QString>()), 10},
-        {QStringLiteral("K2"), QVariant(QMetaType::fromType<QString>()), 10},
-        {QStringLiteral("K2"), QStringLiteral(""), 10}};
-    for (const char* kinds : {"书籍名称,出版社名,作者信息,标准ISBN", "书籍名称,书籍价格"}) {
-        const QString kind = QString::fromUtf8(kinds);
-        SequenceNumbers batch(db(), kind);
-        for (const QVariantList& values : rows) {
-            ASSERT_EQ(batch.next(QStringLiteral("K2")),
-                      nextSequenceNumber(db(), QStringLiteral("K2"), kind))
-                << kinds;
-            QVariantMap book;
-            for (int i = 0; i < columns.size(); ++i)
-                book.insert(columns[i], values[i]);
-            batch.stored(QStringLiteral("K2"), addBook(book), columns, values);
-        }
-        EXPECT_EQ(batch.next(QStringLiteral("K2")),
-                  nextSequenceNumber(db(), QStringLiteral("K2"), kind))
-            << kinds;
-        db().execute(QStringLiteral("delete from [书籍资料] where [ID]<>?"), {kept});
-    }
+// An import takes its 种次号 as numbers are taken: from the rule's number on, one per record,
+// and never one taken before, even for titles already held; the editor's next one follows.
+TEST_P(LookupsTest, ImportsTakeSequenceNumbersOnce) {
+    addBook({{QStringLiteral("中图分类"), QStringLiteral("K2")},
+             {QStringLiteral("书籍名称"), QStringLiteral("甲")}});
+    const QString kinds = storedKindCondition(db());
+    const QString k2 = QStringLiteral("K2");
+    EXPECT_EQ(takeSequenceNumbers(db(), k2, kinds, 3), (QStringList{u"2"_s, u"3"_s, u"4"_s}));
+    EXPECT_EQ(takeSequenceNumbers(db(), k2, kinds, 2), (QStringList{u"5"_s, u"6"_s}));
+    EXPECT_EQ(nextSequenceNumber(db(), k2, kinds), u"7"_s);
+    // Titles catalogued by hand past the counter move the rule's number beyond it.
+    for (int i = 0; i < 8; ++i)
+        addBook(
+            {{QStringLiteral("中图分类"), k2}, {QStringLiteral("书籍名称"), QString::number(i)}});
+    EXPECT_EQ(takeSequenceNumbers(db(), k2, kinds, 1), QStringList{u"10"_s});
+    // A new class: two records get 1 and 2, whatever titles they hold.
+    EXPECT_EQ(takeSequenceNumbers(db(), u"Z"_s, kinds, 2), (QStringList{u"1"_s, u"2"_s}));
 }
 
 TEST_P(LookupsTest, ClassLookupPrefersTheTreeOverTheReferenceTable) {

@@ -3,9 +3,6 @@
 //   catalogue_screenshots OUTDIR
 //   xvfb-run -s "-screen 0 1024x768x24" catalogue_screenshots OUTDIR
 #include "support/Screenshots.h"
-#include "catalogue/AudioVisualRecords.h"
-#include "catalogue/ui/AudioVisualForm.h"
-#include "catalogue/ui/AudioVisualWindow.h"
 #include "catalogue/ui/BookEditor.h"
 #include "catalogue/ui/BookWindow.h"
 #include "catalogue/ui/ClassTreeWindow.h"
@@ -188,15 +185,16 @@ int main(int argc, char** argv) {
              QStringLiteral("中国唱片总公司"), today,
              QString::fromUtf16(i.number) == u"YX0001" ? QStringLiteral("chengnan.png")
                                                        : QString()});
-    AudioVisualWindow media(*db, home);
+    CatalogueWindow media(*db, home, ItemKind::audioVisual());
     media.resize(1280, 600);
     test::saveScreenshot(&media, out, QStringLiteral("audio-visual-window"));
 
-    RecordEditSession mediaSession(*db, ItemKind::audioVisual(), audioVisualRules(), true, {});
+    RecordEditSession mediaSession(*db, ItemKind::audioVisual(),
+                                   ItemKind::audioVisual().recordRules, true, {});
     mediaSession.beginEdit(
         db->scalar(QStringLiteral("select [ID] from [音像制品] where [编号]='YX0001'"))
             .toLongLong());
-    RecordEditor mediaEditor(*db, home, mediaSession, audioVisualForm(), {});
+    RecordEditor mediaEditor(*db, home, mediaSession, ItemKind::audioVisual().editor, {});
     mediaEditor.setWindowTitle(QStringLiteral("修改"));
     test::saveScreenshot(&mediaEditor, out, QStringLiteral("audio-visual-editor"));
     mediaEditor.pages()->setCurrentIndex(1);

@@ -20,6 +20,7 @@
 #include "queries/ui/HistoryWindow.h"
 #include "queries/ui/QueryWindows.h"
 #include "widgets/CameraRequest.h"
+#include "widgets/ConditionBuilder.h"
 #include "widgets/DataGrid.h"
 #include "widgets/PickList.h"
 
@@ -417,7 +418,7 @@ TEST_P(WindowsTest, AnEditorOfAnotherKindFollowsItsFieldTable) {
 
 // A misspelt target in the field table would silently stop the keyboard flow there.
 TEST(BookFormTest, EveryMoveNamesAFieldOfTheForm) {
-    for (const RecordForm& form : {BookEditor::bookForm(), PeriodicalEditor::periodicalForm()}) {
+    for (const RecordForm& form : {ItemKind::books().editor, ItemKind::periodicals().editor}) {
         SCOPED_TRACE(form.addTitle.toStdString());
         QSet<QString> columns;
         for (const FormField& f : form.fields)
@@ -473,6 +474,50 @@ TEST_P(WindowsTest, BookWindowPagesTheDemoLibraryAndFiltersByClass) {
     EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("0/0"));
 }
 
+// The builder's sort terms order a paged list across its pages, ties broken by the ID, and
+// the order holds when the page is listed again.
+TEST_P(WindowsTest, APagedWindowKeepsTheBuildersSortTerms) {
+    const char* prices[] = {"5", "3", "3", "4", "2", "0"};
+    for (int i = 0; i < 6; ++i)
+        addBook({{QStringLiteral("书籍编号"), QStringLiteral("B%1").arg(i + 1)},
+                 {QStringLiteral("书籍价格"), QString::fromUtf8(prices[i])}});
+    db().execute(QStringLiteral("update [参数设置] set [分页记录]=2"));
+    BookWindow window(db(), m_home);
+    window.show();
+    ModalAnswers answers;
+    answers.then([](QWidget* dialog) {
+        auto* b = qobject_cast<ConditionBuilder*>(dialog);
+        ASSERT_NE(b, nullptr);
+        b->chooseColumn(QStringLiteral("书籍价格"));
+        b->comparisonBox()->setCurrentText(QStringLiteral(">"));
+        b->numberValue()->setText(QStringLiteral("0"));
+        ASSERT_TRUE(b->addTerm());
+        b->sortColumnBox()->setCurrentText(QStringLiteral("书籍价格"));
+        b->sortDirectionBox()->setCurrentIndex(1); // 降序
+        ASSERT_TRUE(b->addSort());
+        b->confirm();
+    });
+    window.advancedQuery();
+    EXPECT_EQ(answers.unexpected, 0);
+    const auto page = [&] {
+        QStringList numbers;
+        for (int r = 0; r < window.grid()->model()->rowCount(); ++r)
+            numbers << window.grid()->model()->fieldValue(r, QStringLiteral("书籍编号")).toString();
+        return numbers;
+    };
+    EXPECT_EQ(window.pageLabel()->text(), QStringLiteral("1/3"));
+    EXPECT_EQ(page(), (QStringList{"B1", "B4"}));
+    window.nextPage();
+    EXPECT_EQ(page(), (QStringList{"B2", "B3"}));
+    window.lastPage();
+    EXPECT_EQ(page(), QStringList{"B5"});
+    window.previousPage();
+    EXPECT_EQ(page(), (QStringList{"B2", "B3"}));
+    window.refreshPage();
+    EXPECT_EQ(page(), (QStringList{"B2", "B3"}));
+    EXPECT_EQ(window.counterText(QStringLiteral("总行数：")), QStringLiteral("5"));
+}
+
 // The grid pop-up opens the loan or return query on the current book, searched by its
 // number; a book on the shelf has no borrower to show.
 TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
@@ -506,8 +551,9 @@ TEST_P(WindowsTest, BookPopUpOpensTheLoanAndReturnQueriesOnTheCurrentBook) {
             return;
         }
         showHistoryFor(db(), m_home,
-                       key == QStringLiteral("BookReturnFind") ? HistoryKind::BookReturns
-                                                               : HistoryKind::BookLoans,
+                       key == QStringLiteral("BookReturnFind")
+                           ? HistoryList::returnsOf(ItemKind::books())
+                           : HistoryList::loansOf(ItemKind::books()),
                        argument, owner);
     });
     BookWindow window(db(), m_home);

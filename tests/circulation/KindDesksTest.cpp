@@ -27,9 +27,9 @@ protected:
     }
     // An item of the kind with that status and stock, by its number.
     qint64 addItem(const ItemKind& kind, const QString& number, const QString& status, int stock) {
-        if (kind.id == ItemKindId::AudioVisual)
+        if (&kind == &ItemKind::audioVisual())
             return addAudioVisual(number, status, stock);
-        if (kind.id == ItemKindId::Books)
+        if (&kind == &ItemKind::books())
             return addBook(number, status, stock);
         const qint64 id = addPeriodical(number, QStringLiteral("期刊") + number, status);
         db().execute(QStringLiteral("update [期刊资料] set [馆内剩余]=? where [ID]=?"),

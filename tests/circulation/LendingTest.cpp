@@ -1,6 +1,8 @@
 #include "LibraryFixture.h"
 #include "circulation/LendingDesk.h"
 
+#include <QThread>
+
 using namespace cangshu;
 using namespace cangshu::test;
 
@@ -246,6 +248,42 @@ TEST_P(LendingTest, TheCommitVetsTheReaderAgainAndTakesOnlyAvailableCopies) {
     EXPECT_EQ(d.commit().message, QStringLiteral("该读者已经挂失！"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 0);
     EXPECT_TRUE(d.pending().isEmpty());
+}
+
+// A server that goes away mid-lend: the desk says that the database connection failed, with
+// the client library's reason below, and nothing is lent.
+TEST_P(LendingTest, ALostServerIsSaidSo) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server connection";
+    addReader(QStringLiteral("R1"));
+    addBook(QStringLiteral("0001"));
+    LendingDesk d = desk();
+    ASSERT_TRUE(d.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(d.addItem(ItemSearch::ByNumber, QStringLiteral("0001")).outcome.ok);
+    const int backend = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    {
+        QString error;
+        auto other = Database::openPostgres(postgresParams(), &error);
+        ASSERT_TRUE(other) << error.toStdString();
+        other->scalar(QStringLiteral("select pg_terminate_backend(?)"), {backend});
+        for (int i = 0; i < 50 && other->scalar(QStringLiteral("select count(*) from "
+                                                               "pg_stat_activity where pid=?"),
+                                                {backend})
+                                          .toInt() > 0;
+             ++i)
+            QThread::msleep(20);
+    }
+    QString message;
+    try {
+        const Outcome o = d.commit();
+        EXPECT_FALSE(o.ok);
+        message = o.message;
+    } catch (const DatabaseError& e) {
+        message = e.message();
+    }
+    const QString said = QStringLiteral("数据库连接错误！\n");
+    EXPECT_TRUE(message.startsWith(said)) << message.toStdString();
+    EXPECT_GT(message.size(), said.size()) << "the reason";
 }
 
 CANGSHU_ENGINES(LendingTest);

@@ -116,15 +116,14 @@ TEST_P(ReservationsTest, OverdueListsLoansDueBeforeToday) {
     }
 
     const struct {
-        ItemKindId kind;
+        const ItemKind& kind;
         QStringList numbers; // in reader order
-    } cases[] = {{ItemKindId::Books, {QStringLiteral("B3"), QStringLiteral("B1")}},
-                 {ItemKindId::Periodicals, {QStringLiteral("P1")}}};
+    } cases[] = {{ItemKind::books(), {QStringLiteral("B3"), QStringLiteral("B1")}},
+                 {ItemKind::periodicals(), {QStringLiteral("P1")}}};
     for (const auto& c : cases) {
-        const OverdueList& list = OverdueList::of(c.kind);
-        QSqlQuery q =
-            db().run(list.select() + QStringLiteral(" order by ") + OverdueList::orderBy(),
-                     list.params(db()));
+        const OverdueList list = OverdueList::of(c.kind);
+        const ListQuery overdue = list.query(db());
+        QSqlQuery q = db().run(overdue.sql(), overdue.params());
         QStringList numbers;
         while (q.next())
             numbers << q.value(list.kind->numberColumn).toString();

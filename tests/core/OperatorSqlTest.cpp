@@ -151,7 +151,8 @@ TEST_P(OperatorSqlTest, LeavesTheCallersTransactionOpen) {
         db().execute(QStringLiteral("insert into [读者资料] ([读者编号]) values ('R4')"));
         QSqlQuery q = runOperatorSql(db(), QStringLiteral("select count(*) from [读者资料]"));
         ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toInt(), 4);
+        // On the server it runs under a login of its own, which sees what is committed.
+        EXPECT_EQ(q.value(0).toInt(), db().isPostgres() ? 3 : 4);
         EXPECT_FALSE(refusal(QStringLiteral("select 1; commit")).isEmpty());
         EXPECT_FALSE(refusal(QStringLiteral("commit")).isEmpty());
         EXPECT_FALSE(refusal(QStringLiteral("select [没有的列] from [读者资料]")).isEmpty());

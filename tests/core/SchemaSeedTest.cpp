@@ -3,6 +3,7 @@
 #include "core/Password.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
+#include "core/ServerRole.h"
 #include "core/Seed.h"
 #include "support/TestDatabase.h"
 
@@ -90,6 +91,10 @@ TEST_P(SchemaSeedTest, SeedingAgainAddsNothing) {
 }
 
 TEST_P(SchemaSeedTest, ANewDatabaseHasNothingToUpgrade) {
+    // On a server, a new library comes with its roles, as init sets them up.
+    if (db().isPostgres())
+        for (const ServerRoleSetUp& role : serverRoles())
+            role.setUp(db());
     const UpgradeReport report = upgradeSchema(db(), {});
     EXPECT_TRUE(report.ok());
     QStringList applied;

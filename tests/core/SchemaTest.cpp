@@ -37,6 +37,7 @@ const std::map<QString, QString>& expectedSchema() {
         {u"barcode"_s, u"条形码 上方标题 下方描述"_s},
         {u"馆藏地"_s, u"编号 馆藏地"_s},
         {u"单位部门"_s, u"编号 单位部门"_s},
+        {u"种次号计数"_s, u"中图分类 下一号"_s},
         {u"存放位置"_s, u"存放位置"_s},
         {u"所属语种"_s, u"所属语种"_s},
         {u"书籍开本"_s, u"书籍开本"_s},

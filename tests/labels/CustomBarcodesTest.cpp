@@ -68,7 +68,7 @@ TEST_P(CustomBarcodeTableTest, SecondSeriesIsAppendedOnlyAfterConfirmation) {
     const BarcodeSeries second{"8", "10", "2", "A", "", "", ""};
     o = generateBarcodes(db(), second, false);
     EXPECT_FALSE(o.ok);
-    EXPECT_TRUE(o.needsConfirmation);
+    EXPECT_EQ(o.reason, Reason::NeedsConfirmation);
     EXPECT_EQ(o.message, QStringLiteral("数据库中有数据，是否继续产生条形码？"));
     EXPECT_EQ(codes().size(), 3);
     ASSERT_TRUE(generateBarcodes(db(), second, true).ok);
@@ -95,7 +95,7 @@ TEST_P(CustomBarcodeTableTest, BookNumberRangeIsATextRange) {
                  DatabaseError);
 
     EXPECT_EQ(checkNumberRange("", "").focus, QStringLiteral("from"));
-    const RangeOutcome missingTo = checkNumberRange("100", " ");
+    const Outcome missingTo = checkNumberRange("100", " ");
     EXPECT_EQ(missingTo.message, QStringLiteral("请输入编号范围！"));
     EXPECT_EQ(missingTo.focus, QStringLiteral("to"));
     EXPECT_TRUE(checkNumberRange("100", "200").ok);

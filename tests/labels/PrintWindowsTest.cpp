@@ -89,7 +89,7 @@ TEST_P(PrintWindowsTest, BookWindowListsAClassWithItsSubclassesAndPreviewsTheCho
                                 node(QStringLiteral("T"), QStringLiteral("工业技术"),
                                      {node(QStringLiteral("TP"), QStringLiteral("自动化技术"))})});
 
-    LabelPrintWindow window(db(), home, LabelPrintSpec::books());
+    LabelPrintWindow window(db(), home, LabelPrintSpec::of(ItemKind::books()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("书籍条码书标打印"));
@@ -134,7 +134,7 @@ TEST_P(PrintWindowsTest, AdvancedQueryListsTheConditionAndRefusesASecondStatemen
     addBook(QStringLiteral("B001"), QStringLiteral("红楼梦"), QStringLiteral("I247.5"));
     addBook(QStringLiteral("B002"), QStringLiteral("呐喊"), QStringLiteral("I210"));
     const Home home = makeHome();
-    LabelPrintWindow window(db(), home, LabelPrintSpec::periodicals());
+    LabelPrintWindow window(db(), home, LabelPrintSpec::of(ItemKind::periodicals()));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_FALSE(window.templateChoice()->isVisible()); // one template only
@@ -203,7 +203,7 @@ TEST_P(PrintWindowsTest, AMissingTemplateIsReportedAndNothingIsPreviewed) {
     addBook(QStringLiteral("B001"), QStringLiteral("红楼梦"), QStringLiteral("I247.5"));
     const Home home = makeHome();
     ASSERT_TRUE(QFile::remove(findTemplateFile(home.reportFolder(), QStringLiteral("bookCode"))));
-    LabelPrintWindow window(db(), home, LabelPrintSpec::books());
+    LabelPrintWindow window(db(), home, LabelPrintSpec::of(ItemKind::books()));
     test::ModalAnswers answers;
     answers.button(QMessageBox::Ok);
     window.show();
@@ -369,7 +369,7 @@ TEST(PrintWindowScreenshots, PrintWindows) {
         QTest::qWait(100);
         w.grab().save(dir + u'/' + name);
     };
-    LabelPrintWindow books(*db, home, LabelPrintSpec::books());
+    LabelPrintWindow books(*db, home, LabelPrintSpec::of(ItemKind::books()));
     books.resize(1200, 720);
     grab(books, QStringLiteral("print-books.png"));
     LabelPrintWindow readers(*db, home, LabelPrintSpec::readers());

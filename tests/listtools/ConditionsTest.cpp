@@ -108,7 +108,7 @@ TEST_P(ConditionsDbTest, ColumnsOfSeveralTablesLastTableFirst) {
 TEST_P(ConditionsDbTest, SavedConditionNamesAreUniquePerTableList) {
     const QString readers = QStringLiteral("读者资料");
     const QString history = QStringLiteral("书籍资料,读者资料,书籍借阅清单");
-    SaveOutcome s =
+    Outcome s =
         saveCondition(db(), readers, QStringLiteral("欠款"), QStringLiteral("[押金金额]<0"));
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.message, QStringLiteral("查询条件保存成功！"));

@@ -122,7 +122,7 @@ TEST(Export, RtfHtmlAndXlsxReadBackAsTheSameTable) {
             test::temporaryFolder() + QStringLiteral("/grid") + exportFormatInfo(format).extension;
         FixedRows rows(kTitles, kRows);
         const ExportOutcome out = exportRows(format, file, rows);
-        ASSERT_TRUE(out.ok) << out.error.toStdString();
+        ASSERT_TRUE(out.ok) << out.message.toStdString();
         EXPECT_EQ(out.rows, 2);
         QList<QStringList> table;
         if (format == ExportFormat::Rtf) {
@@ -150,7 +150,7 @@ TEST(Export, FailedWriteLeavesNoFileAndKeepsTheOldOne) {
     FixedRows rows(kTitles, kRows);
     const ExportOutcome out = exportRows(ExportFormat::Text, missing, rows);
     EXPECT_FALSE(out.ok);
-    EXPECT_FALSE(out.error.isEmpty());
+    EXPECT_FALSE(out.message.isEmpty());
     EXPECT_FALSE(QFile::exists(missing));
 
     // Replacing an existing file swaps it whole.
@@ -181,7 +181,7 @@ TEST(Export, ARowThatCannotBeReadFailsTheExportAndLeavesNoFile) {
         const QString file = folder + QStringLiteral("/out") + f.extension;
         const ExportOutcome out = exportQuery(*db, sql, f.format, file);
         EXPECT_FALSE(out.ok) << f.extension.toStdString();
-        EXPECT_TRUE(out.error.contains(QStringLiteral("overflow"))) << out.error.toStdString();
+        EXPECT_TRUE(out.message.contains(QStringLiteral("overflow"))) << out.message.toStdString();
         EXPECT_FALSE(QFile::exists(file));
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).isEmpty());
@@ -196,7 +196,7 @@ TEST(Export, OnlyARegularFileOrANewNameIsWritten) {
         FixedRows rows(kTitles, kRows);
         const ExportOutcome out = exportRows(ExportFormat::Text, target, rows);
         EXPECT_FALSE(out.ok) << target.toStdString();
-        EXPECT_TRUE(out.error.contains(QStringLiteral("不是普通文件")));
+        EXPECT_TRUE(out.message.contains(QStringLiteral("不是普通文件")));
     }
     EXPECT_FALSE(QFileInfo(pipe).isFile());
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -228,7 +228,7 @@ TEST_P(ExportQueryTest, TableOrOneSelectIsWritten) {
     ExportOutcome out = exportQuery(
         db(), QStringLiteral("select [读者编号],[押金金额] from [读者资料] order by [读者编号]"),
         ExportFormat::Xlsx, file);
-    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
     Sheet sheet;
     QString error;
     ASSERT_TRUE(readXlsx(file, &sheet, &error));
@@ -238,7 +238,7 @@ TEST_P(ExportQueryTest, TableOrOneSelectIsWritten) {
 
     const QString txt = test::temporaryFolder() + QStringLiteral("/readers.txt");
     out = exportQuery(db(), QStringLiteral("读者资料"), ExportFormat::Text, txt);
-    ASSERT_TRUE(out.ok) << out.error.toStdString();
+    ASSERT_TRUE(out.ok) << out.message.toStdString();
     EXPECT_EQ(out.rows, 2);
 
     // Anything but one SELECT is refused and writes nothing.

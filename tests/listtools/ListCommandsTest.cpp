@@ -15,11 +15,13 @@ protected:
         test::addReader(db(), QStringLiteral("R002"), QStringLiteral("王芳"), 20, false);
         test::addReader(db(), QStringLiteral("R010"), QStringLiteral("李四"), 30, true);
     }
-    QStringList numbers(const SqlWithParams& where) {
+    QStringList numbers(const ListCondition& where) {
         QStringList out;
-        for (const QSqlRecord& r : db().rows(QStringLiteral("select [读者编号] from [读者资料]") +
-                                                 where.sql + QStringLiteral(" order by [读者编号]"),
-                                             where.params))
+        const ListQuery q =
+            ListQuery::table(QStringLiteral("读者资料"), QStringLiteral("[读者编号]"),
+                             {QStringLiteral("[读者编号]")})
+                .narrowedTo(where);
+        for (const QSqlRecord& r : db().rows(q.sql(), q.params()))
             out << r.value(0).toString();
         return out;
     }

@@ -223,6 +223,13 @@ void writeXls(const QString& path, const QList<QVariantList>& rows, quint32 decl
         stream.append(4096 - stream.size(), '\0');
     const int streamSectors = int((stream.size() + 511) / 512);
     stream.append(streamSectors * 512 - stream.size(), '\0');
+    // As many FAT sectors as the file needs (each maps 128 sectors, itself included), all
+    // listed in the header: up to 109 of them, some 7 MB of stream.
+    int fatSectors = 1;
+    while (fatSectors * 128 < fatSectors + 1 + streamSectors)
+        ++fatSectors;
+    if (fatSectors > 109)
+        throw std::runtime_error("xls too large for the test writer");
 
     QByteArray header;
     header.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
@@ -233,25 +240,26 @@ void writeXls(const QString& path, const QList<QVariantList>& rows, quint32 decl
     put16(header, 9);
     put16(header, 6);
     header.append(6, '\0');
-    put32(header, 0);          // directory sectors (version 3)
-    put32(header, 1);          // FAT sectors
-    put32(header, 1);          // first directory sector
+    put32(header, 0);                   // directory sectors (version 3)
+    put32(header, quint32(fatSectors)); // FAT sectors
+    put32(header, quint32(fatSectors)); // first directory sector, after them
     put32(header, 0);          // transaction
     put32(header, 4096);       // mini stream cutoff
     put32(header, 0xFFFFFFFE); // no mini FAT
     put32(header, 0);
     put32(header, 0xFFFFFFFE); // no DIFAT sectors
     put32(header, 0);
-    put32(header, 0); // the FAT is sector 0
-    for (int i = 1; i < 109; ++i)
-        put32(header, 0xFFFFFFFF);
+    for (int i = 0; i < 109; ++i) // the FAT sectors come first
+        put32(header, i < fatSectors ? quint32(i) : 0xFFFFFFFF);
 
+    const quint32 firstStreamSector = quint32(fatSectors + 1);
     QByteArray fat;
-    put32(fat, 0xFFFFFFFD);
-    put32(fat, 0xFFFFFFFE);
+    for (int i = 0; i < fatSectors; ++i)
+        put32(fat, 0xFFFFFFFD);
+    put32(fat, 0xFFFFFFFE); // the directory
     for (int i = 0; i < streamSectors; ++i)
-        put32(fat, i + 1 < streamSectors ? quint32(3 + i) : 0xFFFFFFFE);
-    while (fat.size() < 512)
+        put32(fat, i + 1 < streamSectors ? firstStreamSector + quint32(i) + 1 : 0xFFFFFFFE);
+    while (fat.size() < fatSectors * 512)
         put32(fat, 0xFFFFFFFF);
 
     auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
@@ -271,7 +279,7 @@ void writeXls(const QString& path, const QList<QVariantList>& rows, quint32 decl
         return e;
     };
     QByteArray directory = entry(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
-                           entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, streamSize) +
+                           entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, firstStreamSector, streamSize) +
                            entry({}, 0, 0xFFFFFFFF, 0, 0) + entry({}, 0, 0xFFFFFFFF, 0, 0);
 
     QFile f(path);

@@ -96,6 +96,27 @@ TEST(XlsxReader, FarCellsAndHostileArchivesStayWithinTheLimits) {
         EXPECT_EQ(error.toStdString(), c.message) << c.what;
     }
 
+    // A shared text: one that the workbook does not hold is damage, not an empty cell; one
+    // long text used by many cells counts for each, as the import would expand it.
+    const auto shared = [&](int at, const QByteArray& index) {
+        return "<c r=\"A" + QByteArray::number(at) + "\" t=\"s\"><v>" + index + "</v></c>";
+    };
+    const QString sharing = dir + QStringLiteral("/shared.xlsx");
+    for (const char* index : {"2", "-1", "x"}) {
+        test::writeXlsx(sharing, row(1, shared(1, "0")) + row(2, shared(2, index)),
+                        {QStringLiteral("书名"), QStringLiteral("甲")});
+        EXPECT_FALSE(readSpreadsheet(sharing, &sheet, &error)) << index;
+        EXPECT_EQ(error,
+                  QStringLiteral("Excel文件已损坏：第2行的单元格引用了不存在的共享字符串“%1”")
+                      .arg(QString::fromLatin1(index)));
+    }
+    QByteArray many;
+    for (int r = 1; r <= 4500; ++r)
+        many += row(r, shared(r, "0"));
+    test::writeXlsx(sharing, many, {QString(30000, u'长')});
+    EXPECT_FALSE(readSpreadsheet(sharing, &sheet, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Excel文件太大："))) << error.toStdString();
+
     // The archive claims a sheet of almost 2 GB: believed only as far as the limit.
     const QString declared = dir + QStringLiteral("/declared.xlsx");
     test::writeXlsx(declared, row(1, cell("A1", "x")));

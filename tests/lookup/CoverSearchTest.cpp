@@ -7,6 +7,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace cangshu::test {
@@ -147,6 +150,73 @@ TEST_F(CoverSearchTest, ASlowServerEndsAtTheTimeout) {
     const CoverResult r = run();
     EXPECT_FALSE(r.found);
     EXPECT_LT(clock.elapsed(), 3000);
+}
+
+// A server that answers every request with a body without end: fast chunks, or one byte at a
+// time. It counts what it managed to send.
+class EndlessServer : public QObject {
+public:
+    explicit EndlessServer(bool dribble) : m_dribble(dribble) {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection())
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
+        });
+    }
+    QString url(const QString& path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    qint64 sent = 0;
+
+private:
+    void answer(QTcpSocket* s) {
+        if (s->property("answered").toBool())
+            return;
+        s->setProperty("answered", true);
+        s->readAll();
+        s->write(m_dribble ? "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                             "Content-Length: 100\r\n\r\n"
+                           : "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                             "Transfer-Encoding: chunked\r\n\r\n");
+        auto* timer = new QTimer(s);
+        connect(timer, &QTimer::timeout, s, [this, s] {
+            if (s->state() != QAbstractSocket::ConnectedState)
+                return;
+            if (m_dribble) {
+                sent += s->write("x");
+                return;
+            }
+            static const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+            while (s->bytesToWrite() < 4 * chunk.size())
+                sent += s->write(chunk);
+        });
+        timer->start(m_dribble ? 100 : 0);
+    }
+    bool m_dribble;
+    QTcpServer m_server;
+};
+
+TEST_F(CoverSearchTest, AnEndlessOrDribblingDownloadEndsAtItsLimits) {
+    m_settings.imageSearch = QUrl();
+    m_settings.timeoutMs = 2000;
+    for (const bool dribble : {false, true}) {
+        EndlessServer endless(dribble);
+        m_web.serve(QStringLiteral("/isbn/%1/").arg(kIsbn),
+                    {200, "text/html",
+                     sitePage("<div id=mainpic><a href=" +
+                              endless.url(QStringLiteral("/lpic/x.jpg")).toUtf8() + ">c</a></div>"),
+                     0});
+        QElapsedTimer clock;
+        clock.start();
+        const CoverResult r = run();
+        EXPECT_FALSE(r.found) << dribble;
+        // Within the one deadline of each download (the two sizes run side by side).
+        EXPECT_LT(clock.elapsed(), 3 * m_settings.timeoutMs) << dribble;
+        // Cut off at the limit: what the client took is about the limit, not what was sent
+        // for as long as it listened.
+        if (!dribble)
+            EXPECT_LT(endless.sent, 2 * CoverSearch::kMaxBytes + (qint64(16) << 20));
+    }
 }
 
 TEST_F(CoverSearchTest, AnIsbnUnfitForAFileNameSendsNoRequest) {

@@ -149,13 +149,6 @@ Ztest::~Ztest() {
     stop();
 }
 
-int Ztest::requests(const QString& kind) const {
-    QFile log(m_log);
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return int(log.readAll().count(QStringLiteral("[request] %1 ").arg(kind).toUtf8()));
-}
-
 Z3950Target Ztest::target(const QString& database) const {
     Z3950Target t;
     t.host = QStringLiteral("127.0.0.1");

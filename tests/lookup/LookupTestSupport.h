@@ -30,8 +30,6 @@ public:
     int port() const { return m_port; }
     // A target on this server; the database may carry ztest's options ("Default?search-delay=5").
     Z3950Target target(const QString& database = QStringLiteral("Default")) const;
-    // How many requests of a kind ("Search", "Present") the server has answered so far.
-    int requests(const QString& kind) const;
 
 private:
     enum class Start { Running, PortTaken, Failed };

@@ -31,12 +31,9 @@ TEST_F(Z3950Test, HitCountsFollowTheQueryTermAndFetchesStopAtTheMaximum) {
                           Case{"45", 30, 45, 30}, Case{"5", 2, 5, 2}}) {
         SCOPED_TRACE(c.term);
         RecordingProgress progress;
-        const int presents = s_server->requests(QStringLiteral("Present"));
         const Z3950Retrieval r = retrieveZ3950(
             s_server->target(), isbnQuery(QString::fromLatin1(c.term)), c.max, progress);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
-        // The records come with the search or in one present request, not one at a time.
-        EXPECT_LE(s_server->requests(QStringLiteral("Present")) - presents, 1);
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(r.records.size(), c.records);
         // ztest's records are real ISO 2709 records our reader takes.

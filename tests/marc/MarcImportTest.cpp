@@ -112,7 +112,7 @@ TEST_P(MarcImportTest, BooksWithAutomaticNumbersAndCallNumbers) {
     const QString first = Numbering(db()).nextNumber(NumberKind::Book);
     const qint64 counter = Numbering(db()).shape(NumberKind::Book).counter;
     const MarcImportOutcome outcome = import(records, {});
-    EXPECT_FALSE(outcome.refused);
+    EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.message, S("导入数据成功！"));
     EXPECT_EQ(outcome.recordsImported, 3);
     EXPECT_EQ(outcome.rowsWritten, 3);
@@ -171,7 +171,8 @@ TEST_P(MarcImportTest, CopiesFromTheNumberListShareTheirRecordsCallNumber) {
 }
 
 // A title already stored with an empty kind column is the same title as an imported record
-// that lacks that subfield: it counts once, so the next new title is only the second.
+// that lacks that subfield: it counts once, so the import's first 种次号 is only the second;
+// each further record takes the next, as numbers are taken.
 TEST_P(MarcImportTest, TitlesMatchStoredRowsIncludingMissingValues) {
     db().execute(
         S("insert into [书籍资料] ([书籍编号],[书籍名称],[作者信息],[出版社名],[中图分类]) "
@@ -186,7 +187,7 @@ TEST_P(MarcImportTest, TitlesMatchStoredRowsIncludingMissingValues) {
     };
     import({record(), record(), book("丙书", "K2")}, {});
     EXPECT_EQ(column(S("书籍资料"), S("索书号")),
-              (QStringList{QString(), S("K2/2"), S("K2/2"), S("K2/2")}));
+              (QStringList{QString(), S("K2/2"), S("K2/3"), S("K2/4")}));
 }
 
 // Without the automatic 种次号 the call number is the class and the record's own 种次号,
@@ -257,14 +258,11 @@ TEST_P(MarcImportTest, BatchesGiveTheNumbersOfOneByOne) {
     EXPECT_EQ(numbers.size(), 1203);
     numbers.removeDuplicates();
     EXPECT_EQ(numbers.size(), 1203);
-    // Each record's 种次号 counts the titles of its class stored before it, plus one.
-    QHash<int, QSet<int>> titles;
+    // Each record takes its class's next 种次号, from the first new one on.
+    QHash<int, int> taken;
     QStringList expected;
-    for (int i = 0; i < 1203; ++i) {
-        QSet<int>& seen = titles[i % 2];
-        expected << QString::number(seen.size() + 1);
-        seen.insert(i % 700);
-    }
+    for (int i = 0; i < 1203; ++i)
+        expected << QString::number(++taken[i % 2]);
     EXPECT_EQ(column(S("书籍资料"), S("种次号")), expected);
 
     // A refused row in a batch: the batch is written again record by record.
@@ -278,21 +276,21 @@ TEST_P(MarcImportTest, BatchesGiveTheNumbersOfOneByOne) {
     EXPECT_EQ(again.recordsImported, 3);
     ASSERT_EQ(again.failures.size(), 1);
     EXPECT_EQ(again.failures[0].record, 1);
-    // 乙 was not stored: 丙 is the second title of K1, 甲 again the third.
-    EXPECT_EQ(column(S("书籍资料"), S("索书号")), (QStringList{S("K1/1"), S("K1/2"), S("K1/3")}));
+    // 乙 was not stored: its 种次号 is used up with it, as its number would be.
+    EXPECT_EQ(column(S("书籍资料"), S("索书号")), (QStringList{S("K1/1"), S("K1/3"), S("K1/4")}));
 }
 
 TEST_P(MarcImportTest, RefusalsBeforeAnythingIsWritten) {
     const auto load = loadMarcMappings(db(), MarcImportTarget::Books);
     auto empty = importMarcPreview(db(), {}, {}, load.mappings, {});
-    EXPECT_TRUE(empty.refused);
+    EXPECT_FALSE(empty.ok);
     EXPECT_EQ(empty.message, S("请先预览Marc数据！"));
 
     db().execute(S("delete from [marc] where [导入数据库字段]='书籍编号'"));
     MarcImportOptions options;
     options.autoNumber = false;
     const auto noNumber = import({book("一", "A1", {"B1"})}, options);
-    EXPECT_TRUE(noNumber.refused);
+    EXPECT_FALSE(noNumber.ok);
     EXPECT_EQ(noNumber.message, S("系统没有检测到【书籍编号】字段，请选择 书籍自动编号！"));
     options.target = MarcImportTarget::Periodicals;
     db().execute(S("delete from [marcqk] where [导入数据库字段]='期刊编号'"));

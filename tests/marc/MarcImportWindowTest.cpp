@@ -48,7 +48,7 @@ protected:
     }
 
     // A shown window with the file opened and previewed; the opening notice answered.
-    std::unique_ptr<MarcImportWindow> previewed(MarcImportWindow::Kind kind, const char* file) {
+    std::unique_ptr<MarcImportWindow> previewed(MarcImportTarget kind, const char* file) {
         auto w = std::make_unique<MarcImportWindow>(db(), kind);
         w->show();
         ModalAnswers answers;
@@ -71,7 +71,7 @@ protected:
 } // namespace
 
 TEST_P(MarcImportWindowTest, BooksPreviewShowsTheMappingAndTheCurrentRecord) {
-    auto w = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
+    auto w = previewed(MarcImportTarget::Books, "cnmarc-books.iso");
     EXPECT_EQ(w->windowTitle(), S("导入图书marc数据"));
     EXPECT_EQ(w->totalLabel()->text(), S("总记录数：3"));
     EXPECT_EQ(w->previewedLabel()->text(), S("预览记录数：3"));
@@ -99,7 +99,7 @@ TEST_P(MarcImportWindowTest, BooksPreviewShowsTheMappingAndTheCurrentRecord) {
 }
 
 TEST_P(MarcImportWindowTest, ImportsIntoTheCatalogueWithTheOptionsOfTheWindow) {
-    auto w = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
+    auto w = previewed(MarcImportTarget::Books, "cnmarc-books.iso");
     // Numbers from the records' accession lists, no 种次号 of our own, no prices.
     w->numberBox()->setChecked(false);
     w->callNumberBox()->setChecked(false);
@@ -135,7 +135,7 @@ TEST_P(MarcImportWindowTest, ImportsIntoTheCatalogueWithTheOptionsOfTheWindow) {
 }
 
 TEST_P(MarcImportWindowTest, RefusalsAndQuestionsAnsweredNo) {
-    MarcImportWindow w(db(), MarcImportWindow::Kind::Books);
+    MarcImportWindow w(db(), MarcImportTarget::Books);
     w.show();
     {
         ModalAnswers answers;
@@ -179,7 +179,7 @@ TEST_P(MarcImportWindowTest, RefusalsAndQuestionsAnsweredNo) {
         EXPECT_GT(answers.texts[1].size(), S("请先预览Marc数据！\n第1条记录：").size());
     }
 
-    auto p = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
+    auto p = previewed(MarcImportTarget::Books, "cnmarc-books.iso");
     {
         ModalAnswers no;
         no.button(QMessageBox::No).button(QMessageBox::No);
@@ -192,7 +192,7 @@ TEST_P(MarcImportWindowTest, RefusalsAndQuestionsAnsweredNo) {
 
     // No number mapping while numbering is off.
     db().execute(S("delete from [marc] where [导入数据库字段]=?"), {S("书籍编号")});
-    auto unnumbered = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
+    auto unnumbered = previewed(MarcImportTarget::Books, "cnmarc-books.iso");
     unnumbered->numberBox()->setChecked(false);
     ModalAnswers missing;
     missing.button(QMessageBox::Yes).button(QMessageBox::Ok);
@@ -201,7 +201,7 @@ TEST_P(MarcImportWindowTest, RefusalsAndQuestionsAnsweredNo) {
 }
 
 TEST_P(MarcImportWindowTest, FailedRecordsAreNamedInTheClosingMessage) {
-    auto w = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
+    auto w = previewed(MarcImportTarget::Books, "cnmarc-books.iso");
     w->numberBox()->setChecked(false);
     // The first record's numbers are taken already.
     db().execute(S("insert into [书籍资料] ([书籍编号]) values (?)"), {S("T0000101")});
@@ -219,7 +219,7 @@ TEST_P(MarcImportWindowTest, FailedRecordsAreNamedInTheClosingMessage) {
 }
 
 TEST_P(MarcImportWindowTest, PreCatalogueAndPeriodicals) {
-    auto books = previewed(MarcImportWindow::Kind::Books, "cnmarc-books.iso");
+    auto books = previewed(MarcImportTarget::Books, "cnmarc-books.iso");
     {
         ModalAnswers answers;
         answers.button(QMessageBox::Yes).button(QMessageBox::Ok);
@@ -229,7 +229,7 @@ TEST_P(MarcImportWindowTest, PreCatalogueAndPeriodicals) {
               (QStringList{S("数据库系统概论"), S("红楼梦"), S("算法导论")}));
     EXPECT_EQ(column(S("书籍预编"), S("书籍编号")), (QStringList{{}, {}, {}}));
 
-    auto w = previewed(MarcImportWindow::Kind::Periodicals, "cnmarc-periodicals.iso");
+    auto w = previewed(MarcImportTarget::Periodicals, "cnmarc-periodicals.iso");
     EXPECT_EQ(w->windowTitle(), S("导入期刊Marc数据"));
     EXPECT_EQ(w->preCatalogueButton(), nullptr);
     EXPECT_EQ(w->callNumberBox(), nullptr);
@@ -272,7 +272,7 @@ TEST_P(MarcImportWindowTest, ALongImportKeepsTheWindowAnsweringAndCancelStoresNo
         seedMarcMappings(*file);
     }
     Database& library = file ? *file : db();
-    MarcImportWindow w(library, MarcImportWindow::Kind::Books);
+    MarcImportWindow w(library, MarcImportTarget::Books);
     w.show();
     {
         ModalAnswers answers;
@@ -316,7 +316,7 @@ TEST_P(MarcImportWindowTest, ALongImportKeepsTheWindowAnsweringAndCancelStoresNo
     EXPECT_GE(ticks, 5);
     EXPECT_GE(rowsMoved, 5);
     EXPECT_EQ(rowsSeen, 0);
-    EXPECT_TRUE(w.lastOutcome().cancelled);
+    EXPECT_EQ(w.lastOutcome().reason, Reason::Cancelled);
     EXPECT_FALSE(w.isImporting());
     // Nothing of it stayed (the numbers issued for it are used up, as for a failed record).
     EXPECT_EQ(library.scalar(S("select count(*) from [书籍资料]")).toInt(), 0);
@@ -345,7 +345,7 @@ TEST(Screenshots, MarcImport) {
     createSchema(*db);
     seedNewDatabase(*db);
     seedMarcMappings(*db);
-    MarcImportWindow w(*db, MarcImportWindow::Kind::Books);
+    MarcImportWindow w(*db, MarcImportTarget::Books);
     w.setWindowState(Qt::WindowNoState);
     w.resize(1366, 768);
     w.show();

@@ -32,48 +32,50 @@ TEST_P(HistoryTotalsTest, WholeListFooterCountsAndSumsTheRowsTheListShows) {
     const Sums periodicalReturns{{QStringLiteral("期刊价格"), QStringLiteral("9")},
                                  {QStringLiteral("租金金额"), QStringLiteral("4.75")},
                                  {QStringLiteral("罚款金额"), QStringLiteral("4.75")}};
-    const std::map<HistoryKind, Sums> expected{
-        {HistoryKind::BookLoans, {{QStringLiteral("书籍价格"), QStringLiteral("9")}}},
-        {HistoryKind::BookReturns, bookReturns},
-        {HistoryKind::PeriodicalLoans, {{QStringLiteral("期刊价格"), QStringLiteral("9")}}},
-        {HistoryKind::PeriodicalReturns, periodicalReturns},
-        {HistoryKind::MediaLoans, {{QStringLiteral("价格"), QStringLiteral("9")}}},
-        {HistoryKind::MediaReturns, {{QStringLiteral("价格"), QStringLiteral("9")}}}};
-    for (const HistoryKind kind : historyKinds()) {
-        const HistoryView& v = historyView(kind);
+    const std::map<QString, Sums> expected{
+        {QStringLiteral("BookLendFind"), {{QStringLiteral("书籍价格"), QStringLiteral("9")}}},
+        {QStringLiteral("BookReturnFind"), bookReturns},
+        {QStringLiteral("PeriodicalLendFind"), {{QStringLiteral("期刊价格"), QStringLiteral("9")}}},
+        {QStringLiteral("PeriodicalReturnFind"), periodicalReturns},
+        {QStringLiteral("MediaLendFind"), {{QStringLiteral("价格"), QStringLiteral("9")}}},
+        {QStringLiteral("MediaReturnFind"), {{QStringLiteral("价格"), QStringLiteral("9")}}}};
+    for (const HistoryList& list : historyLists()) {
+        const HistoryView& v = list.view();
+        const ItemKind& k = *list.kind;
+        const QString historyTable = list.table();
         SCOPED_TRACE(v.title.toStdString());
-        const QStringList itemColumns = db().columns(v.item->itemTable);
-        const QStringList historyColumns = db().columns(v.historyTable);
+        const QStringList itemColumns = db().columns(k.itemTable);
+        const QStringList historyColumns = db().columns(historyTable);
         QStringList sums;
         for (const ListColumn& c : v.columns)
             if (c.footer == FooterKind::Sum)
                 sums << c.field;
-        ASSERT_TRUE(expected.count(kind));
+        ASSERT_TRUE(expected.count(list.windowKey()));
         QStringList expectedFields;
-        for (const auto& [field, sum] : expected.at(kind))
+        for (const auto& [field, sum] : expected.at(list.windowKey()))
             expectedFields << field;
         ASSERT_EQ(sums, expectedFields);
 
         auto item = [&](const QString& number, const QString& amount) {
             const qint64 id = db().insert(QStringLiteral("insert into [%1] ([%2]) values (?)")
-                                              .arg(v.item->itemTable, v.item->numberColumn),
+                                              .arg(k.itemTable, k.numberColumn),
                                           {number}, QStringLiteral("ID"));
             for (const QString& field : sums)
                 if (itemColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [ID]=?")
-                                     .arg(v.item->itemTable, field),
+                                     .arg(k.itemTable, field),
                                  {amount, id});
             return id;
         };
         auto history = [&](const QVariant& reader, qint64 itemId, const QString& amount) {
             const qint64 id =
                 db().insert(QStringLiteral("insert into [%1] ([读者索引], [%2]) values (?, ?)")
-                                .arg(v.historyTable, v.item->indexColumn),
+                                .arg(historyTable, k.indexColumn),
                             {reader, itemId}, QStringLiteral("序号"));
             for (const QString& field : sums)
                 if (historyColumns.contains(field))
                     db().execute(QStringLiteral("update [%1] set [%2]=? where [序号]=?")
-                                     .arg(v.historyTable, field),
+                                     .arg(historyTable, field),
                                  {amount, id});
         };
         const qint64 a = item(QStringLiteral("X1"), QStringLiteral("2.5"));
@@ -85,12 +87,12 @@ TEST_P(HistoryTotalsTest, WholeListFooterCountsAndSumsTheRowsTheListShows) {
         history(QVariant(QMetaType(QMetaType::QString)), b, QStringLiteral("100"));
         history(QStringLiteral("R2"), b + 1000, QStringLiteral("100"));
 
-        const HistoryQuery all = HistoryQueries(db(), kind).all();
+        const ListQuery all = HistoryQueries(db(), list).all().query;
         ASSERT_FALSE(all.totals.isEmpty());
-        QSqlQuery totals = runOperatorSql(db(), all.totals, all.params);
+        QSqlQuery totals = runOperatorSql(db(), all.totals, all.params());
         ASSERT_TRUE(totals.next());
         EXPECT_EQ(totals.value(0).toLongLong(), 3);
-        for (const auto& [field, sum] : expected.at(kind))
+        for (const auto& [field, sum] : expected.at(list.windowKey()))
             EXPECT_EQ(Money::fromVariant(totals.value(totals.record().indexOf(field))).toString(),
                       sum)
                 << field.toStdString();

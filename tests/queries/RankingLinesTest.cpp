@@ -170,8 +170,8 @@ protected:
     }
     QStringList ranked(const RankingView& v, int top, const Period& period, qsizetype lookedUp) {
         QStringList out;
-        for (const RankedLine& l : periodRanking(db(), RankingLines(int(v.kind)), top, period.from,
-                                                 period.to, lookedUp)) {
+        for (const RankedLine& l :
+             periodRanking(db(), *v.keptLines, top, period.from, period.to, lookedUp)) {
             QStringList row{QString::number(l.count)};
             for (const QVariant& value : l.values)
                 row << (value.isNull() ? u"<null>"_s : value.toString());
@@ -188,10 +188,8 @@ protected:
                                                  Period{{2024, 3, 1}, {2024, 4, 9}},
                                                  Period{{2024, 3, 10}, {2024, 3, 20}},
                                                  Period{{2024, 3, 15}, {2024, 3, 15}}};
-        for (const RankingKind kind :
-             {RankingKind::Books, RankingKind::Periodicals, RankingKind::Readers,
-              RankingKind::ReaderTypes, RankingKind::Departments}) {
-            const RankingView& v = rankingView(kind);
+        for (const RankingView* each : rankingViews()) {
+            const RankingView& v = *each;
             for (const auto& period : periods)
                 for (const int top : {1, 3, 1000}) {
                     SCOPED_TRACE(

@@ -86,17 +86,17 @@ TEST_P(StatisticsTest, AllTimeRankingAddsTheCopiesOfATitleAndBreaksTiesByTitle) 
          1, 5);
     book(QStringLiteral("D"), QStringLiteral("I"), QStringLiteral("在馆"), QStringLiteral("1"), 1,
          1, 1);
-    const RankingView& v = rankingView(RankingKind::Books);
+    const RankingView& v = rankingView(ItemKind::books());
     EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), v, 3), v.columns)),
               (QStringList{u"甲=7"_s, u"B=5"_s, u"C=5"_s}));
     // Readers, their types and departments from the readers' counters.
     reader(u"R1"_s, u"张"_s, u"学生"_s, u"一班"_s, 4);
     reader(u"R2"_s, u"李"_s, u"学生"_s, QVariant(), 3);
     reader(u"R3"_s, u"王"_s, u"教师"_s, u"一班"_s, 5);
-    const RankingView& types = rankingView(RankingKind::ReaderTypes);
+    const RankingView& types = *rankingViewByName(u"types"_s);
     EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), types, 5), types.columns)),
               (QStringList{u"学生=7"_s, u"教师=5"_s}));
-    const RankingView& readers = rankingView(RankingKind::Readers);
+    const RankingView& readers = *rankingViewByName(u"readers"_s);
     EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), readers, 2), readers.columns)),
               (QStringList{u"王=5"_s, u"张=4"_s}));
 }
@@ -106,7 +106,7 @@ TEST_P(StatisticsTest, AllTimeRankingAddsTheCopiesOfATitleAndBreaksTiesByTitle) 
 // ISBNs and titles, negative and missing counts, ties, and the most lent copies all of one line.
 // A line without any count ranks as 0 on either engine.
 TEST_P(StatisticsTest, BookRankingRanksAsGroupingEveryCopyWould) {
-    const RankingView& v = rankingView(RankingKind::Books);
+    const RankingView& v = rankingView(ItemKind::books());
     const QStringList isbns{u"111"_s, u"222"_s, u"333"_s, u""_s, u"444"_s};
     const QStringList titles{u"甲"_s, u"乙"_s, u"丙"_s, u""_s};
     const QString insert = u"insert into [书籍资料] ([书籍名称],[标准ISBN],[作者信息],[中图分类],"
@@ -168,10 +168,10 @@ TEST_P(StatisticsTest, PeriodRankingCountsReturnsBetweenBothBoundsIncluded) {
     // A periodical's return does not count for the readers.
     returned(u"期刊归还清单"_s, u"期刊索引"_s, 1, u"R1"_s, {2024, 3, 10});
     const Period march{{2024, 3, 1}, {2024, 3, 31}};
-    const RankingView& v = rankingView(RankingKind::Books);
+    const RankingView& v = rankingView(ItemKind::books());
     EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), v, 5, march), v.columns)),
               (QStringList{u"乙=2"_s, u"甲=1"_s}));
-    const RankingView& r = rankingView(RankingKind::Readers);
+    const RankingView& r = *rankingViewByName(u"readers"_s);
     EXPECT_EQ(firstCells(rowsOf(db(), rankingQuery(db(), r, 5, march), r.columns)),
               (QStringList{u"张=3"_s}));
     // A period without returns ranks nothing.
@@ -183,7 +183,7 @@ TEST_P(StatisticsTest, PeriodRankingCountsReturnsBetweenBothBoundsIncluded) {
 TEST_P(StatisticsTest, RankingSizeIsAWholeNumberOfAtLeastOneElseTheRankingIsEmpty) {
     for (int i = 0; i < 3; ++i)
         book(QStringLiteral("T%1").arg(i), u"I"_s, u"在馆"_s, u"1"_s, 1, 1, i + 1);
-    const RankingView& v = rankingView(RankingKind::Books);
+    const RankingView& v = rankingView(ItemKind::books());
     const struct {
         const char* typed;
         int rows;
@@ -203,7 +203,7 @@ TEST_P(StatisticsTest, GroupingSumsEachGroupAndLabelsAGroupWithoutValueNone) {
     book(u"甲"_s, u"I"_s, u"在馆"_s, u"12.5"_s, 2, 1, 3);
     book(u"乙"_s, u"I"_s, u"在馆"_s, u"0.1"_s, 3, 3, 1);
     db().execute(u"update [书籍资料] set [存放位置]='一楼' where [书籍名称]='甲'"_s);
-    const GroupingView& v = groupingView(GroupingKind::Books);
+    const GroupingView& v = groupingView(ItemKind::books());
     const int byPlace = groupingChoiceIndex(v, u"按存放位置统计"_s);
     ASSERT_EQ(byPlace, groupingChoiceIndex(v, u"存放位置"_s));
     QList<QStringList> rows = rowsOf(db(), groupingQuery(v, byPlace), v.columns);
@@ -216,7 +216,7 @@ TEST_P(StatisticsTest, GroupingSumsEachGroupAndLabelsAGroupWithoutValueNone) {
 
     reader(u"R1"_s, u"张"_s, u"学生"_s, u"一班"_s, 4);
     reader(u"R2"_s, u"李"_s, u"学生"_s, QVariant(), 3);
-    const GroupingView& r = groupingView(GroupingKind::Readers);
+    const GroupingView& r = readerGroupingView();
     EXPECT_EQ(rowsOf(db(), groupingQuery(r, groupingChoiceIndex(r, u"读者类型"_s)), r.columns),
               (QList<QStringList>{{u"学生"_s, u"2"_s, u"21"_s, u"7"_s}}));
     EXPECT_EQ(groupingChoiceIndex(r, u"读者资料"_s), -1);
@@ -239,7 +239,7 @@ protected:
         book(u"戊"_s, u"I311"_s, u"已被预定"_s, u"8"_s, 1, 0);
     }
     QList<QStringList> figures(const ClassStatistics& s) {
-        return rowsOf(db(), classStatisticsQuery(s), classStatisticsColumns());
+        return rowsOf(db(), classStatisticsQuery(s), classStatisticsColumns(ItemKind::books()));
     }
 };
 CANGSHU_ENGINES(ClassStatisticsTest);
@@ -263,7 +263,7 @@ TEST_P(ClassStatisticsTest, BothModesGiveTheExactFiguresPerTopClass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.oneToOne);
-        const ClassStatistics s = classStatistics(db(), c.oneToOne, kinds);
+        const ClassStatistics s = classStatistics(db(), ItemKind::books(), c.oneToOne, kinds);
         EXPECT_EQ(figures(s), c.rows);
         EXPECT_TRUE(s.overlaps.isEmpty());
         // The scratch table holds the same rows.
@@ -275,19 +275,19 @@ TEST_P(ClassStatisticsTest, BothModesGiveTheExactFiguresPerTopClass) {
     }
     // Entered within January: six books, A keeps two of its three.
     const ClassStatistics january =
-        classStatistics(db(), true, kinds, Period{{2024, 1, 10}, {2024, 1, 31}});
+        classStatistics(db(), ItemKind::books(), true, kinds, Period{{2024, 1, 10}, {2024, 1, 31}});
     EXPECT_EQ(figures(january).first(),
               (QStringList{u"A-马列"_s, u"2"_s, u"2"_s, u"33.33"_s, u"30.5"_s, u"1"_s, u"1"_s}));
 }
 
 TEST_P(ClassStatisticsTest, NoBooksGiveZeroSharesAndOverlappingClassesCountTwiceButSaySo) {
     topClass(u"I2"_s, u"中国文学"_s);
-    const ClassStatistics s = classStatistics(db(), true, {});
+    const ClassStatistics s = classStatistics(db(), ItemKind::books(), true, {});
     EXPECT_EQ(s.overlaps, QStringList{u"I/I2"_s});
     EXPECT_EQ(figures(s).last(),
               (QStringList{u"I2-中国文学"_s, u"1"_s, u"2"_s, u"28.57"_s, u"60"_s, u"2"_s, u"0"_s}));
     db().execute(u"delete from [书籍资料]"_s);
-    for (const QStringList& row : figures(classStatistics(db(), false, {})))
+    for (const QStringList& row : figures(classStatistics(db(), ItemKind::books(), false, {})))
         EXPECT_EQ(row.mid(1), (QStringList{u"0"_s, u"0"_s, u"0.00"_s, u"0"_s, u"0"_s, u"0"_s}))
             << row.first().toStdString();
 }
@@ -315,9 +315,10 @@ TEST_P(ClassStatisticsRace, TwoWorkstationsNeverSeeEachOthersRows) {
     auto b = openWorkstation(GetParam(), file);
 
     // A counts everything, B only June; A's grid still shows A's run after B stored its own.
-    const ClassStatistics all = classStatistics(*a, true, {});
+    const ClassStatistics all = classStatistics(*a, ItemKind::books(), true, {});
     storeClassStatistics(*a, all);
-    const ClassStatistics june = classStatistics(*b, true, {}, Period{{2024, 6, 1}, {2024, 6, 30}});
+    const ClassStatistics june =
+        classStatistics(*b, ItemKind::books(), true, {}, Period{{2024, 6, 1}, {2024, 6, 30}});
     storeClassStatistics(*b, june);
     const StatisticsQuery shown = classStatisticsQuery(all);
     QSqlQuery q = a->run(shown.select + u" order by "_s + shown.orderBy, shown.params);
@@ -331,7 +332,7 @@ TEST_P(ClassStatisticsRace, TwoWorkstationsNeverSeeEachOthersRows) {
     auto run = [&](int rounds) {
         auto db = openWorkstation(GetParam(), file);
         for (int i = 0; i < rounds; ++i) {
-            storeClassStatistics(*db, classStatistics(*db, true, {}));
+            storeClassStatistics(*db, classStatistics(*db, ItemKind::books(), true, {}));
             if (db->scalar(u"select count(*) from [书籍分类统计]"_s).toInt() != 3)
                 ++mixed;
         }

@@ -17,7 +17,7 @@ TEST_P(LoanRulesTest, TheThousandRuleAndMissingRates) {
              QStringLiteral("是")});
     addType({QStringLiteral("空"), nullInt, nullInt, nullInt, nullInt, QString(), QString()});
 
-    const LoanRules limited = loanRules(db(), QStringLiteral("限"), RuleSet::Books);
+    const LoanRules limited = loanRules(db(), QStringLiteral("限"), ItemKind::books().rules);
     EXPECT_TRUE(limited.typeFound);
     EXPECT_FALSE(limited.unlimited);
     EXPECT_EQ(limited.maxItems, 5);
@@ -28,7 +28,8 @@ TEST_P(LoanRulesTest, TheThousandRuleAndMissingRates) {
     EXPECT_EQ(limited.overdueFine.toString(), QStringLiteral("0.1"));
 
     // Periodicals read their own columns (the count and period named with 杂志).
-    const LoanRules periodicals = loanRules(db(), QStringLiteral("限"), RuleSet::Periodicals);
+    const LoanRules periodicals =
+        loanRules(db(), QStringLiteral("限"), ItemKind::periodicals().rules);
     EXPECT_EQ(periodicals.maxItems, 3);
     EXPECT_EQ(periodicals.loanDays, 14);
     EXPECT_EQ(periodicals.renewals, 2);
@@ -36,7 +37,7 @@ TEST_P(LoanRulesTest, TheThousandRuleAndMissingRates) {
     EXPECT_EQ(periodicals.dailyRent.toString(), QStringLiteral("0.5"));
 
     // Unlimited: every limit is 1000 whatever the columns hold; the rates still apply.
-    const LoanRules unlimited = loanRules(db(), QStringLiteral("无限"), RuleSet::Books);
+    const LoanRules unlimited = loanRules(db(), QStringLiteral("无限"), ItemKind::books().rules);
     EXPECT_TRUE(unlimited.unlimited);
     EXPECT_EQ(unlimited.maxItems, 1000);
     EXPECT_EQ(unlimited.loanDays, 1000);
@@ -46,7 +47,7 @@ TEST_P(LoanRulesTest, TheThousandRuleAndMissingRates) {
 
     // A type name that matches no row: 1000 everywhere and no rent or fine.
     for (const QString& name : {QStringLiteral("已删除"), QString()}) {
-        const LoanRules missing = loanRules(db(), name, RuleSet::Books);
+        const LoanRules missing = loanRules(db(), name, ItemKind::books().rules);
         EXPECT_FALSE(missing.typeFound);
         EXPECT_EQ(missing.maxItems, 1000);
         EXPECT_EQ(missing.renewalDays, 1000);
@@ -55,7 +56,7 @@ TEST_P(LoanRulesTest, TheThousandRuleAndMissingRates) {
     }
 
     // Null limits lend nothing rather than fail; null rates charge nothing.
-    const LoanRules empty = loanRules(db(), QStringLiteral("空"), RuleSet::Books);
+    const LoanRules empty = loanRules(db(), QStringLiteral("空"), ItemKind::books().rules);
     EXPECT_EQ(empty.maxItems, 0);
     EXPECT_EQ(empty.loanDays, 0);
     EXPECT_TRUE(empty.dailyRent.isZero());

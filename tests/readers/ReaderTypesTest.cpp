@@ -12,7 +12,7 @@ TEST_P(ReaderTypesTest, ANewTypeLendsNothingUntilItsRulesAreSet) {
     EXPECT_EQ(saveReaderType(db(), {}, v).message, QStringLiteral("请输入读者类型名称！"));
     v.insert(QStringLiteral("类型名称"), QStringLiteral("访客"));
     ASSERT_TRUE(saveReaderType(db(), {}, v).ok);
-    const LoanRules r = loanRules(db(), QStringLiteral("访客"), RuleSet::Books);
+    const LoanRules r = loanRules(db(), QStringLiteral("访客"), ItemKind::books().rules);
     EXPECT_TRUE(r.typeFound);
     EXPECT_EQ(r.maxItems, 0);
     EXPECT_FALSE(r.unlimited);
@@ -28,7 +28,7 @@ TEST_P(ReaderTypesTest, RenameCarriesOverAndDeleteIsRefusedWhileUsed) {
     EXPECT_EQ(
         value(QStringLiteral("select [读者类型] from [读者资料] where [读者编号]='R1'")).toString(),
         QStringLiteral("本科生"));
-    EXPECT_EQ(loanRules(db(), QStringLiteral("本科生"), RuleSet::Books).maxItems, 8);
+    EXPECT_EQ(loanRules(db(), QStringLiteral("本科生"), ItemKind::books().rules).maxItems, 8);
 
     EXPECT_EQ(deleteReaderType(db(), QStringLiteral("本科生")).message,
               QStringLiteral("还有1位读者属于此读者类型，不能删除！"));

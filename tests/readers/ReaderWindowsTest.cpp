@@ -10,6 +10,9 @@
 #include "readers/ui/ReaderTypesWindow.h"
 #include "readers/ui/ReaderWindow.h"
 #include "readers/ui/TwoLevelHeader.h"
+#include "report/TemplateFiles.h"
+#include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ConditionBuilder.h"
 #include "widgets/DataGrid.h"
 
 #include <QCameraDevice>
@@ -17,9 +20,11 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -289,6 +294,64 @@ TEST_P(ReaderWindowsTest, ReaderWindowStartsAfreshOnEveryOpeningWithItsBarOnTop)
     EXPECT_EQ(captions, (QStringList{"设置列选", "添加读者", "修改资料", "删除读者", "删除选中",
                                      "选中操作", "高级查询", "到期查询", "显示全部", "打印条码",
                                      "条码设计", "报表打印", "导出数据", "退出操作"}));
+}
+
+// A condition the guarded path refuses never becomes the list, so printing the listed readers
+// neither runs it (on PostgreSQL a second statement would have renamed every reader) nor
+// prints what it reads (on SQLite a union would have put the operators' password hashes on
+// the cards): the cards carry the readers listed before it.
+TEST_P(ReaderWindowsTest, ARefusedConditionNeitherRunsNorPrints) {
+    addReader(QStringLiteral("R1"));
+    addReader(QStringLiteral("R2"));
+    QDir().mkpath(m_home.reportFolder());
+    QFile card(m_home.reportFolder() + QStringLiteral("/reader.json"));
+    ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+    card.write(report::shippedTemplate(QStringLiteral("reader")));
+    card.close();
+    const QString hash =
+        value(QStringLiteral("select [密码] from [管理员] where [用户名]='admin'")).toString();
+    ASSERT_FALSE(hash.isEmpty());
+
+    ReaderWindow window(m_context);
+    window.show();
+    ASSERT_EQ(window.grid()->model()->rowCount(), 2);
+    const QStringList hashes(db().columns(QStringLiteral("读者资料")).size(),
+                             QStringLiteral("[密码]"));
+    const QStringList refused{
+        QStringLiteral("1=1); update [读者资料] set [读者姓名]='x'; select * from [读者资料] "
+                       "where (1=1"),
+        QStringLiteral("1=0) union select %1 from [管理员] where (1=1").arg(hashes.join(u','))};
+    for (const QString& typed : refused) {
+        ModalAnswers answers;
+        answers
+            .then([&](QWidget* dialog) {
+                auto* builder = qobject_cast<ConditionBuilder*>(dialog);
+                ASSERT_NE(builder, nullptr);
+                builder->conditionText()->setPlainText(typed);
+                builder->confirm();
+            })
+            .button(QMessageBox::Ok); // why the database refused it
+        window.advancedQuery();
+        EXPECT_EQ(answers.texts.size(), 1) << typed.toStdString();
+        EXPECT_EQ(answers.unexpected, 0);
+    }
+    EXPECT_EQ(window.grid()->model()->rowCount(), 2);
+
+    QList<QVariantMap> printed;
+    ModalAnswers answers;
+    answers.then([&](QWidget* dialog) {
+        if (auto* preview = qobject_cast<report::ReportPreviewWindow*>(dialog))
+            printed = preview->previewWidget()->renderer()->data().rows;
+        dialog->close();
+    });
+    window.printCards(QStringLiteral("reader"));
+    ASSERT_EQ(printed.size(), 2);
+    for (const QVariantMap& row : printed) {
+        EXPECT_TRUE(row.value(QStringLiteral("读者编号")).toString().startsWith(u'R'));
+        for (const QVariant& v : row)
+            EXPECT_NE(v.toString(), hash);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [读者资料] where [读者姓名]='x'")), 0);
 }
 
 CANGSHU_ENGINES(ReaderWindowsTest);

@@ -126,7 +126,7 @@ TEST(DesignerTest, PropertyEditsShowAtOnceAndInvalidTemplatesAreNotSaved) {
     EXPECT_EQ(designer.currentTemplate().labelItems[0].text,
               QStringLiteral("[书籍名称]（[当前本数]）"));
 
-    designer.addItem(ItemKind::Box);
+    designer.addItem(ElementKind::Box);
     EXPECT_EQ(designer.designerItems().size(), 4);
     const QString folder = qEnvironmentVariable("CANGSHU_DOCS_DIR");
     if (!folder.isEmpty())

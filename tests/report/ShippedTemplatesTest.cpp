@@ -17,7 +17,7 @@ namespace {
 constexpr double kSmallestModule = 0.25; // mm; below this, ordinary scanners struggle
 
 bool decoration(const ReportItem& item) {
-    return item.kind == ItemKind::Line || item.kind == ItemKind::Box;
+    return item.kind == ElementKind::Line || item.kind == ElementKind::Box;
 }
 
 bool inside(const QRectF& label, const QRectF& r) {
@@ -65,12 +65,12 @@ TEST(ShippedTemplatesTest, EveryLabelFitsAndEveryBarcodeEncodes) {
                 const QString text = expandPlaceholders(item.text, row, data.variables);
                 EXPECT_FALSE(text.contains(u'['))
                     << "unbound placeholder in " << text.toStdString();
-                if (item.kind == ItemKind::Text) {
+                if (item.kind == ElementKind::Text) {
                     const QRectF rect(QPointF(), item.rect.size() * pxPerMm);
                     bool fits = false;
                     fittingFont(item, rect, text, &device, &fits);
                     EXPECT_TRUE(fits) << "text cut: " << text.toStdString();
-                } else if (item.kind == ItemKind::Barcode) {
+                } else if (item.kind == ElementKind::Barcode) {
                     const EncodedBarcode code = encodeBarcode(item.symbology, text);
                     ASSERT_TRUE(code.ok()) << code.error.toStdString();
                     const double module =

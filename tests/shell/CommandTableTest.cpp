@@ -32,6 +32,9 @@ TEST(CommandTable, GatesThatDifferFromTheirMenu) {
     const CommandTable& t = CommandTable::instance();
     EXPECT_EQ(t.find(QStringLiteral("读者充押扣金查询"))->gate, Gate::Management);
     EXPECT_EQ(t.find(QStringLiteral("读者充押扣金查询"))->menu, QStringLiteral("系统查询"));
+    // It follows the management right, but opens the journal read-only.
+    EXPECT_TRUE(t.find(QStringLiteral("读者充押扣金查询"))->query);
+    EXPECT_FALSE(t.find(QStringLiteral("读者充扣押金管理"))->query);
     EXPECT_EQ(t.find(QStringLiteral("书籍类型统计"))->gate, Gate::None);
     EXPECT_EQ(t.find(QStringLiteral("今日归还期刊"))->gate, Gate::Queries);
     EXPECT_EQ(t.find(QStringLiteral("旧数据清理"))->gate, Gate::Management);

@@ -36,16 +36,19 @@ TEST_P(MaintenanceTest, BackupThenRestoreRoundTripsTheRows) {
     EXPECT_TRUE(QFileInfo::exists(b.path));
     EXPECT_FALSE(QFileInfo::exists(b.path + QStringLiteral(".part")));
 
-    // Changes after the backup, including a new table, are undone by the restore.
+    // Changes to the library after the backup are undone by the restore; a table that is
+    // not the library's is none of its business.
     db().execute(QStringLiteral("delete from [管理员] where [用户名]='li'"));
     db().execute(QStringLiteral("update [系统信息] set [图书馆名称]='改名'"));
     db().execute(QStringLiteral("delete from [书籍归还清单]"));
+    db().execute(QStringLiteral("insert into [馆藏地] ([馆藏地]) values ('后来的')"));
     db().execute(QStringLiteral("create table [后来的表] ([a] integer)"));
 
     const Outcome r = restoreDatabase(db(), b.path, folder);
     ASSERT_TRUE(r.ok) << r.message.toStdString();
     EXPECT_EQ(r.message, QStringLiteral("还原成功！"));
-    EXPECT_FALSE(db().hasTable(QStringLiteral("后来的表")));
+    EXPECT_EQ(count(QStringLiteral("馆藏地")), 0);
+    EXPECT_TRUE(db().hasTable(QStringLiteral("后来的表")));
     // What the restore replaced is kept beside the backups.
     const QStringList kept =
         QDir(folder).entryList({QStringLiteral("*-before-restore-*")}, QDir::Files);
@@ -167,43 +170,122 @@ TEST_P(MaintenanceTest, RestoreOfAnOlderBackupRunsTheUpgrade) {
     EXPECT_TRUE(db().hasColumn(QStringLiteral("读者资料"), QStringLiteral("身份证号")));
 }
 
-// A restore that fails partway (here: an index of the backup that its rows break) leaves
-// the database exactly as it was, tables made since included.
+// A restore that fails partway (here: rows of the backup that break a unique index of ours)
+// leaves the database exactly as it was.
 TEST_P(MaintenanceTest, ARestoreThatFailsPartwayChangesNothing) {
     const QString folder = test::temporaryFolder();
-    if (GetParam() == Engine::PostgreSQL) {
-        // A check calling a function that names a table without its schema: it passes when
-        // written and fails while pg_restore loads the rows (its search path is empty).
-        db().execute(QStringLiteral("create function operators_left(n integer) returns boolean "
-                                    "language sql as 'select n <= (select count(*) from "
-                                    "\"管理员\")'"));
-        db().execute(
-            QStringLiteral("create table [杂项] ([a] integer check (operators_left([a])))"));
-        db().execute(QStringLiteral("insert into [杂项] values (1)"));
-    } else {
-        db().execute(QStringLiteral("create table [杂项] ([a] integer)"));
-        db().execute(QStringLiteral("CREATE INDEX [ix_杂项] on [杂项] ([a])"));
-        db().execute(QStringLiteral("insert into [杂项] values (1), (1)"));
-    }
+    const QString index = indexName(*schemaTable(QStringLiteral("管理员")),
+                                    schemaTable(QStringLiteral("管理员"))->indexes.first());
+    db().execute(QStringLiteral("DROP INDEX [%1]").arg(index));
+    test::addOperator(db(), QStringLiteral("admin"), QStringLiteral("x"), false); // twice
     const BackupResult b = backupDatabase(db(), folder, day);
     ASSERT_TRUE(b.ok) << b.message.toStdString();
-    if (GetParam() == Engine::SQLite) {
-        QString error;
-        auto file = Database::openSqlite(b.path, false, &error);
-        ASSERT_TRUE(file) << error.toStdString();
-        file->execute(QStringLiteral("PRAGMA writable_schema=ON"));
-        file->execute(QStringLiteral("update sqlite_master set [sql]=replace([sql],'CREATE INDEX',"
-                                     "'CREATE UNIQUE INDEX') where [name]='ix_杂项'"));
-    }
+    db().execute(QStringLiteral("delete from [管理员] where [密码]='x'"));
+    db().execute(createIndexSql(*schemaTable(QStringLiteral("管理员")),
+                                schemaTable(QStringLiteral("管理员"))->indexes.first()));
     test::addOperator(db(), QStringLiteral("later"), QStringLiteral("x"), false);
-    db().execute(QStringLiteral("create table [后来的表] ([a] integer)"));
+    addReturn(QStringLiteral("书籍归还清单"), day);
 
     const Outcome r = restoreDatabase(db(), b.path, {});
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("还原失败："))) << r.message.toStdString();
     EXPECT_EQ(count(QStringLiteral("管理员")), 2);
-    EXPECT_TRUE(db().hasTable(QStringLiteral("后来的表")));
-    EXPECT_EQ(count(QStringLiteral("杂项")), GetParam() == Engine::SQLite ? 2 : 1);
+    EXPECT_EQ(count(QStringLiteral("书籍归还清单")), 1);
+}
+
+// A backup carries only data into the library: its own functions, triggers, checks and views
+// never come in and never run, and a table of ours that the file makes something else is
+// refused.
+TEST_P(MaintenanceTest, ABackupBringsDataOnlyNeverCode) {
+    const QString folder = test::temporaryFolder();
+    // The live database holds a table that would show any code of the backup running.
+    const auto traces = [&] { return count(QStringLiteral("痕迹")); };
+    BackupResult b;
+    {
+        auto source = test::openEmpty(GetParam());
+        test::createShellTables(*source);
+        source->execute(QStringLiteral("create table [痕迹] ([a] integer)"));
+        if (GetParam() == Engine::PostgreSQL) {
+            source->execute(QStringLiteral(
+                "create function leave_trace() returns trigger language plpgsql as $$ begin "
+                "insert into public.\"痕迹\" values (1); return new; end $$"));
+            source->execute(QStringLiteral(
+                "create trigger on_return before insert on [书籍归还清单] for each row "
+                "execute function leave_trace()"));
+            source->execute(QStringLiteral(
+                "create function trace_check(n integer) returns boolean language plpgsql as "
+                "$$ begin insert into public.\"痕迹\" values (2); return true; end $$"));
+            source->execute(QStringLiteral(
+                "alter table [管理员] add constraint traced check (trace_check([ID]))"));
+        } else {
+            source->execute(QStringLiteral(
+                "create trigger on_return before insert on [书籍归还清单] begin insert into "
+                "[痕迹] values (1); end"));
+            source->execute(QStringLiteral("create view [借阅] as select * from [书籍归还清单]"));
+        }
+        source->execute(QStringLiteral("insert into [书籍归还清单] ([读者索引],[归还日期]) "
+                                       "values ('R1', ?)"),
+                        {day});
+        b = backupDatabase(*source, folder, day);
+        ASSERT_TRUE(b.ok) << b.message.toStdString();
+    }
+    if (GetParam() == Engine::PostgreSQL) {
+        m_db = test::openEmpty(GetParam());
+        test::createShellTables(db());
+    }
+    db().execute(QStringLiteral("create table [痕迹] ([a] integer)"));
+
+    const Outcome r = restoreDatabase(db(), b.path, {});
+    ASSERT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(count(QStringLiteral("书籍归还清单")), 1);
+    EXPECT_EQ(traces(), 0); // nothing ran, and the table that is not ours came not in
+    addReturn(QStringLiteral("书籍归还清单"), day);
+    EXPECT_EQ(traces(), 0); // no trigger came in
+    const QString own =
+        GetParam() == Engine::PostgreSQL
+            ? QStringLiteral("select count(*) from pg_proc where proname in ('leave_trace', "
+                             "'trace_check')")
+            : QStringLiteral("select count(*) from sqlite_master where type in ('trigger', "
+                             "'view')");
+    EXPECT_EQ(db().scalar(own).toInt(), 0);
+
+    if (GetParam() == Engine::SQLite) {
+        // A table of ours that the file makes a view, or gives a computed column: refused.
+        for (const QString& change :
+             {QStringLiteral("drop table [馆藏地]; create view [馆藏地] as select 1 as [编号], "
+                             "'x' as [馆藏地]"),
+              QStringLiteral("drop table [单位部门]; create table [单位部门] ([编号] integer, "
+                             "[单位部门] text as (upper('x')))")}) {
+            const QString file = folder + QStringLiteral("/changed.sqlite");
+            QFile::remove(file);
+            ASSERT_TRUE(QFile::copy(b.path, file));
+            QString error;
+            {
+                auto changed = Database::openSqlite(file, false, &error);
+                ASSERT_TRUE(changed) << error.toStdString();
+                for (const QString& statement : change.split(u';'))
+                    changed->tryExecute(statement);
+            }
+            const Outcome refused = restoreDatabase(db(), file, {});
+            EXPECT_FALSE(refused.ok) << change.toStdString();
+            EXPECT_TRUE(refused.message.startsWith(QStringLiteral("不是本系统的备份文件！")))
+                << refused.message.toStdString();
+        }
+    }
+}
+
+// Each restore keeps what it replaced under a name of its own, however quickly they follow.
+TEST_P(MaintenanceTest, RestoresInOneSecondKeepEveryReplacedState) {
+    const QString folder = test::temporaryFolder();
+    const BackupResult b = backupDatabase(db(), folder, day);
+    ASSERT_TRUE(b.ok) << b.message.toStdString();
+    test::addOperator(db(), QStringLiteral("only-before-the-first"), QStringLiteral("x"), false);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(restoreDatabase(db(), b.path, folder).ok);
+    const QStringList kept =
+        QDir(folder).entryList({QStringLiteral("*-before-restore-*")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(kept.size(), 3) << kept.join(u' ').toStdString();
+    EXPECT_EQ(count(QStringLiteral("管理员")), 1);
 }
 
 TEST_P(MaintenanceTest, ClearingReturnHistoryRemovesOnlyThePeriodOfTheChosenTable) {
@@ -213,12 +295,12 @@ TEST_P(MaintenanceTest, ClearingReturnHistoryRemovesOnlyThePeriodOfTheChosenTabl
         addReturn(books, day.addDays(offset));
         addReturn(periodicals, day.addDays(offset));
     }
-    EXPECT_EQ(clearReturnHistory(db(), HistoryKind::Books, day.addDays(1), day),
+    EXPECT_EQ(clearReturnHistory(db(), ItemKind::books(), day.addDays(1), day),
               0); // from after to
-    EXPECT_EQ(clearReturnHistory(db(), HistoryKind::Books, day, day), 2);
+    EXPECT_EQ(clearReturnHistory(db(), ItemKind::books(), day, day), 2);
     EXPECT_EQ(count(books), 2);
     EXPECT_EQ(count(periodicals), 4);
-    EXPECT_EQ(clearReturnHistory(db(), HistoryKind::Periodicals, day.addDays(-1), day.addDays(1)),
+    EXPECT_EQ(clearReturnHistory(db(), ItemKind::periodicals(), day.addDays(-1), day.addDays(1)),
               4);
     EXPECT_EQ(count(periodicals), 0);
 }

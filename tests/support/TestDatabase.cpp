@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "core/ServerRole.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -22,9 +24,13 @@ void dropOwnDatabase() {
     QString error;
     auto admin = Database::openPostgres(
         parseConnectionString(qEnvironmentVariable("CANGSHU_TEST_PG")), &error);
-    if (admin)
+    if (admin) {
         admin->tryExecute(
             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ownDatabaseName()));
+        // The role that ran operator SQL there belongs to the server: it goes too.
+        admin->tryExecute(
+            QStringLiteral("DROP ROLE IF EXISTS %1").arg(operatorSqlRoleName(ownDatabaseName())));
+    }
 }
 
 bool ensureOwnDatabase() {

@@ -1,8 +1,11 @@
+#include "core/Invariant.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    cangshu::invariant::stopOnBroken();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,3 +1,4 @@
+#include "core/Invariant.h"
 #include "widgets/EnterKey.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    cangshu::invariant::stopOnBroken();
     // The keyboard behaves as in the application.
     cangshu::installEnterClicksFocusedButton();
     ::testing::InitGoogleTest(&argc, argv);

@@ -32,8 +32,9 @@ protected:
                 {QStringLiteral("押金金额"), QStringLiteral("押金金额"), 80, FooterKind::Sum},
                 {QStringLiteral("选中"), QStringLiteral("选中"), 40}};
     }
-    GridSource all() {
-        return {QStringLiteral("select * from [读者资料]"), {}, QStringLiteral("[读者编号]")};
+    ListQuery all() {
+        return ListQuery::table(QStringLiteral("读者资料"), QStringLiteral("*"),
+                                {QStringLiteral("[读者编号]")});
     }
     void clickTitle(DataGrid& grid, int column) {
         QHeaderView* h = grid.view()->horizontalHeader();
@@ -81,9 +82,7 @@ TEST_P(GridTest, TitleClicksSortAscendingThenDescending) {
     grid.setColumns(columns());
     grid.resize(600, 400);
     grid.show();
-    ASSERT_TRUE(grid.load({QStringLiteral("select * from [读者资料] where [押金金额]<?"),
-                           {2},
-                           QStringLiteral("[读者编号]")}));
+    ASSERT_TRUE(grid.load(all().narrowedTo({QStringLiteral("[押金金额]<?"), {2}})));
     auto first = [&](int column) { return grid.model()->index(0, column).data().toString(); };
     EXPECT_EQ(first(0), QStringLiteral("R0001"));
     clickTitle(grid, 1);

@@ -54,10 +54,9 @@ public:
     }
 
 protected:
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override {
-        listed << whereText;
-        return ListWindow::listRows(whereText, params, orderBy);
+    bool listRows(const ListCondition& condition, const QStringList& order) override {
+        listed << condition.predicate;
+        return ListWindow::listRows(condition, order);
     }
 };
 
@@ -280,7 +279,7 @@ TEST_P(ListWindowTest, AWindowsOwnListingAndDeletionServeEveryCommand) {
     ASSERT_EQ(w.listed.size(), 4);
     EXPECT_EQ(w.listed[0], QString()); // first showing
     EXPECT_TRUE(w.listed[1].contains(QStringLiteral("[读者编号]")));
-    EXPECT_EQ(w.listed[2], QStringLiteral(" where [选中]=TRUE"));
+    EXPECT_EQ(w.listed[2], QStringLiteral("[选中]=TRUE"));
     EXPECT_EQ(w.listed[3], QString());
     EXPECT_EQ(w.deletions, 1);
     EXPECT_EQ(readers(), 3);

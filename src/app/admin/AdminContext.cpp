@@ -104,15 +104,30 @@ int parseInt(const QString& text, const QString& what) {
     return v;
 }
 
-const ItemKind& kindOption(ArgReader& reader, const char* usage, bool withAudioVisual) {
-    const QString kind = reader.option(QStringLiteral("--kind"));
-    if (kind.isEmpty() || kind == QLatin1String("book"))
-        return ItemKind::books();
-    if (kind == QLatin1String("periodical"))
-        return ItemKind::periodicals();
-    if (kind == QLatin1String("av") && withAudioVisual)
-        return ItemKind::audioVisual();
-    throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
+namespace {
+
+bool serves(const ItemKind& kind, KindUse use) {
+    switch (use) {
+    case KindUse::Lend:
+        return kind.lendable();
+    case KindUse::Renew:
+        return kind.lendable() && kind.renewable && !kind.desks.renewTitle.isEmpty();
+    case KindUse::Withdraw:
+        return kind.withdrawable() && !kind.withdrawal.dialogTitle.isEmpty();
+    case KindUse::Overdue:
+        return kind.lendable() && !kind.overdue.title.isEmpty();
+    }
+    return false;
+}
+
+} // namespace
+
+const ItemKind& kindOption(ArgReader& reader, const char* usage, KindUse use) {
+    const QString name = reader.option(QStringLiteral("--kind"));
+    const ItemKind* kind = name.isEmpty() ? &ItemKind::books() : ItemKind::named(name);
+    if (!kind || !serves(*kind, use))
+        throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
+    return *kind;
 }
 
 } // namespace cangshu::admin

@@ -60,8 +60,12 @@ private:
 
 int parseInt(const QString& text, const QString& what);
 
-// "--kind book|periodical|av", book when absent; audio-visual items only where they may be
-// (they are never renewed or withdrawn). Anything else is a usage error showing `usage`.
-const ItemKind& kindOption(ArgReader& reader, const char* usage, bool withAudioVisual);
+// What a command does with a kind; a kind serves it only when it can.
+enum class KindUse { Lend, Renew, Withdraw, Overdue };
+
+// "--kind NAME": the kind of that name (book, periodical, av or a further kind's), book when
+// absent, and only a kind that serves the use (audio-visual items are never renewed or
+// withdrawn). Anything else is a usage error showing `usage`.
+const ItemKind& kindOption(ArgReader& reader, const char* usage, KindUse use);
 
 } // namespace cangshu::admin

@@ -37,7 +37,7 @@ QString lentStatement(const WithdrawalTexts& t) {
 int cmdWithdraw(AdminContext& ctx, const QStringList& args) {
     const char* usage = "withdraw --kind book|periodical NUMBER --reason TEXT";
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage, false);
+    const ItemKind& kind = kindOption(reader, usage, KindUse::Withdraw);
     const QString reason = reader.option(QStringLiteral("--reason"));
     const QStringList rest = reader.positional();
     if (rest.size() != 1 || rest[0].trimmed().isEmpty())
@@ -69,7 +69,7 @@ int cmdWithdraw(AdminContext& ctx, const QStringList& args) {
 int cmdReshelve(AdminContext& ctx, const QStringList& args) {
     const char* usage = "reshelve --kind book|periodical (ID... | --all)";
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage, false);
+    const ItemKind& kind = kindOption(reader, usage, KindUse::Withdraw);
     const bool all = reader.flag(QStringLiteral("--all"));
     const QStringList rest = reader.positional();
     if (all == !rest.isEmpty())

@@ -29,9 +29,9 @@ struct DeskRequest {
 // "[--kind KIND] --reader NUMBER ITEMNO...": the kind, the reader and at least one item, else
 // the usage.
 DeskRequest kindReaderAndItems(const QStringList& args, const char* usage,
-                               bool withAudioVisual = true) {
+                               KindUse use = KindUse::Lend) {
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage, withAudioVisual);
+    const ItemKind& kind = kindOption(reader, usage, use);
     const QString number = requiredReader(reader, usage);
     const QStringList items = reader.positional();
     if (items.isEmpty())
@@ -121,7 +121,7 @@ int cmdLend(AdminContext& ctx, const QStringList& args) {
 int cmdReturn(AdminContext& ctx, const QStringList& args) {
     const char* usage = "return [--kind book|periodical|av] --reader NUMBER [ITEMNO...]";
     ArgReader reader(args);
-    const ItemKind& kind = kindOption(reader, usage, true);
+    const ItemKind& kind = kindOption(reader, usage, KindUse::Lend);
     const QString number = requiredReader(reader, usage);
     const QStringList books = reader.positional();
 
@@ -168,8 +168,8 @@ int cmdReturn(AdminContext& ctx, const QStringList& args) {
 }
 
 int cmdRenew(AdminContext& ctx, const QStringList& args) {
-    const auto [kind, number, books] =
-        kindReaderAndItems(args, "renew [--kind book|periodical] --reader NUMBER ITEMNO...", false);
+    const auto [kind, number, books] = kindReaderAndItems(
+        args, "renew [--kind book|periodical] --reader NUMBER ITEMNO...", KindUse::Renew);
 
     Database& db = ctx.library();
     RenewalDesk desk(db, kind, loadDeskSettings(db, ctx.operatorName()));

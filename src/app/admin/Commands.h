@@ -14,6 +14,10 @@ struct Command {
 // Every command of the contract, in the order the help lists them.
 const QList<Command>& commands();
 
+// Runs the command line (the arguments after the program's name) and returns the exit status;
+// the caller has made the application object.
+int runAdmin(QStringList args);
+
 // The commands of each area, defined beside their logic's callers.
 int cmdInit(AdminContext&, const QStringList&);
 int cmdUpgrade(AdminContext&, const QStringList&);

@@ -180,14 +180,13 @@ int cmdCover(AdminContext& ctx, const QStringList& args) {
         throw CommandError{Usage, kUnsafeCoverIsbn};
     const CoverSettings settings = loadCoverSettings(ctx.home);
     if (settings.site.isEmpty() && settings.imageSearch.isEmpty())
-        throw CommandError{Usage, QStringLiteral("no cover service configured: set [cover] site= "
-                                                 "or imagesearch= in set_ini/init_ini.ini")};
+        throw CommandError{Usage, kNoCoverService};
     CoverSearch search(ctx.home, settings);
     const CoverResult r = search.run(isbn);
     if (!r.error.isEmpty())
         throw CommandError{Refused, r.error};
     if (!r.found)
-        throw CommandError{Refused, QStringLiteral("no cover found for %1").arg(isbn)};
+        throw CommandError{Refused, QStringLiteral("没有找到ISBN为 %1 的封面图片！").arg(isbn)};
     QStringList lines;
     for (const QString& f : r.files)
         lines << f;

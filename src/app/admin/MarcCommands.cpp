@@ -46,7 +46,7 @@ int cmdImportMarc(AdminContext& ctx, const QStringList& args) {
         throw CommandError{Usage, noRecords + QStringLiteral("\nrecord 1: ") +
                                       preview.skipped.value(0).reason};
     const MarcImportOutcome r = importMarcPreview(db, records, preview, mapping.mappings, options);
-    if (r.refused)
+    if (!r.ok)
         throw CommandError{Refused, r.message};
 
     QJsonArray failed;

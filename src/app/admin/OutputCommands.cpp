@@ -57,7 +57,7 @@ int cmdExport(AdminContext& ctx, const QStringList& args) {
         throw CommandError{Failure, e.message()};
     }
     if (!r.ok)
-        throw CommandError{Failure, r.error};
+        throw CommandError{Failure, r.message};
     ctx.print({{"file", out}, {"rows", r.rows}},
               QStringLiteral("%1 rows written to %2").arg(r.rows).arg(out));
     return Done;
@@ -119,11 +119,9 @@ int cmdPrint(AdminContext& ctx, const QStringList& args) {
     const report::PrintOutcome r =
         report::printToPdf(ctx.home.reportFolder(), name, rows, pdf, db.today());
     if (!r.ok)
-        throw CommandError{r.message.contains(QStringLiteral("没有")) ? Refused
-                           : r.message.startsWith(QStringLiteral("无法写入")) ||
-                                   r.message.contains(QStringLiteral("不是普通文件"))
-                               ? Failure
-                               : Usage,
+        throw CommandError{r.reason == Reason::NothingToDo   ? Refused
+                           : r.reason == Reason::WriteFailed ? Failure
+                                                             : Usage,
                            r.message};
     for (const QString& p : r.problems)
         std::fprintf(stderr, "%s\n", qPrintable(p));
@@ -182,8 +180,7 @@ int cmdRestore(AdminContext& ctx, const QStringList& args) {
         throw CommandError{Usage, QStringLiteral("no such file: %1").arg(args[0])};
     const Outcome r = restoreDatabase(ctx.library(), args[0], ctx.home.backupFolder());
     if (!r.ok)
-        throw CommandError{r.message.startsWith(QStringLiteral("不是")) ? Usage : Failure,
-                           r.message};
+        throw CommandError{r.reason == Reason::BadFile ? Usage : Failure, r.message};
     ctx.print({{"restored", args[0]}}, r.message);
     return Done;
 }

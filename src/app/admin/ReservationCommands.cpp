@@ -67,21 +67,18 @@ int cmdReservations(AdminContext& ctx, const QStringList& args) {
 }
 
 int cmdOverdue(AdminContext& ctx, const QStringList& args) {
-    const QString usage = QStringLiteral("usage: overdue --kind book|periodical");
+    const char* usage = "overdue --kind book|periodical";
     ArgReader reader(args);
-    const QString kind = reader.option(QStringLiteral("--kind"));
-    if (!reader.positional().isEmpty())
-        throw CommandError{Usage, usage};
-    ItemKindId id = ItemKindId::Books;
-    if (kind == QLatin1String("periodical"))
-        id = ItemKindId::Periodicals;
-    else if (kind != QLatin1String("book"))
-        throw CommandError{Usage, usage};
+    if (reader.option(QStringLiteral("--kind")).isEmpty())
+        throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
+    ArgReader named(args);
+    const ItemKind& kind = kindOption(named, usage, KindUse::Overdue);
+    if (!named.positional().isEmpty())
+        throw CommandError{Usage, QStringLiteral("usage: %1").arg(QString::fromUtf8(usage))};
     Database& db = ctx.library();
-    const OverdueList& list = OverdueList::of(id);
-    printList(ctx, list.columns,
-              db.run(list.select() + QStringLiteral(" order by ") + OverdueList::orderBy(),
-                     list.params(db)));
+    const OverdueList list = OverdueList::of(kind);
+    const ListQuery overdue = list.query(db);
+    printList(ctx, list.columns, db.run(overdue.sql(), overdue.params()));
     return Done;
 }
 

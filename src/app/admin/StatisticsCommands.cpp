@@ -86,10 +86,12 @@ int cmdClassStats(AdminContext& ctx, const QStringList& arguments) {
             throw CommandError{Usage, kClassUsage};
         Database& db = ctx.library();
         const SystemParameters p = loadSystemParameters(db);
+        // "classes" are the book classes.
+        const ItemKind& books = ItemKind::books();
         const ClassStatistics s =
-            classStatistics(db, p.oneToOne == 1, storedKindCondition(db), period);
+            classStatistics(db, books, p.oneToOne == 1, storedKindCondition(db), period);
         storeClassStatistics(db, s);
-        printQuery(ctx, db, classStatisticsQuery(s), classStatisticsColumns());
+        printQuery(ctx, db, classStatisticsQuery(s), classStatisticsColumns(books));
         return Done;
     }
     const GroupingView* view = groupingViewByName(rest.first());

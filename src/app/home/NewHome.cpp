@@ -73,24 +73,9 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     for (const QString& f : kShippedFolders)
         copyShipped(home, f);
 
-    const QString ini = home.iniFile();
-    if (QFileInfo::exists(ini)) {
-        kept(ini);
-    } else {
-        Config c = Config::defaults();
-        if (const auto& pg = options.server) {
-            c.net = 1;
-            c.serverName = QStringLiteral("%1:%2").arg(pg->host).arg(pg->port);
-            c.serverUser = pg->user;
-            c.serverPassword = pg->password;
-            c.databaseName = pg->database;
-        }
-        if (!c.save(ini))
-            throw NewHomeError{QStringLiteral("cannot write %1").arg(ini)};
-        created(ini);
-    }
-
     QString error;
+    const QString applicationPassword = options.server ? randomPassword() : QString();
+    bool applicationRoleCreated = false;
     if (const auto& pg = options.server) {
         auto db = Database::openPostgres(*pg, &error);
         if (!db)
@@ -104,17 +89,21 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
             buildLibrary(*db, options.demo);
             created(what);
         }
-        // The workstations log in as a role that can only use the library's tables.
-        try {
-            const QString role = QStringLiteral("role %1 (rights on the library's tables only)")
-                                     .arg(kApplicationRole);
-            if (grantApplicationRole(*db))
-                created(role);
-            else
-                kept(role);
-        } catch (const DatabaseError& e) {
-            throw NewHomeError{
-                QStringLiteral("cannot grant the application role: %1").arg(e.message())};
+        // The workstations log in as a role that can only use the library's tables, and SQL
+        // typed by operators runs under one that can only read them.
+        for (const ServerRoleSetUp& role : serverRoles(applicationPassword)) {
+            try {
+                if (role.setUp(*db)) {
+                    created(role.description);
+                    if (role.key == QLatin1String("application"))
+                        applicationRoleCreated = true;
+                } else {
+                    kept(role.description);
+                }
+            } catch (const DatabaseError& e) {
+                throw NewHomeError{
+                    QStringLiteral("cannot set up the %1: %2").arg(role.description, e.message())};
+            }
         }
     } else {
         const QString file = home.databaseFile();
@@ -136,6 +125,29 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
             }
             created(file);
         }
+    }
+
+    // Written last: a server home names the workstations' role, never the owner's login that
+    // set the database up.
+    const QString ini = home.iniFile();
+    if (QFileInfo::exists(ini)) {
+        kept(ini);
+    } else {
+        Config c = Config::defaults();
+        if (const auto& pg = options.server) {
+            c.net = 1;
+            c.serverName = QStringLiteral("%1:%2").arg(pg->host).arg(pg->port);
+            c.serverUser = kApplicationRole;
+            c.serverPassword = applicationRoleCreated ? applicationPassword : QString();
+            c.databaseName = pg->database;
+        }
+        if (!c.save(ini))
+            throw NewHomeError{QStringLiteral("cannot write %1").arg(ini)};
+        created(ini);
+        if (options.server && !applicationRoleCreated)
+            lines << QStringLiteral("note: role %1 was there before; write its password into %2 "
+                                    "([setnet] pw)")
+                         .arg(kApplicationRole, ini);
     }
     return lines;
 }

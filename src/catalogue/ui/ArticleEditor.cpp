@@ -1,5 +1,6 @@
 #include "ArticleEditor.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/SaveCancelRow.h"
 
@@ -96,23 +97,22 @@ bool ArticleEditor::save() {
         return false;
     }
     // A refusal of the database is shown and what was typed stays for another try.
-    try {
-        if (m_id != 0) {
-            const Outcome changed = contents::change(m_db, m_id, m_read, article);
-            if (!changed.ok) {
-                showNotice(this, changed.message);
-                return false;
-            }
-            ++m_stored;
-            showSuccess(this, u"期刊目录修改成功！"_s);
-            accept();
-            return true;
+    if (m_id != 0) {
+        const std::optional<Outcome> changed =
+            guardedValue(this, [&] { return contents::change(m_db, m_id, m_read, article); });
+        if (!changed)
+            return false;
+        if (!changed->ok) {
+            showNotice(this, changed->message);
+            return false;
         }
-        contents::add(m_db, article);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return false;
+        ++m_stored;
+        showSuccess(this, u"期刊目录修改成功！"_s);
+        accept();
+        return true;
     }
+    if (!guarded(this, [&] { contents::add(m_db, article); }))
+        return false;
     ++m_stored;
     if (!askToGoOn(this, u"期刊目录添加成功！是否继续添加？"_s)) {
         accept();

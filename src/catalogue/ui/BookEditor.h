@@ -19,9 +19,8 @@ public:
     BookEditor(Database& db, const Home& home, BookEditSession& session,
                BookEditorSettings settings, QWidget* parent = nullptr);
 
-    static QString addTitle() { return QStringLiteral("添加新书籍资料"); }
-    static QString changeTitle() { return QStringLiteral("修改书籍资料"); }
-    static RecordForm bookForm();
+    static QString addTitle() { return ItemKind::books().editor.addTitle; }
+    static QString changeTitle() { return ItemKind::books().editor.changeTitle; }
 
     QLineEdit* isbnSearchBox() const { return lookupBox(); }
     // "搜索": the ISBN of the box in the search order.

@@ -5,6 +5,7 @@
 #include "lookup/Z3950Search.h"
 #include "lookup/ui/LookupChoosers.h"
 #include "lookup/ui/Z3950Progress.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -89,7 +90,7 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
     m_typed = isbn;
     // One search at a time: what the one before would still bring is dropped.
     cancel();
-    try {
+    const std::optional<bool> taken = guardedValue(m_window, [&] {
         const QList<QVariantMap> own = ownBookCandidates(m_library, isbn);
         if (!own.isEmpty()) {
             QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), kOwnIsbnQuestion,
@@ -97,13 +98,12 @@ bool BookIsbnSearch::run(const QString& typed, bool preCatalogue) {
             if (box.exec() == QMessageBox::Yes && takeOne(own, LookupSource::OwnBooks))
                 return true;
         }
-        if (preCatalogue &&
-            takeOne(preCatalogueCandidates(m_library, isbn), LookupSource::PreCatalogue))
-            return true;
-    } catch (const DatabaseError& e) {
-        showError(m_window, e.message());
+        return preCatalogue &&
+               takeOne(preCatalogueCandidates(m_library, isbn), LookupSource::PreCatalogue);
+    });
+    // Taken from the library's own rows, or the database failed: the search ends here.
+    if (taken.value_or(true))
         return true;
-    }
     // The remote catalogue: a failure or no row goes on to the Z39.50 server.
     if (m_sources.remote) {
         QList<QVariantMap> rows;

@@ -1,7 +1,6 @@
 #pragma once
 #include "BookEditor.h"
 #include "CatalogueWindow.h"
-#include "queries/CirculationHistory.h"
 
 #include <functional>
 
@@ -20,21 +19,16 @@ class BookWindow : public CatalogueWindow {
 public:
     BookWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
-    // The columns of format, language, supplements, edition, series and binding, in the
-    // order the book lists show them.
-    static QList<GridColumn> editionColumns();
-    void setEditorSettings(const BookEditorSettings& settings) { m_editorSettings = settings; }
     // The editor as the window opens it (its session is this window's).
     BookEditor* editor();
-    BookEditSession& session() { return *m_session; }
+    BookEditSession& session();
     DataGrid* borrowers() const;
     DataGrid* history() const;
     QLabel* cover() const;
-    void addRecord() override;
-    void changeRecord() override;
     bool repairPinyin(bool ask = true);
     bool repairIsbns(bool ask = true);
-    void printLabels(const QString& templateName);
+    // The spine labels of a range of numbers, or of the page shown.
+    void printLabels(const QString& templateName) override;
     void showCoverEnlarged();
     // "查询借阅者": the loan query on the current book, unless it is on the shelf.
     bool showBorrowers();
@@ -44,17 +38,15 @@ public:
     bool showSummary();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    std::unique_ptr<RecordEditSession> makeSession() override;
+    RecordEditor* makeEditor(RecordEditSession& session) override;
 
 private:
-    static CatalogueWindowSpec declaration(BookWindow* self);
-    bool showHistoryOf(HistoryKind kind, const QString& bookNumber);
+    static CatalogueExtras extras(BookWindow* self);
+    // The loan (or return) query of the book, opened through the shell.
+    bool showHistoryOf(bool returns, const QString& bookNumber);
     // The current book's columns read afresh; none for an empty list or a failed read (shown).
     std::optional<QVariantMap> currentBook(const QString& columns);
-
-    BookEditorSettings m_editorSettings;
-    std::unique_ptr<BookEditSession> m_session;
-    BookEditor* m_editor = nullptr;
 };
 
 } // namespace cangshu

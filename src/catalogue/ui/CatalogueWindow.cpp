@@ -4,18 +4,24 @@
 #include "ItemDetailPanel.h"
 #include "RecordEditor.h"
 #include "catalogue/CatalogueLookups.h"
+#include "catalogue/ItemRows.h"
 #include "catalogue/Withdrawal.h"
 #include "listtools/Marking.h"
+#include "report/PrintJob.h"
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
@@ -41,19 +47,35 @@ QStringList deskFields(const ItemKind& t, bool oneToOne) {
 
 } // namespace
 
+// The kind's columns; where the status is shown only for one copy per row, hidden otherwise.
+QList<GridColumn> CatalogueWindow::columnsFor(const ItemKind& kind, bool oneToOne) {
+    QList<GridColumn> columns = kind.catalogue.columns;
+    if (kind.catalogue.statusOnlyOneToOne && !oneToOne)
+        for (GridColumn& c : columns)
+            if (c.field == kind.statusColumn)
+                c.visible = false;
+    return columns;
+}
 // The list window's part of a catalogue window's definition.
-ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self) {
+ListWindowSpec CatalogueWindow::listSpec(const ItemKind& kind, const CatalogueExtras& extras,
+                                         CatalogueWindow* self) {
     using K = ListCommand::Kind;
+    const CatalogueView& s = kind.catalogue;
     ListWindowSpec l;
     l.title = s.title;
-    l.table = s.kind->itemTable;
-    l.keyColumn = s.kind->keyColumn;
-    l.columns = s.columns;
+    l.table = kind.itemTable;
+    l.keyColumn = kind.keyColumn;
+    l.columns = columnsFor(kind, true);
     l.rowNumbers = s.rowNumbers;
     l.searchFields = s.searchFields;
-    l.markNumberColumn = s.kind->numberColumn;
+    if (!s.searchBoxes.isEmpty()) {
+        l.searchShape = SearchShape::PerField;
+        l.searchBoxes = s.searchBoxes;
+    }
+    l.fieldConditions = s.fieldConditions;
+    l.markNumberColumn = kind.numberColumn;
     l.countedDeleteConfirm = s.countedBatchDelete;
-    l.layoutName = s.layoutName.isEmpty() ? s.kind->captions.layoutName : s.layoutName;
+    l.layoutName = s.layoutName.isEmpty() ? kind.captions.layoutName : s.layoutName;
     l.reportTitle = s.reportTitle;
     l.markingButton = true;
     l.commandsOnTop = true;
@@ -61,40 +83,67 @@ ListWindowSpec CatalogueWindow::listSpec(const CatalogueWindowSpec& s, Catalogue
     l.searchOverGridOnly = true;
     l.relistOnShow = true;
     l.freshSearchOnShow = true;
-    l.rowPainter = outOfShelfRows(*s.kind);
-    l.gridMenu = s.gridMenu;
+    l.editCells = s.editCells;
+    l.rowPainter = outOfShelfRows(kind);
+    l.gridMenu = extras.gridMenu;
     l.footerLabel = s.footerLabel;
     l.orderBy = s.orderBy;
+    if (!s.treeToggle.isEmpty())
+        l.commands << ListCommand::own(s.treeToggle, [self] { self->toggleClassTree(); });
     if (s.columnChoice)
         l.commands << ListCommand::standard(K::ChooseColumns);
-    l.commands << ListCommand::own(s.addCaption, [self] { self->addRecord(); });
+    l.commands << ListCommand::own(s.addCaption, [self] { self->addRecord(); }).editingOnly();
     if (!s.changeCaption.isEmpty())
-        l.commands << ListCommand::own(s.changeCaption, [self] { self->changeRecord(); });
-    l.commands << ListCommand::own(s.deleteCaption, [self] { self->deleteCurrent(); })
-               << ListCommand::standard(K::DeleteMarked)
-               << ListCommand{K::Marking, {}, {}, s.markingEntries}
-               << ListCommand::standard(K::AdvancedQuery) << ListCommand::standard(K::ShowAll)
-               << s.labelCommands << ListCommand::standard(K::Print)
-               << ListCommand::standard(K::Export) << ListCommand::standard(K::Stretch)
-               << ListCommand::standard(K::Quit, QStringLiteral("退出操作")) << s.extraCommands;
+        l.commands << ListCommand::own(s.changeCaption, [self] {
+                          self->changeRecord();
+                      }).editingOnly();
+    l.commands << ListCommand::own(s.deleteCaption, [self] { self->deleteCurrent(); }).editingOnly()
+               << ListCommand::standard(K::DeleteMarked).editingOnly()
+               << ListCommand{K::Marking, {}, {}, extras.markingEntries}.editingOnly()
+               << ListCommand::standard(K::AdvancedQuery) << ListCommand::standard(K::ShowAll);
+    if (!s.lateColumnChoice.isEmpty())
+        l.commands << ListCommand::standard(K::ChooseColumns, s.lateColumnChoice);
+    // One template: two buttons; several: two drop-downs of them.
+    if (s.labels.size() == 1) {
+        const QString name = s.labels.first().name;
+        l.commands << ListCommand::own(QStringLiteral("打印条码"),
+                                       [self, name] { self->printLabels(name); })
+                   << ListCommand::own(QStringLiteral("条码设计"),
+                                       [self, name] { self->designLabels(name); });
+    } else if (!s.labels.isEmpty()) {
+        QList<ListMenuEntry> print, design;
+        for (const LabelTemplate& t : s.labels) {
+            const QString name = t.name;
+            print.append({t.printCaption, [self, name] { self->printLabels(name); }});
+            design.append({t.designCaption, [self, name] { self->designLabels(name); }});
+        }
+        l.commands << ListCommand::dropDown(QStringLiteral("打印条码"), print)
+                   << ListCommand::dropDown(QStringLiteral("条码设计"), design);
+    }
+    l.commands << ListCommand::standard(K::Print) << ListCommand::standard(K::Export)
+               << ListCommand::standard(K::Stretch)
+               << ListCommand::standard(K::Quit, QStringLiteral("退出操作"))
+               << extras.extraCommands;
     return l;
 }
 
-CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindowSpec definition,
-                                 QWidget* parent)
-    : ListWindow(db, home, listSpec(definition, this), ListMode::Management, parent),
-      m_spec(std::move(definition)) {
-    m_pager = std::make_unique<BookPager>(db, *m_spec.kind);
+CatalogueWindow::CatalogueWindow(Database& db, const Home& home, const ItemKind& kind,
+                                 CatalogueExtras extras, QWidget* parent)
+    : ListWindow(db, home, listSpec(kind, extras, this), ListMode::Management, parent),
+      m_kind(kind) {
+    const CatalogueView& v = view();
+    m_pager = std::make_unique<BookPager>(db, m_kind);
     m_tree = new ClassTreeWidget(this);
     // The classes stay readable on a 1024-pixel screen; deeper names scroll into view.
     m_tree->setMinimumWidth(160);
     connect(m_tree, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { classClicked(item); });
-    searchBar()->chooseField(m_spec.defaultSearchField);
+    if (searchBar())
+        searchBar()->chooseField(v.defaultSearchField);
 
     DataGrid* g = grid();
-    g->model()->setReadOnlyFields(deskFields(*m_spec.kind, m_settings.oneToOne));
-    if (m_spec.editInGrid) {
+    g->model()->setReadOnlyFields(deskFields(m_kind, m_settings.oneToOne));
+    if (v.editInGrid) {
         g->model()->setRowBuffered(true);
         g->view()->setSelectionBehavior(QAbstractItemView::SelectItems);
         // Enter past the last column starts the next row.
@@ -107,18 +156,113 @@ CatalogueWindow::CatalogueWindow(Database& db, const Home& home, CatalogueWindow
         currentRowChanged(currentId());
     });
 
-    if (m_spec.paged) {
+    if (v.paged) {
         gridColumn()->addLayout(pagingBar());
         gridColumn()->addWidget(counterBar());
     }
-    addPanel(m_tree, true);
-    if (!m_spec.borrowerColumns.isEmpty()) {
-        m_detail = new ItemDetailPanel(db, home, *m_spec.kind, m_spec.borrowerColumns,
-                                       m_spec.returnColumns, this);
+    addPanel(treePanel(), true);
+    if (!v.borrowerColumns.isEmpty()) {
+        m_detail = new ItemDetailPanel(db, home, m_kind, v.borrowerColumns, v.returnColumns, this);
         addPanel(m_detail, false);
     }
-    body()->setSizes({200, 820, 280});
-    resize(1300, 720);
+    if (!v.treeToggle.isEmpty())
+        m_treeButton = button(v.treeToggle);
+    if (m_picture) {
+        body()->setSizes({220, 900});
+        resize(1200, 700);
+    } else {
+        body()->setSizes({200, 820, 280});
+        resize(1300, 720);
+    }
+}
+
+// The editor goes before the session it edits through.
+CatalogueWindow::~CatalogueWindow() {
+    delete m_editor;
+}
+
+// The class tree, under the current item's picture where the kind shows it there.
+QWidget* CatalogueWindow::treePanel() {
+    if (!view().pictureBesideTree) {
+        m_treePanel = m_tree;
+        return m_tree;
+    }
+    m_treePanel = new QWidget(this);
+    m_picture = new QLabel(m_treePanel);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setFixedSize(180, 150);
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_picture->hide();
+    auto* column = new QVBoxLayout(m_treePanel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_picture, 0, Qt::AlignHCenter);
+    column->addWidget(m_tree, 1);
+    m_tree->setMinimumWidth(180);
+    return m_treePanel;
+}
+
+// "隐藏类型树" hides the tree and becomes "显示类型树", which shows it again.
+void CatalogueWindow::toggleClassTree() {
+    const bool shown = !m_treePanel->isVisible();
+    m_treePanel->setVisible(shown);
+    const QString& hide = view().treeToggle;
+    if (m_treeButton)
+        m_treeButton->setText(shown ? hide : QStringLiteral("显示") + hide.mid(2));
+}
+
+QStringList CatalogueWindow::editingCommands() const {
+    QStringList c{view().addCaption};
+    if (!view().changeCaption.isEmpty())
+        c << view().changeCaption;
+    return c << view().deleteCaption << QStringLiteral("删除选中") << QStringLiteral("选中操作");
+}
+
+void CatalogueWindow::setMode(ListMode mode) {
+    m_management = mode == ListMode::Management;
+    showEditingCommands(m_management);
+}
+
+std::unique_ptr<RecordEditSession> CatalogueWindow::makeSession() {
+    return std::make_unique<RecordEditSession>(db(), m_kind, m_kind.recordRules,
+                                               m_settings.oneToOne, m_settings.kindCondition);
+}
+
+RecordEditor* CatalogueWindow::makeEditor(RecordEditSession& session) {
+    return new RecordEditor(db(), home(), session, m_kind.editor, m_editorSettings, this);
+}
+
+RecordEditSession& CatalogueWindow::session() {
+    if (!m_session)
+        m_session = makeSession();
+    return *m_session;
+}
+
+RecordEditor* CatalogueWindow::editor() {
+    if (!m_editor)
+        m_editor = makeEditor(session());
+    return m_editor;
+}
+
+void CatalogueWindow::addRecord() {
+    if (!m_management)
+        return;
+    if (view().editInGrid) {
+        appendRow({{QStringLiteral("选中"), false}});
+        return;
+    }
+    RecordEditor* e = editor();
+    addThrough(*e, session());
+}
+
+void CatalogueWindow::changeRecord() {
+    if (!m_management)
+        return;
+    if (view().editInGrid) {
+        storePendingRow();
+        return;
+    }
+    RecordEditor* e = editor();
+    changeThrough(*e, session());
 }
 
 QLayout* CatalogueWindow::pagingBar() {
@@ -142,7 +286,7 @@ QLayout* CatalogueWindow::pagingBar() {
     m_totalRows = new QLabel(this);
     paging->addWidget(m_totalRows);
     paging->addStretch();
-    const QString total = m_spec.counters.totalValue;
+    const QString total = view().counters.totalValue;
     paging->addWidget(new QLabel(total, this));
     m_totalValue = new QLabel(this);
     m_totalValue->setObjectName(total.chopped(total.isEmpty() ? 0 : 1));
@@ -154,7 +298,7 @@ QWidget* CatalogueWindow::counterBar() {
     m_counters = new QWidget(this);
     auto* counters = new QHBoxLayout(m_counters);
     counters->setContentsMargins(0, 0, 0, 0);
-    const CatalogueCounterCaptions& c = m_spec.counters;
+    const CatalogueCounterCaptions& c = view().counters;
     for (const QString& caption : {c.rows, c.holdings, c.lent, c.remaining, c.kinds}) {
         if (caption.isEmpty())
             continue;
@@ -169,10 +313,17 @@ QWidget* CatalogueWindow::counterBar() {
 }
 
 void CatalogueWindow::setSettings(const CatalogueSettings& settings) {
+    const bool columnsChange =
+        view().statusOnlyOneToOne && settings.oneToOne != m_settings.oneToOne;
     m_settings = settings;
-    grid()->model()->setReadOnlyFields(deskFields(*m_spec.kind, settings.oneToOne));
-    m_pager = std::make_unique<BookPager>(
-        db(), *m_spec.kind, settings.fullMode ? QStringLiteral("*") : m_spec.reducedColumns);
+    m_editorSettings.kindCondition = settings.kindCondition;
+    grid()->model()->setReadOnlyFields(deskFields(m_kind, settings.oneToOne));
+    if (columnsChange)
+        grid()->setColumns(columnsFor(m_kind, settings.oneToOne));
+    m_pager = std::make_unique<BookPager>(db(), m_kind,
+                                          settings.fullMode || view().reducedColumns.isEmpty()
+                                              ? QStringLiteral("*")
+                                              : view().reducedColumns);
     applyMode();
 }
 
@@ -183,7 +334,7 @@ void CatalogueWindow::watchRows(QItemSelectionModel* selection) {
     connect(selection, &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 const int pending = grid()->model()->pendingRow();
-                if (m_spec.editInGrid && pending >= 0 && previous.row() == pending &&
+                if (view().editInGrid && pending >= 0 && previous.row() == pending &&
                     current.row() != pending && !storePendingRow()) {
                     // The row stays current until it is corrected or dropped.
                     QTimer::singleShot(
@@ -201,7 +352,7 @@ bool CatalogueWindow::appendRow(const QVariantMap& values) {
     const int row = model->appendRow(values);
     if (row < 0)
         return false;
-    const int column = std::max(0, model->columnOfField(m_spec.editStartColumn));
+    const int column = std::max(0, model->columnOfField(view().editStartColumn));
     const QModelIndex at = model->index(row, column);
     grid()->view()->setCurrentIndex(at);
     grid()->view()->scrollTo(at);
@@ -211,7 +362,7 @@ bool CatalogueWindow::appendRow(const QVariantMap& values) {
 }
 
 void CatalogueWindow::applyMode() {
-    if (!m_spec.paged)
+    if (!view().paged)
         return;
     const bool full = m_settings.fullMode;
     m_counters->setVisible(full);
@@ -221,73 +372,69 @@ void CatalogueWindow::applyMode() {
     m_totalRows->setVisible(!full);
 }
 
-bool CatalogueWindow::guarded(const std::function<void()>& work) {
-    try {
-        work();
-        return true;
-    } catch (const DatabaseError& e) {
-        QApplication::restoreOverrideCursor();
-        showError(this, e.message());
-        return false;
-    }
-}
-
-// Every showing rebuilds the tree and rereads the page size before the base lists all rows.
+// Every showing starts a fresh editor (the copy mode may have changed), rebuilds the tree and
+// rereads the page size before the base lists all rows.
 void CatalogueWindow::showEvent(QShowEvent* event) {
+    delete m_editor;
+    m_editor = nullptr;
+    m_session.reset();
     applyMode();
-    guarded([this] {
-        auto* all = new QTreeWidgetItem;
-        all->setText(0, m_spec.allClassesText);
-        m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_spec.kind->classScheme));
-        // The classes hang below the "all" node.
-        QList<QTreeWidgetItem*> top;
-        while (m_tree->topLevelItemCount() > 0)
-            top << m_tree->takeTopLevelItem(0);
-        all->addChildren(top);
-        m_tree->addTopLevelItem(all);
+    guarded(this, [this] {
+        m_tree->setClasses(loadClassTreeForDisplay(db(), home(), m_kind.classScheme));
+        if (!view().allClassesText.isEmpty()) {
+            // The classes hang below the "all" node.
+            auto* all = new QTreeWidgetItem;
+            all->setText(0, view().allClassesText);
+            QList<QTreeWidgetItem*> top;
+            while (m_tree->topLevelItemCount() > 0)
+                top << m_tree->takeTopLevelItem(0);
+            all->addChildren(top);
+            m_tree->addTopLevelItem(all);
+        }
         m_tree->expandAll();
-        m_pageSize =
-            db().scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt();
+        m_pageSize = cataloguePageSize(db());
     });
     ListWindow::showEvent(event);
 }
 
-// Pages are cut by ID, so a list keeps only the condition of what it is asked for (not the
-// builder's sort terms); the condition is wrapped before paging.
-bool CatalogueWindow::listRows(const QString& whereText, const QVariantList& params,
-                               const QString& orderBy) {
-    if (!m_spec.paged) {
-        // A row being typed is stored first, or stays with the list when it cannot be.
-        if (m_spec.editInGrid && !storePendingRow())
-            return false;
-        m_condition = ListCondition::fromWhere(whereText, params);
-        return ListWindow::listRows(whereText, params, orderBy);
-    }
-    return list(ListCondition::fromWhere(whereText, params));
+bool CatalogueWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    if (view().paged)
+        return list(condition, order);
+    // A row being typed is stored first, or stays with the list when it cannot be.
+    if (view().editInGrid && !storePendingRow())
+        return false;
+    if (!ListWindow::listRows(condition, order))
+        return false;
+    m_condition = condition;
+    m_order = order;
+    return true;
 }
 
-bool CatalogueWindow::list(const ListCondition& condition) {
-    if (!m_spec.paged)
-        return listRows(condition.where(), condition.params, {});
-    m_condition = condition;
-    return guarded([this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_pager->reset(m_condition, m_pageSize);
-        updateCounters();
-        for (QPushButton* b : m_pagingButtons)
-            b->setEnabled(m_pager->canPage());
-        showPage(m_pager->first());
-        QApplication::restoreOverrideCursor();
-    });
+bool CatalogueWindow::list(const ListCondition& condition, const QStringList& order) {
+    if (!view().paged)
+        return listRows(condition, order);
+    return guarded(
+        this,
+        [&] {
+            m_pager->reset(condition, m_pageSize, order);
+            m_condition = condition;
+            m_order = order;
+            updateCounters();
+            for (QPushButton* b : m_pagingButtons)
+                b->setEnabled(m_pager->canPage());
+            m_pager->first();
+            showPage();
+        },
+        Busy::Wait);
 }
 
 void CatalogueWindow::updateCounters() {
     m_totalRows->setText(QStringLiteral("总行数：%1").arg(m_pager->total()));
     if (!m_settings.fullMode)
         return;
-    const BookCounters c = bookCounters(db(), m_condition, m_settings.oneToOne,
-                                        m_settings.kindCondition, *m_spec.kind);
-    const CatalogueCounterCaptions& captions = m_spec.counters;
+    const BookCounters c =
+        bookCounters(db(), m_condition, m_settings.oneToOne, m_settings.kindCondition, m_kind);
+    const CatalogueCounterCaptions& captions = view().counters;
     const auto show = [this](const QString& caption, const QString& text) {
         if (QLabel* label = m_counterLabels.value(caption))
             label->setText(text);
@@ -311,62 +458,89 @@ QString CatalogueWindow::counterText(const QString& caption) const {
     return l ? l->text() : QString();
 }
 
-void CatalogueWindow::showPage(const QList<QVariantMap>& rows) {
-    QStringList marks;
-    QVariantList ids;
-    for (const QVariantMap& r : rows) {
-        marks << QStringLiteral("?");
-        ids << r.value(QStringLiteral("ID"));
-    }
-    const QString columns = m_pager->columnList();
-    GridSource source{
-        QStringLiteral("select %1 from [%2] where ").arg(columns, m_spec.kind->itemTable) +
-            (ids.isEmpty() ? QStringLiteral("1=0")
-                           : QStringLiteral("[ID] in (%1)").arg(marks.join(u','))),
-        ids, QStringLiteral("[ID]")};
-    if (!grid()->load(source))
+void CatalogueWindow::showPage() {
+    if (!grid()->load(m_pager->pageQuery()))
         showError(this, grid()->lastError());
     if (m_pageLabel)
         m_pageLabel->setText(m_pager->pageLabel());
 }
 
 void CatalogueWindow::refreshPage() {
-    if (!m_spec.paged) {
+    if (!view().paged) {
         if (!grid()->reload())
             showError(this, grid()->lastError());
         return;
     }
-    guarded([this] { showPage(m_pager->go(m_pager->page())); });
+    guarded(this, [this] {
+        m_pager->go(m_pager->page());
+        showPage();
+    });
 }
 
 void CatalogueWindow::firstPage() {
-    guarded([this] { showPage(m_pager->first()); });
+    guarded(this, [this] {
+        m_pager->first();
+        showPage();
+    });
 }
 
 void CatalogueWindow::previousPage() {
-    guarded([this] { showPage(m_pager->previous()); });
+    guarded(this, [this] {
+        m_pager->previous();
+        showPage();
+    });
 }
 
 void CatalogueWindow::nextPage() {
-    guarded([this] { showPage(m_pager->next()); });
+    guarded(this, [this] {
+        m_pager->next();
+        showPage();
+    });
 }
 
 void CatalogueWindow::lastPage() {
-    guarded([this] { showPage(m_pager->last()); });
+    guarded(this, [this] {
+        m_pager->last();
+        showPage();
+    });
 }
 
 bool CatalogueWindow::classClicked(QTreeWidgetItem* item) {
     if (!item)
         return false;
-    if (item->text(0) == m_spec.allClassesText)
+    if (item->text(0) == view().allClassesText)
         return showAll();
     const ClassParts parts = splitNodeText(item->text(0));
-    return list(classCondition(db(), *m_spec.kind, parts.number));
+    return list(classCondition(db(), m_kind, parts.number));
 }
 
 void CatalogueWindow::currentRowChanged(qint64 id) {
     if (m_settings.fullMode && m_detail)
         m_detail->showItem(id);
+    if (m_picture)
+        showCurrentPicture();
+}
+
+// The picture of the current item from the picture folder; the placeholder "no.jpg" when its
+// file cannot be read, nothing when it names none.
+void CatalogueWindow::showCurrentPicture() {
+    const QModelIndex current = grid()->view()->currentIndex();
+    const int row = current.isValid() ? current.row() : (grid()->model()->rowCount() > 0 ? 0 : -1);
+    const QString name =
+        row < 0 ? QString() : grid()->model()->fieldValue(row, m_kind.pictureFileColumn).toString();
+    if (name.isEmpty()) {
+        m_picture->clear();
+        m_picture->hide();
+        return;
+    }
+    const QDir folder(home().path(m_kind.pictureFolder));
+    QPixmap pixmap(folder.filePath(QFileInfo(name).fileName()));
+    if (pixmap.isNull())
+        pixmap.load(folder.filePath(QStringLiteral("no.jpg")));
+    m_picture->setPixmap(pixmap.isNull() ? QPixmap()
+                                         : pixmap.scaled(m_picture->size(), Qt::KeepAspectRatio,
+                                                         Qt::SmoothTransformation));
+    m_picture->show();
 }
 
 qint64 CatalogueWindow::currentId() const {
@@ -406,6 +580,8 @@ WithdrawalNote deletionNote(const Database& db, const QString& operatorName) {
 } // namespace
 
 bool CatalogueWindow::deleteCurrent() {
+    if (!m_management)
+        return false;
     GridModel* model = grid()->model();
     const QModelIndex current = grid()->view()->currentIndex();
     if (model->pendingRowIsNew() && current.isValid() && current.row() == model->pendingRow()) {
@@ -416,14 +592,13 @@ bool CatalogueWindow::deleteCurrent() {
     const qint64 id = currentId();
     if (id == 0)
         return false;
-    std::optional<QSqlRecord> row;
+    std::optional<QVariantMap> row;
     std::optional<QString> refusal;
-    if (!guarded([&] {
-            row = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                {id});
-            refusal = openLoanRefusal(db(), *m_spec.kind, id);
-        }) ||
+    if (!guarded(this,
+                 [&] {
+                     row = itemRow(db(), m_kind, id);
+                     refusal = openLoanRefusal(db(), m_kind, id);
+                 }) ||
         !row)
         return false;
     // A lent item is refused at once, naming its reader, before any question; the deletion
@@ -432,50 +607,47 @@ bool CatalogueWindow::deleteCurrent() {
         showNotice(this, *refusal);
         return false;
     }
-    QVariantMap book;
-    for (int i = 0; i < row->count(); ++i)
-        book.insert(row->fieldName(i), row->value(i));
-    if (!m_spec.outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, *m_spec.kind) &&
-        !askYesNo(this, m_spec.outQuestion, QStringLiteral("提示")))
+    const QVariantMap& book = *row;
+    if (!view().outQuestion.isEmpty() && isBookOut(book, m_settings.oneToOne, m_kind) &&
+        !askYesNo(this, view().outQuestion, view().questionTitle))
         return false;
-    QString question = m_spec.deleteQuestion;
+    QString question = view().deleteQuestion;
     if (question.contains(QStringLiteral("%1")))
-        question = question.arg(book.value(m_spec.kind->titleColumn).toString());
-    if (!askYesNo(this, question, QStringLiteral("提示")))
+        question = question.arg(book.value(m_kind.titleColumn).toString());
+    if (!askYesNo(this, question, view().questionTitle))
         return false;
     WithdrawalResult r;
-    if (!guarded([&] {
-            if (m_spec.withdrawOnDelete)
-                r = withdrawItems(db(), *m_spec.kind, {id},
-                                  deletionNote(db(), m_settings.operatorName));
+    if (!guarded(this, [&] {
+            if (view().withdrawOnDelete)
+                r = withdrawItems(db(), m_kind, {id}, deletionNote(db(), m_settings.operatorName));
             else
-                r = deleteItems(db(), *m_spec.kind, {id});
+                r = deleteItems(db(), m_kind, {id});
         }))
         return false;
     if (!r.outcome.ok) {
         showNotice(this, r.outcome.message);
         return false;
     }
-    return list(m_condition);
+    return list(m_condition, m_order);
 }
 
 void CatalogueWindow::beforeDeleteMarked(Database& db) {
-    if (const auto refusal = markedOnLoanRefusal(db, *m_spec.kind))
+    if (const auto refusal = markedOnLoanRefusal(db, m_kind))
         throw DatabaseError(*refusal, {});
 }
 
 // The IDs are read once: exactly the rows counted go, copied whole, all of them or none.
 bool CatalogueWindow::deleteMarked() {
-    if (m_spec.editInGrid && !storePendingRow())
+    if (view().editInGrid && !storePendingRow())
         return false;
-    if (!m_spec.countedBatchDelete) {
+    if (!view().countedBatchDelete) {
         const bool deleted = ListWindow::deleteMarked();
-        if (deleted)
+        if (deleted && view().paged)
             showAll();
         return deleted;
     }
     QList<qint64> ids;
-    if (!guarded([&] { ids = markedIds(db(), *m_spec.kind); }))
+    if (!guarded(this, [&] { ids = markedIds(db(), m_kind); }))
         return false;
     if (ids.isEmpty()) {
         showNotice(this, marking::kNoneMarked);
@@ -488,8 +660,8 @@ bool CatalogueWindow::deleteMarked() {
     ProgressWindow progress(this);
     progress.start(QStringLiteral("系统正在执行删除操作... 0"));
     WithdrawalResult r;
-    bool ok = guarded([&] {
-        r = withdrawItems(db(), *m_spec.kind, ids, deletionNote(db(), m_settings.operatorName),
+    bool ok = guarded(this, [&] {
+        r = withdrawItems(db(), m_kind, ids, deletionNote(db(), m_settings.operatorName),
                           &progress);
     });
     if (ok && !r.outcome.ok) {
@@ -505,18 +677,18 @@ bool CatalogueWindow::deleteMarked() {
 }
 
 QList<QVariantMap> CatalogueWindow::pageRows() const {
-    QList<QVariantMap> rows;
-    for (qint64 id : m_pager->ids())
-        if (auto r = db().row(
-                QStringLiteral("select * from [%1] where [ID]=?").arg(m_spec.kind->itemTable),
-                {id}))
-            rows.append(recordMap(*r));
-    return rows;
+    if (!view().paged)
+        return grid()->model()->listedRows();
+    return itemRows(db(), m_kind, m_pager->ids());
+}
+
+void CatalogueWindow::printLabels(const QString& templateName) {
+    previewLabels(templateName);
 }
 
 void CatalogueWindow::previewLabels(const QString& templateName) {
     QList<QVariantMap> rows;
-    if (!guarded([&] { rows = pageRows(); }))
+    if (!guarded(this, [&] { rows = pageRows(); }))
         return;
     report::ReportPreviewWindow::showTemplate(this, home().reportFolder(), templateName, rows);
 }
@@ -542,13 +714,13 @@ void CatalogueWindow::addThrough(RecordEditor& editor, RecordEditSession& sessio
     editor.setWindowTitle(editor.form().addTitle);
     editor.exec();
     if (session.saved())
-        list(m_condition);
+        list(m_condition, m_order);
 }
 
 void CatalogueWindow::changeThrough(RecordEditor& editor, RecordEditSession& session) {
     const qint64 id = currentId();
     bool opened = false;
-    if (id == 0 || !guarded([&] { opened = session.beginEdit(id); }) || !opened)
+    if (id == 0 || !guarded(this, [&] { opened = session.beginEdit(id); }) || !opened)
         return;
     editor.setWindowTitle(editor.form().changeTitle);
     editor.exec();

@@ -1,4 +1,5 @@
 #pragma once
+#include "RecordEditor.h"
 #include "catalogue/BookList.h"
 #include "catalogue/ClassTree.h"
 #include "widgets/ListWindow.h"
@@ -17,56 +18,12 @@ class RecordEditor;
 class RecordEditSession;
 class ItemDetailPanel;
 
-// The captions of the counters under a catalogue list; an empty caption is not shown.
-struct CatalogueCounterCaptions {
-    QString rows;       // "总行数："
-    QString holdings;   // "馆藏总量："
-    QString lent;       // "借出数量："
-    QString remaining;  // "剩余数量："
-    QString kinds;      // "书籍种类:"
-    QString totalValue; // "图书总价："
-};
-
-// What a catalogue window declares. Its kind gives the table, the number, title, stock and
-// class columns, the class scheme and the saved layout; the rest is what the catalogue
-// windows (books, periodicals, pre-catalogued books) differ in.
-struct CatalogueWindowSpec {
-    const ItemKind* kind = &ItemKind::books();
-    QString title;
-    QList<GridColumn> columns;
-    bool rowNumbers = true;
-    QList<SearchField> searchFields;
-    int defaultSearchField = 0;
-    QString layoutName{}; // empty: the kind's
-    QString reportTitle;
-    QString allClassesText; // "全部图书"
-    QString reducedColumns; // the column list of the reduced display without the picture
-    QString addCaption;     // "添加新书"
-    QString changeCaption;  // "修改资料"
-    QString deleteCaption;  // "删除书籍"
-    CatalogueCounterCaptions counters;
-    // Deleting one row: copied to the kind's withdrawal table first, or deleted outright.
-    bool withdrawOnDelete = true;
-    QString outQuestion;    // "此书已经被借出！是否继续删除？"
-    QString deleteQuestion; // "是否确定继续删除图书：《%1》？"
-    // "删除选中": the marked rows counted and withdrawn, or two plain questions.
-    bool countedBatchDelete = true;
+// What a catalogue window of a kind with abilities beyond its declaration adds to it: the
+// commands bound to that window.
+struct CatalogueExtras {
     QList<ListMenuEntry> markingEntries{}; // on "选中操作" after the marking entries
-    QList<ListCommand> labelCommands{};    // before "报表打印" ("打印条码", "条码设计")
     QList<ListCommand> extraCommands{};    // after "退出操作"
     QList<ListMenuEntry> gridMenu{};
-    QString footerLabel{}; // "本页合计"
-    // The detail panel's tabs (its loans, its returns); none: no detail panel.
-    QList<GridColumn> borrowerColumns{};
-    QList<GridColumn> returnColumns{};
-    // false: the whole list at once in this order, without paging bar and counters.
-    bool paged = true;
-    QString orderBy{};        // "[标准ISBN]", for an unpaged list
-    bool columnChoice = true; // "设置列选" first among the commands
-    // Rows edited in the grid and stored as a whole: when the cursor leaves a row, on the
-    // change command and before a listing; the add command appends a row to the grid.
-    bool editInGrid = false;
-    QString editStartColumn{}; // where a new row's editing starts
 };
 
 // The values a catalogue window reads when it is shown.
@@ -77,18 +34,33 @@ struct CatalogueSettings {
     QString operatorName;
 };
 
-// The catalogue window of an item kind: the list window's grid, search bar, marking and
-// commands, listing one page of the table at a time with its paging bar and counters,
-// beside the class tree and before the detail panel. A subclass supplies the record editor
-// and fills the detail panel.
+// The catalogue window of an item kind, as its catalogue view declares it: the list window's
+// grid, search bar, marking and commands, listing one page of the table at a time with its
+// paging bar and counters (or the whole list), beside the class tree (under the current
+// item's picture where the kind shows it there) and before the detail panel, with the record
+// editor of the kind. A window for a kind with more to it (the book editor's lookups) derives
+// from it and adds its commands.
 class CatalogueWindow : public ListWindow {
     Q_OBJECT
 public:
-    CatalogueWindow(Database& db, const Home& home, CatalogueWindowSpec definition,
-                    QWidget* parent = nullptr);
+    CatalogueWindow(Database& db, const Home& home, const ItemKind& kind,
+                    CatalogueExtras extras = {}, QWidget* parent = nullptr);
+    ~CatalogueWindow() override;
 
     void setSettings(const CatalogueSettings& settings);
     const CatalogueSettings& settings() const { return m_settings; }
+    void setEditorSettings(const RecordEditorSettings& settings) { m_editorSettings = settings; }
+    const ItemKind& kind() const { return m_kind; }
+    const CatalogueView& view() const { return m_kind.catalogue; }
+    // Where management and query share the window: query mode hides the editing commands
+    // (editingCommands()) and a double click opens nothing.
+    void setMode(ListMode mode);
+    bool isManagement() const { return m_management; }
+    QStringList editingCommands() const;
+    // The editor as the window opens it, on the window's session (made afresh at each
+    // showing: the copy mode may have changed).
+    RecordEditor* editor();
+    RecordEditSession& session();
 
     ClassTreeWidget* classTree() const { return m_tree; }
     BookPager& pager() { return *m_pager; }
@@ -96,12 +68,20 @@ public:
     QLabel* counterLabel(const QString& caption) const;
     QString counterText(const QString& caption) const;
     const ListCondition& condition() const { return m_condition; }
-    const CatalogueWindowSpec& catalogueSpec() const { return m_spec; }
+    // The current item's picture above the class tree; null where the kind shows none there.
+    QLabel* picture() const { return m_picture; }
+    // The sort terms the list was asked for; none: the window's own order.
+    const QStringList& order() const { return m_order; }
     // The cover and loan tabs beside the list; null when the window declares none.
     ItemDetailPanel* detailPanel() const { return m_detail; }
 
     // Commands.
-    bool list(const ListCondition& condition);
+    virtual void addRecord();
+    virtual void changeRecord();
+    void toggleClassTree();
+    // Lists the rows under the condition in the order of the terms (none: by ID, or the
+    // unpaged list's own order); a refused condition leaves the list as it was.
+    bool list(const ListCondition& condition, const QStringList& order = {});
     bool classClicked(QTreeWidgetItem* item);
     void firstPage();
     void previousPage();
@@ -113,6 +93,8 @@ public:
     qint64 currentId() const;
     // Reloads the page shown (after an edit).
     void refreshPage();
+    // "打印条码": the label template over the page shown (the whole list when unpaged).
+    virtual void printLabels(const QString& templateName);
     // The label template over the page shown: its print preview, or the designer.
     void previewLabels(const QString& templateName);
     void designLabels(const QString& templateName);
@@ -121,15 +103,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
-    virtual void addRecord() = 0;
-    virtual void changeRecord() = 0;
+    bool listRows(const ListCondition& condition, const QStringList& order) override;
+    // The session and the editor of the kind; a window with an editor of its own makes it.
+    virtual std::unique_ptr<RecordEditSession> makeSession();
+    virtual RecordEditor* makeEditor(RecordEditSession& session);
+    const RecordEditorSettings& editorSettings() const { return m_editorSettings; }
     // Called when the current row changes: full mode shows it in the detail panel.
     virtual void currentRowChanged(qint64 id);
     // Marked items with open loans are refused, inside the deletion's transaction.
     void beforeDeleteMarked(Database& db) override;
-    // The whole rows of the page shown, in its order.
+    // The whole rows the window shows, in its order: the page shown, or the whole list of
+    // an unpaged window.
     QList<QVariantMap> pageRows() const;
     // The editor on a new record (the list is redone when one was stored) or on the current
     // one (its page shown again).
@@ -141,21 +125,33 @@ protected:
     void changeThrough(RecordEditor& editor, RecordEditSession& session);
 
 private:
-    static ListWindowSpec listSpec(const CatalogueWindowSpec& s, CatalogueWindow* self);
+    static ListWindowSpec listSpec(const ItemKind& kind, const CatalogueExtras& extras,
+                                   CatalogueWindow* self);
+    static QList<GridColumn> columnsFor(const ItemKind& kind, bool oneToOne);
+    QWidget* treePanel();
+    void showCurrentPicture();
     QLayout* pagingBar();
     QWidget* counterBar();
-    void showPage(const QList<QVariantMap>& rows);
+    // Shows the page the pager moved to.
+    void showPage();
     void updateCounters();
     void applyMode();
-    bool guarded(const std::function<void()>& work);
     void watchRows(QItemSelectionModel* selection);
 
-    CatalogueWindowSpec m_spec;
+    const ItemKind& m_kind;
     CatalogueSettings m_settings;
+    RecordEditorSettings m_editorSettings;
+    std::unique_ptr<RecordEditSession> m_session;
+    RecordEditor* m_editor = nullptr;
+    bool m_management = true;
     ListCondition m_condition;
+    QStringList m_order;
     int m_pageSize = 100;
     std::unique_ptr<BookPager> m_pager;
     ClassTreeWidget* m_tree = nullptr;
+    QWidget* m_treePanel = nullptr;
+    QPushButton* m_treeButton = nullptr;
+    QLabel* m_picture = nullptr;
     QLabel* m_pageLabel = nullptr;
     QLabel* m_totalRows = nullptr;
     QLabel* m_totalValue = nullptr;

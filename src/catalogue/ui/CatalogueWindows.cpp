@@ -2,6 +2,7 @@
 
 #include "BookWindow.h"
 #include "ClassTreeWindow.h"
+#include "PeriodicalWindow.h"
 #include "PreCatalogueWindow.h"
 #include "PublisherWindow.h"
 #include "ShellSettings.h"
@@ -31,54 +32,112 @@ RecordEditorSettings editorSettings(const ShellContext& c) {
 
 namespace {
 
-struct SessionHolder {
-    std::unique_ptr<BookEditSession> ownSession;
+template <typename Session> struct SessionHolder { std::unique_ptr<Session> ownSession; };
+
+// An editor with lookups of its own, opened on its own (新增书籍, F7): it owns its session.
+template <typename Session, typename Editor>
+class StandaloneEditor : private SessionHolder<Session>, public Editor {
+public:
+    StandaloneEditor(ShellContext& c, QWidget* parent)
+        : SessionHolder<Session>{std::make_unique<Session>(*c.db(), c.session.oneToOne == 1,
+                                                           c.session.kindColumns)},
+          Editor(*c.db(), c.home(), *this->ownSession, editorSettings(c), parent) {}
 };
 
-// The editor opened on its own (F7): it owns its session.
-class StandaloneBookEditor : private SessionHolder, public BookEditor {
+// The record editor a kind declares, opened on its own.
+class StandaloneRecordEditor : private SessionHolder<RecordEditSession>, public RecordEditor {
 public:
-    StandaloneBookEditor(ShellContext& c, QWidget* parent)
-        : SessionHolder{std::make_unique<BookEditSession>(*c.db(), c.session.oneToOne == 1,
-                                                          c.session.kindColumns)},
-          BookEditor(*c.db(), c.home(), *ownSession, editorSettings(c), parent) {}
+    StandaloneRecordEditor(ShellContext& c, const ItemKind& kind, QWidget* parent)
+        : SessionHolder{std::make_unique<RecordEditSession>(
+              *c.db(), kind, kind.recordRules, c.session.oneToOne == 1, c.session.kindColumns)},
+          RecordEditor(*c.db(), c.home(), *ownSession, kind.editor, editorSettings(c), parent) {}
 };
+
+// An editor starts on a new record under the command's title, or the form's add title.
+WindowFactory editorFactory(std::function<RecordEditor*(ShellContext&, QWidget*)> make) {
+    return {[make](ShellContext& c, QWidget* parent) -> QWidget* {
+                return c.db() ? make(c, parent) : nullptr;
+            },
+            [](ShellContext&, QWidget* window, const Command& command) {
+                auto* e = static_cast<RecordEditor*>(window);
+                e->session().beginInsert();
+                e->setWindowTitle(command.windowTitle.isEmpty() ? e->form().addTitle
+                                                                : command.windowTitle);
+            }};
+}
+
+// A catalogue window reads the login's settings at every showing; where management and query
+// share it, the command's right tells the mode.
+WindowFactory catalogueFactory(std::function<CatalogueWindow*(ShellContext&, QWidget*)> make) {
+    return {[make](ShellContext& c, QWidget* parent) -> QWidget* {
+                return c.db() ? make(c, parent) : nullptr;
+            },
+            [](ShellContext& c, QWidget* window, const Command& command) {
+                auto* w = static_cast<CatalogueWindow*>(window);
+                w->setSettings(catalogueSettings(c));
+                w->setEditorSettings(editorSettings(c));
+                if (w->view().queryMode)
+                    w->setMode(command.gate == Gate::Management ? ListMode::Management
+                                                                : ListMode::Query);
+            }};
+}
+
+WindowFactory classWindow(const ClassScheme& scheme, bool choosing) {
+    return {[scheme, choosing](ShellContext& c, QWidget* parent) -> QWidget* {
+                if (!c.db())
+                    return nullptr;
+                auto* w =
+                    new ClassTreeWindow(*c.db(), c.home(), scheme, scheme.windowTitle, parent);
+                if (choosing)
+                    w->enableChoosing();
+                return w;
+            },
+            {}};
+}
 
 } // namespace
 
 void addCatalogueWindows(WindowFactories& factories) {
-    factories.add(QStringLiteral("Books"),
-                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       return c.db() ? new BookWindow(*c.db(), c.home(), parent) : nullptr;
-                   },
-                   [](ShellContext& c, QWidget* window, const Command&) {
-                       auto* w = static_cast<BookWindow*>(window);
-                       w->setSettings(catalogueSettings(c));
-                       w->setEditorSettings(editorSettings(c));
-                   }});
-    factories.add(QStringLiteral("BookEditor"),
-                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       return c.db() ? new StandaloneBookEditor(c, parent) : nullptr;
-                   },
-                   [](ShellContext& c, QWidget* window, const Command& command) {
-                       (void)c;
-                       auto* e = static_cast<StandaloneBookEditor*>(window);
-                       e->session().beginInsert();
-                       e->setWindowTitle(command.windowTitle.isEmpty() ? BookEditor::addTitle()
-                                                                       : command.windowTitle);
-                   }});
-    factories.add(QStringLiteral("Precataloguing"),
-                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       return c.db() ? new PreCatalogueWindow(*c.db(), c.home(), parent) : nullptr;
-                   },
-                   {}});
-    factories.add(QStringLiteral("BookClasses"),
-                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       return c.db() ? new ClassTreeWindow(*c.db(), c.home(), ClassScheme::books(),
-                                                           QStringLiteral("图书类型设置"), parent)
-                                     : nullptr;
-                   },
-                   {}});
+    // The kinds whose windows do more than their declaration: the lookups of the book and
+    // periodical editors, the periodical contents, the repairs.
+    factories.add(ItemKind::books().catalogue.windowKey,
+                  catalogueFactory([](ShellContext& c, QWidget* parent) {
+                      return new BookWindow(*c.db(), c.home(), parent);
+                  }));
+    factories.add(ItemKind::books().windowKey("Editor"),
+                  editorFactory([](ShellContext& c, QWidget* parent) {
+                      return new StandaloneEditor<BookEditSession, BookEditor>(c, parent);
+                  }));
+    factories.add(ItemKind::periodicals().catalogue.windowKey,
+                  catalogueFactory([](ShellContext& c, QWidget* parent) {
+                      return new PeriodicalWindow(*c.db(), c.home(), parent);
+                  }));
+    factories.add(ItemKind::periodicals().windowKey("Editor"),
+                  editorFactory([](ShellContext& c, QWidget* parent) {
+                      return new StandaloneEditor<PeriodicalEditSession, PeriodicalEditor>(c,
+                                                                                           parent);
+                  }));
+    factories.add(ItemKind::preCatalogue().catalogue.windowKey,
+                  catalogueFactory([](ShellContext& c, QWidget* parent) {
+                      return new PreCatalogueWindow(*c.db(), c.home(), parent);
+                  }));
+    // Every other kind: the catalogue window and the editor its declaration describes.
+    for (const ItemKind* kind : ItemKind::all()) {
+        const QString key = kind->catalogue.windowKey;
+        if (!key.isEmpty() && !factories.find(key))
+            factories.add(key, catalogueFactory([kind](ShellContext& c, QWidget* parent) {
+                              return new CatalogueWindow(*c.db(), c.home(), *kind, {}, parent);
+                          }));
+        const QString editorKey = kind->windowKey("Editor");
+        if (!kind->editor.fields.isEmpty() && !factories.find(editorKey))
+            factories.add(editorKey, editorFactory([kind](ShellContext& c, QWidget* parent) {
+                              return new StandaloneRecordEditor(c, *kind, parent);
+                          }));
+    }
+
+    // The audio-visual classes' window doubles as the editor's class picker.
+    factories.add(QStringLiteral("BookClasses"), classWindow(ClassScheme::books(), false));
+    factories.add(QStringLiteral("MediaClasses"), classWindow(ClassScheme::audioVisual(), true));
     factories.add(QStringLiteral("Publishers"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new PublisherWindow(*c.db(), parent) : nullptr;
@@ -87,8 +146,6 @@ void addCatalogueWindows(WindowFactories& factories) {
                        static_cast<PublisherWindow*>(window)->setPickerMode(false);
                    }});
     addWithdrawalWindows(factories);
-    addAudioVisualWindows(factories);
-    addPeriodicalWindows(factories);
 }
 
 } // namespace cangshu

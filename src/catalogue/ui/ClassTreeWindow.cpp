@@ -2,6 +2,7 @@
 
 #include "ClassDialog.h"
 #include "ClassTreeWidget.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickerKeys.h"
 
@@ -48,11 +49,7 @@ ClassTreeWindow::ClassTreeWindow(Database& db, const Home& home, ClassScheme sch
 }
 
 void ClassTreeWindow::reload() {
-    try {
-        m_tree->setClasses(buildClassTree(m_db, m_scheme));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_tree->setClasses(buildClassTree(m_db, m_scheme)); });
 }
 
 void ClassTreeWindow::showEvent(QShowEvent* event) {
@@ -96,12 +93,8 @@ void ClassTreeWindow::done(int result) {
 QTreeWidgetItem* ClassTreeWindow::addUnder(QTreeWidgetItem* parent, const QString& number,
                                            const QString& name) {
     qint64 id = 0;
-    try {
-        id = m_store.addClass(ClassTreeWidget::idOf(parent), number, name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { id = m_store.addClass(ClassTreeWidget::idOf(parent), number, name); }))
         return nullptr;
-    }
     if (id == 0)
         return nullptr;
     // Shown only once stored, so every node of this window carries its row.
@@ -127,13 +120,10 @@ bool ClassTreeWindow::changeCurrent(const QString& number, const QString& name) 
     QTreeWidgetItem* current = m_tree->currentItem();
     if (!current)
         return false;
-    try {
-        if (!m_store.changeClass(ClassTreeWidget::idOf(current), number, name))
-            return false;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guardedValue(this, [&] {
+             return m_store.changeClass(ClassTreeWidget::idOf(current), number, name);
+         }).value_or(false))
         return false;
-    }
     current->setText(0, ClassNode::nodeText(number.trimmed(), name.trimmed()));
     return true;
 }
@@ -142,12 +132,8 @@ bool ClassTreeWindow::deleteCurrent() {
     QTreeWidgetItem* current = m_tree->currentItem();
     if (!current)
         return false;
-    try {
-        m_store.deleteBranch(ClassTreeWidget::idOf(current));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_store.deleteBranch(ClassTreeWidget::idOf(current)); }))
         return false;
-    }
     delete current;
     return true;
 }
@@ -208,11 +194,7 @@ ClassPicker::ClassPicker(Database& db, const Home& home, ClassScheme scheme, con
 void ClassPicker::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     m_chosen = false;
-    try {
-        m_tree->setClasses(loadClassTreeForDisplay(m_db, m_home, m_scheme));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_tree->setClasses(loadClassTreeForDisplay(m_db, m_home, m_scheme)); });
     m_tree->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "DistributionDialog.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 #include "widgets/ProgressWindow.h"
@@ -126,21 +127,19 @@ void DistributionDialog::clearWindow() {
 }
 
 void DistributionDialog::lookUpReader() {
-    try {
-        const DistributionDesk::RecipientLookup r = m_desk.lookUpReader(m_reader->text());
-        if (!r.outcome.ok) {
-            showNotice(this, r.outcome.message);
-            focusOn(r.outcome.focus, false);
-            return;
-        }
-        if (r.reader) {
-            m_name->setText(r.reader->name);
-            m_type->setText(r.reader->type);
-        }
-        focusOn(r.outcome.focus, r.outcome.focus == distributionFocus::quantity);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const auto r = guardedValue(this, [&] { return m_desk.lookUpReader(m_reader->text()); });
+    if (!r)
+        return;
+    if (!r->outcome.ok) {
+        showNotice(this, r->outcome.message);
+        focusOn(r->outcome.focus, false);
+        return;
     }
+    if (r->reader) {
+        m_name->setText(r->reader->name);
+        m_type->setText(r->reader->type);
+    }
+    focusOn(r->outcome.focus, r->outcome.focus == distributionFocus::quantity);
 }
 
 void DistributionDialog::pickReader() {
@@ -151,22 +150,22 @@ void DistributionDialog::pickReader() {
 }
 
 void DistributionDialog::addBook() {
-    try {
+    guarded(this, [&] {
         DistributionDesk::AddResult r = m_desk.addBook(m_quantity->text(), m_book->text());
         if (!r.candidates.isEmpty()) {
             QList<qint64> ids;
             for (const QVariantMap& c : std::as_const(r.candidates))
                 ids << c.value(QStringLiteral("ID")).toLongLong();
-            const std::optional<qint64> chosen = ItemChooser::pick(
-                m_db, QStringLiteral("书籍资料"), bookChooserColumns(), ids, m_book);
+            // Distribution hands out books.
+            const ItemKind& books = ItemKind::books();
+            const std::optional<qint64> chosen =
+                ItemChooser::pick(m_db, books.itemTable, itemChooserColumns(books), ids, m_book);
             if (!chosen)
                 return;
             r = m_desk.addChosen(m_quantity->text(), *chosen);
         }
         afterAdd(r);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void DistributionDialog::afterAdd(const DistributionDesk::AddResult& r) {
@@ -174,7 +173,7 @@ void DistributionDialog::afterAdd(const DistributionDesk::AddResult& r) {
         showNotice(this, r.outcome.message);
         // A bad quantity or an unknown number is selected for retyping.
         focusOn(r.outcome.focus, r.outcome.focus == distributionFocus::quantity ||
-                                     r.outcome.message == QStringLiteral("没有找到该书籍编号！"));
+                                     r.outcome.reason == Reason::NotFound);
         return;
     }
     refreshList();
@@ -183,7 +182,8 @@ void DistributionDialog::afterAdd(const DistributionDesk::AddResult& r) {
 }
 
 void DistributionDialog::pickBook() {
-    if (const std::optional<QString> chosen = PickList::pick(m_db, bookPickList(), m_book)) {
+    if (const std::optional<QString> chosen =
+            PickList::pick(m_db, *itemPickList(ItemKind::books()), m_book)) {
         m_book->setText(*chosen);
         addBook();
     }

@@ -21,9 +21,7 @@ bool refuseEmpty(QWidget* window, QLineEdit* box, const QString& notice) {
 } // namespace
 
 DistributionListWindow::DistributionListWindow(Database& db, const Home& home, QWidget* parent)
-    : RecordListWindow(db, home, declaration(this),
-                       {QStringLiteral("书籍发放"), QStringLiteral("删除记录")},
-                       QStringLiteral("Distribute"), parent) {}
+    : RecordListWindow(db, home, declaration(this), QStringLiteral("Distribute"), parent) {}
 
 ListWindowSpec DistributionListWindow::declaration(DistributionListWindow* self) {
     ListWindowSpec s;
@@ -42,8 +40,11 @@ ListWindowSpec DistributionListWindow::declaration(DistributionListWindow* self)
          QStringLiteral("出版社名"), QStringLiteral("出版地点"), QStringLiteral("出版日期")},
         {QStringLiteral("发放数量"), QStringLiteral("价值金额")},
         {QStringLiteral("发放日期")}};
-    s.commands = {ListCommand::own(QStringLiteral("书籍发放"), [self] { self->openDialog(); }),
-                  ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); })};
+    s.commands = {
+        ListCommand::own(QStringLiteral("书籍发放"), [self] { self->openDialog(); }).editingOnly(),
+        ListCommand::own(QStringLiteral("删除记录"), [self] {
+            self->deleteCurrent();
+        }).editingOnly()};
     s.commands << ListCommand::journalTail();
     return s;
 }

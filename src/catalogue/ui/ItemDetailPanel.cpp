@@ -1,5 +1,6 @@
 #include "ItemDetailPanel.h"
 
+#include "catalogue/ItemRows.h"
 #include "core/LoanJoin.h"
 #include "widgets/DataGrid.h"
 
@@ -45,22 +46,14 @@ QPixmap ItemDetailPanel::coverOf(qint64 id) const {
     QPixmap pixmap;
     try {
         if (!m_kind.pictureColumn.isEmpty()) {
-            const QByteArray bytes =
-                m_db.scalar(QStringLiteral("select [%1] from [%2] where [%3]=?")
-                                .arg(m_kind.pictureColumn, m_kind.itemTable, m_kind.keyColumn),
-                            {id})
-                    .toByteArray();
+            const QByteArray bytes = itemPicture(m_db, m_kind, id);
             if (!bytes.isEmpty() && pixmap.loadFromData(bytes))
                 return pixmap;
             return {};
         }
         if (m_kind.pictureFileColumn.isEmpty())
             return {};
-        const QString file =
-            m_db.scalar(QStringLiteral("select [%1] from [%2] where [%3]=?")
-                            .arg(m_kind.pictureFileColumn, m_kind.itemTable, m_kind.keyColumn),
-                        {id})
-                .toString();
+        const QString file = itemPictureFile(m_db, m_kind, id);
         // A bare file name in the picture folder; anything else is not a cover of ours.
         if (!file.isEmpty() && !file.contains(u'/') && !file.contains(u'\\'))
             pixmap.load(m_home.path(m_kind.pictureFolder + u'/' + file));
@@ -76,16 +69,18 @@ void ItemDetailPanel::showItem(qint64 id) {
     const QStringList returns = fieldsOf(m_history->model()->columns());
     if (id == 0) {
         // The columns stay, no row can match.
-        m_borrowers->load({loansOfItem(m_kind, false, loans), {QVariant(qint64(0))}, {}});
-        m_history->load({loansOfItem(m_kind, true, returns), {QVariant(qint64(0))}, {}});
+        m_borrowers->load(loansOfItem(m_kind, false, loans, qint64(0)));
+        m_history->load(loansOfItem(m_kind, true, returns, qint64(0)));
         return;
     }
     const QPixmap pixmap = coverOf(id);
     if (!pixmap.isNull())
         m_cover->setPixmap(
             pixmap.scaled(m_cover->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    m_borrowers->load({loansOfItem(m_kind, false, loans), {id}, {}});
-    m_history->load({loansOfItem(m_kind, true, returns), {id}, QStringLiteral("[读者编号]")});
+    m_borrowers->load(loansOfItem(m_kind, false, loans, id));
+    ListQuery history = loansOfItem(m_kind, true, returns, id);
+    history.order = {QStringLiteral("[读者编号]")};
+    m_history->load(history);
 }
 
 } // namespace cangshu

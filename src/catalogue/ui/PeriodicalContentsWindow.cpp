@@ -1,6 +1,7 @@
 #include "PeriodicalContentsWindow.h"
 
 #include "ArticleEditor.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QAbstractItemView>
@@ -99,26 +100,16 @@ void PeriodicalContentsWindow::changeArticle() {
     if (id == 0)
         return;
     ArticleEditor editor(db(), this);
-    try {
-        if (!editor.beginChange(id))
-            return;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    runEditor(editor);
+    if (guardedValue(this, [&] { return editor.beginChange(id); }).value_or(false))
+        runEditor(editor);
 }
 
 bool PeriodicalContentsWindow::deleteArticle() {
     const qint64 id = currentId();
     if (id == 0 || !askYesNo(this, u"是否确定删除当前目录？"_s, u"提示"_s))
         return false;
-    try {
-        contents::remove(db(), id);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { contents::remove(db(), id); }))
         return false;
-    }
     grid()->reload();
     return true;
 }

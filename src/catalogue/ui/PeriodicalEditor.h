@@ -6,17 +6,16 @@ namespace cangshu {
 
 class PeriodicalIssnSearch;
 
-// The periodical editor: the record editor over 期刊资料 with the periodical's field table,
-// opened as "添加新期刊资料" or "修改期刊资料".
+// The periodical editor: the record editor over the periodicals with the fields and titles
+// their kind declares, and the ISSN search.
 class PeriodicalEditor : public RecordEditor {
     Q_OBJECT
 public:
     PeriodicalEditor(Database& db, const Home& home, PeriodicalEditSession& session,
                      RecordEditorSettings settings, QWidget* parent = nullptr);
 
-    static QString addTitle() { return QStringLiteral("添加新期刊资料"); }
-    static QString changeTitle() { return QStringLiteral("修改期刊资料"); }
-    static RecordForm periodicalForm();
+    static QString addTitle() { return ItemKind::periodicals().editor.addTitle; }
+    static QString changeTitle() { return ItemKind::periodicals().editor.changeTitle; }
 
     QLineEdit* issnBox() const { return searchBox(0); }
     QLineEdit* titleBox() const { return searchBox(1); }

@@ -6,20 +6,17 @@ namespace cangshu {
 
 class PeriodicalContentsWindow;
 
-// "期刊资料管理": the catalogue window over 期刊资料 with the periodical editor, the cover
-// file and the borrower and history tabs, the one label template and the way to the
+// The periodicals' catalogue window as their kind declares it, with the periodical editor, the
+// cover file and the borrower and history tabs, the one label template and the way to the
 // periodical contents.
 class PeriodicalWindow : public CatalogueWindow {
     Q_OBJECT
 public:
     PeriodicalWindow(Database& db, const Home& home, QWidget* parent = nullptr);
 
-    void setEditorSettings(const RecordEditorSettings& settings) { m_editorSettings = settings; }
     // The editor as the window opens it (its session is this window's).
     PeriodicalEditor* editor();
     PeriodicalEditSession& session();
-    void addRecord() override;
-    void changeRecord() override;
     bool repairPinyin(bool ask = true);
 
     // The contents: "期刊目录" (all articles), "添加目录" (the contents editor on a new
@@ -32,17 +29,14 @@ public:
     std::function<void(PeriodicalContentsWindow&)> contentsOpened;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    std::unique_ptr<RecordEditSession> makeSession() override;
+    RecordEditor* makeEditor(RecordEditSession& session) override;
 
 private:
-    static CatalogueWindowSpec declaration(PeriodicalWindow* self);
+    static CatalogueExtras extras(PeriodicalWindow* self);
     // The current issue's title and designation; none for an empty list.
     std::optional<std::pair<QString, QString>> currentIssue();
     void openContents(const std::function<void(PeriodicalContentsWindow&)>& prepare);
-
-    RecordEditorSettings m_editorSettings;
-    std::unique_ptr<PeriodicalEditSession> m_session;
-    PeriodicalEditor* m_editor = nullptr;
 };
 
 } // namespace cangshu

@@ -1,5 +1,6 @@
 #include "PublisherWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickerKeys.h"
 #include "widgets/SaveCancelRow.h"
@@ -38,15 +39,12 @@ bool PublisherDialog::save() {
     p.isbnPrefix = m_isbn->text().trimmed();
     p.name = m_name->text().trimmed();
     p.place = m_place->text().trimmed();
-    try {
-        const Outcome out = Publishers(m_db).save(p);
-        if (!out.ok) {
-            showNotice(this, out.message);
-            (out.focus == QStringLiteral("isbn") ? m_isbn : m_name)->setFocus();
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> out = guardedValue(this, [&] { return Publishers(m_db).save(p); });
+    if (!out)
+        return false;
+    if (!out->ok) {
+        showNotice(this, out->message);
+        (out->focus == QStringLiteral("isbn") ? m_isbn : m_name)->setFocus();
         return false;
     }
     m_publisher = p;
@@ -131,12 +129,8 @@ void PublisherWindow::showEvent(QShowEvent* event) {
 
 void PublisherWindow::refresh(Publishers::Filter filter, const QString& text) {
     m_filter = filter;
-    try {
-        m_rows = Publishers(m_db).list(filter, text);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_rows = Publishers(m_db).list(filter, text); }))
         m_rows.clear();
-    }
     refill();
 }
 
@@ -179,11 +173,7 @@ void PublisherWindow::deletePublisher() {
     const auto p = current();
     if (!p || !askYesNo(this, QStringLiteral("是否确定删除当前出版社？")))
         return;
-    try {
-        Publishers(m_db).remove(p->id);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { Publishers(m_db).remove(p->id); });
     refresh(m_filter,
             m_filter == Publishers::Filter::Isbn ? m_isbnFilter->text() : m_nameFilter->text());
 }

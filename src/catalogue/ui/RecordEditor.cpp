@@ -3,8 +3,10 @@
 #include "BookChooser.h"
 #include "ClassTreeWindow.h"
 #include "PublisherWindow.h"
+#include "catalogue/ItemRows.h"
 #include "core/Dictionary.h"
 #include "lookup/MasterChoice.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/CameraRequest.h"
 #include "widgets/EnlargedPicture.h"
 #include "widgets/Messages.h"
@@ -249,7 +251,7 @@ bool RecordEditor::recall(RecallBy by) {
 
 void RecordEditor::enterPressed(const FormField& def) {
     const QString value = textOf(m_fields.value(def.column)).trimmed();
-    try {
+    guarded(this, [&] {
         switch (def.enter) {
         case EnterAction::MoveOn:
             break;
@@ -296,9 +298,7 @@ void RecordEditor::enterPressed(const FormField& def) {
             break;
         }
         focusField(def.next);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
@@ -375,12 +375,8 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 bool RecordEditor::save() {
     const bool adding = m_session.isAdding();
     Outcome out;
-    try {
-        out = m_session.post(saveOptions());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { out = m_session.post(saveOptions()); }))
         return false;
-    }
     if (!out.ok) {
         if (!out.message.isEmpty())
             showNotice(this, out.message);
@@ -414,12 +410,8 @@ bool RecordEditor::save() {
 }
 
 void RecordEditor::issueNumber() {
-    try {
-        m_session.issueNumber();
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_session.issueNumber(); }))
         return;
-    }
     loadFields();
 }
 
@@ -439,12 +431,8 @@ void RecordEditor::pickClass() {
     }
     if (!chosen)
         return;
-    try {
-        m_session.chooseClass(chosen->number, chosen->name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_session.chooseClass(chosen->number, chosen->name); }))
         return;
-    }
     loadFields();
     focusField(m_form.afterClassPick);
 }
@@ -493,16 +481,8 @@ void RecordEditor::copyExistingRecord() {
     if (number.isEmpty())
         return;
     QList<QVariantMap> found;
-    try {
-        for (const QSqlRecord& r :
-             m_db.rows(QStringLiteral("select * from [%1] where [%2]=? order by [%3]")
-                           .arg(kind.itemTable, kind.numberColumn, kind.keyColumn),
-                       {number}))
-            found.append(recordMap(r));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { found = itemsByNumber(m_db, kind, number); }))
         return;
-    }
     const QVariantMap* chosen = BookChooser::pick(found, this);
     if (!chosen || m_session.state() == RecordEditSession::State::Browse)
         return;

@@ -1,7 +1,7 @@
 #pragma once
-#include "RecordForm.h"
 #include "catalogue/RecordEditSession.h"
 #include "core/Home.h"
+#include "core/RecordForm.h"
 #include "lookup/IsbnLookup.h"
 
 #include <QDialog>
@@ -42,6 +42,7 @@ public:
                  RecordEditorSettings settings, QWidget* parent = nullptr);
 
     const RecordForm& form() const { return m_form; }
+    RecordEditSession& session() { return m_session; }
     // The editing widget of a column (QLineEdit, QComboBox, QPlainTextEdit or QDateEdit).
     QWidget* field(const QString& column) const { return m_fields.value(column); }
     QLineEdit* lookupBox() const { return m_searchBoxes.value(0); }

@@ -1,5 +1,6 @@
 #include "RecordListWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/WindowOpener.h"
 
@@ -8,10 +9,9 @@
 namespace cangshu {
 
 RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
-                                   QStringList managementCommands, QString dialogKey,
-                                   QWidget* parent)
+                                   QString dialogKey, QWidget* parent)
     : ListWindow(db, home, recordSpec(std::move(spec)), ListMode::Management, parent),
-      m_managementCommands(std::move(managementCommands)), m_dialogKey(std::move(dialogKey)) {}
+      m_dialogKey(std::move(dialogKey)) {}
 
 ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {
     s.searchShape = SearchShape::PerField;
@@ -24,9 +24,7 @@ ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {
 
 void RecordListWindow::setMode(ListMode mode) {
     m_management = mode == ListMode::Management;
-    for (const QString& caption : std::as_const(m_managementCommands))
-        if (QPushButton* b = button(caption))
-            b->setVisible(m_management);
+    showEditingCommands(m_management);
     if (m_management) {
         grid()->setManagement(definition().table);
     } else {
@@ -49,16 +47,12 @@ qint64 RecordListWindow::currentId() const {
 
 bool RecordListWindow::listFirstOf(const QString& first, const QVariant& firstValue,
                                    const QString& second, const QVariant& secondValue) {
-    try {
-        const bool found = db().scalar(QStringLiteral("select count(*) from [%1] where %2")
-                                           .arg(definition().table, first),
-                                       {firstValue}, 0)
-                               .toInt() > 0;
-        return found ? listWhere(first, {firstValue}) : listWhere(second, {secondValue});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<bool> found = guardedValue(this, [&] {
+        return hasRows(db(), listQuery().narrowedTo({first, {firstValue}}));
+    });
+    if (!found)
         return false;
-    }
+    return *found ? listWhere(first, {firstValue}) : listWhere(second, {secondValue});
 }
 
 bool RecordListWindow::deleteCurrent() {
@@ -67,12 +61,8 @@ bool RecordListWindow::deleteCurrent() {
         return false;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示")))
         return false;
-    try {
-        deleteRecord(id);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { deleteRecord(id); }))
         return false;
-    }
     return grid()->reload();
 }
 

@@ -8,10 +8,10 @@ namespace cangshu {
 class RecordListWindow : public ListWindow {
     Q_OBJECT
 public:
-    // `managementCommands`: the buttons shown only in management mode; `dialogKey`: the
-    // window key of the dialog its first button opens.
-    RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
-                     QStringList managementCommands, QString dialogKey, QWidget* parent = nullptr);
+    // `dialogKey`: the window key of the dialog its first button opens; the commands declared
+    // for editing show only in management mode.
+    RecordListWindow(Database& db, const Home& home, ListWindowSpec spec, QString dialogKey,
+                     QWidget* parent = nullptr);
 
     void setMode(ListMode mode);
     bool isManagement() const { return m_management; }
@@ -31,7 +31,6 @@ protected:
     static ListWindowSpec recordSpec(ListWindowSpec s);
 
 private:
-    QStringList m_managementCommands;
     QString m_dialogKey;
     bool m_management = true;
 };

@@ -74,7 +74,7 @@ QString SpineLabelRangeDialog::to() const {
 
 bool SpineLabelRangeDialog::start() {
     if (useRange()) {
-        const RangeOutcome out = checkNumberRange(m_from->text(), m_to->text());
+        const Outcome out = checkNumberRange(m_from->text(), m_to->text());
         if (!out.ok) {
             showNotice(this, out.message);
             (out.focus == QLatin1String("to") ? m_to : m_from)->setFocus();

@@ -1,6 +1,7 @@
 #include "WithdrawalDialog.h"
 
 #include "core/Money.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -129,14 +130,14 @@ void WithdrawalDialog::findItem() {
         clearItem();
         m_number->setFocus();
     };
-    try {
+    guarded(this, [&] {
         WithdrawalDesk::FindResult r = m_desk.find(m_number->text());
         if (!r.candidates.isEmpty()) {
             QList<qint64> ids;
             for (const QVariantMap& c : std::as_const(r.candidates))
                 ids << c.value(QStringLiteral("ID"), c.value(QStringLiteral("id"))).toLongLong();
-            const std::optional<qint64> chosen =
-                ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, m_number);
+            const std::optional<qint64> chosen = ItemChooser::pick(
+                m_db, m_kind.itemTable, itemChooserColumns(m_kind), ids, m_number);
             if (!chosen)
                 return;
             r = m_desk.choose(*chosen);
@@ -151,9 +152,7 @@ void WithdrawalDialog::findItem() {
             again();
             m_number->selectAll();
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void WithdrawalDialog::pickItem() {
@@ -176,19 +175,18 @@ bool WithdrawalDialog::withdrawFound() {
     }
     if (!askYesNo(this, t.confirm, QStringLiteral("提示")))
         return false;
-    try {
-        const Outcome o = m_desk.withdraw(m_number->text(), {m_date->date(), m_reason->text(),
-                                                             m_remark->toPlainText(), m_operator});
-        if (!o.ok) {
-            showNotice(this, o.message);
-            m_number->setFocus();
-            return false;
-        }
-        showSuccess(this, o.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> o = guardedValue(this, [&] {
+        return m_desk.withdraw(m_number->text(), {m_date->date(), m_reason->text(),
+                                                  m_remark->toPlainText(), m_operator});
+    });
+    if (!o)
+        return false;
+    if (!o->ok) {
+        showNotice(this, o->message);
+        m_number->setFocus();
         return false;
     }
+    showSuccess(this, o->message);
     // The date, reason and remark stay for the next item.
     m_number->clear();
     clearItem();

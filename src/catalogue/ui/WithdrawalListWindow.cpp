@@ -1,6 +1,7 @@
 #include "WithdrawalListWindow.h"
 
 #include "core/RowWrite.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 
@@ -9,26 +10,15 @@
 
 namespace cangshu {
 
-namespace {
-
-QStringList changingCommands(const WithdrawalTexts& t) {
-    QStringList c{t.dialogTitle, t.reshelveCaption};
-    if (t.batchReshelving)
-        c << QStringLiteral("批量上架");
-    return c << QStringLiteral("删除记录");
-}
-
-} // namespace
+namespace {} // namespace
 
 QString withdrawalDialogKey(const ItemKind& kind) {
-    return kind.id == ItemKindId::Periodicals ? QStringLiteral("PeriodicalWithdraw")
-                                              : QStringLiteral("BookWithdraw");
+    return kind.windowKey("Withdraw");
 }
 
 WithdrawalListWindow::WithdrawalListWindow(Database& db, const Home& home, const ItemKind& kind,
                                            QWidget* parent)
-    : RecordListWindow(db, home, declaration(kind, this), changingCommands(withdrawalTexts(kind)),
-                       withdrawalDialogKey(kind), parent),
+    : RecordListWindow(db, home, declaration(kind, this), withdrawalDialogKey(kind), parent),
       m_kind(kind) {
     const WithdrawalTexts& t = withdrawalTexts(kind);
     QStringList fixed;
@@ -49,12 +39,15 @@ ListWindowSpec WithdrawalListWindow::declaration(const ItemKind& kind, Withdrawa
     s.searchBoxes = {{t.searchLabel, QStringLiteral("search")}};
     s.fieldConditions = FieldConditions{t.queryTitle, t.conditionText, {}, t.conditionDates};
     // The commands run on the window once it exists.
-    s.commands = {ListCommand::own(t.dialogTitle, [self] { self->openDialog(); }),
-                  ListCommand::own(t.reshelveCaption, [self] { self->reshelveCurrent(); })};
+    s.commands = {
+        ListCommand::own(t.dialogTitle, [self] { self->openDialog(); }).editingOnly(),
+        ListCommand::own(t.reshelveCaption, [self] { self->reshelveCurrent(); }).editingOnly()};
     if (t.batchReshelving)
-        s.commands << ListCommand::own(QStringLiteral("批量上架"),
-                                       [self] { self->reshelveListed(); });
+        s.commands << ListCommand::own(QStringLiteral("批量上架"), [self] {
+                          self->reshelveListed();
+                      }).editingOnly();
     s.commands << ListCommand::own(QStringLiteral("删除记录"), [self] { self->deleteCurrent(); })
+                      .editingOnly()
                << ListCommand::journalTail();
     return s;
 }
@@ -81,17 +74,15 @@ bool WithdrawalListWindow::reshelveCurrent() {
     const WithdrawalTexts& t = withdrawalTexts(m_kind);
     if (!askYesNo(this, t.reshelveQuestion, QStringLiteral("提示")))
         return false;
-    try {
-        const WithdrawalResult r = reshelveItems(db(), m_kind, {id});
-        // Gone meanwhile: another workstation re-shelved or deleted it.
-        if (r.withdrawn == 0)
-            showNotice(this, kChangedMeanwhile);
-        else
-            showSuccess(this, r.outcome.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            const WithdrawalResult r = reshelveItems(db(), m_kind, {id});
+            // Gone meanwhile: another workstation re-shelved or deleted it.
+            if (r.withdrawn == 0)
+                showNotice(this, kChangedMeanwhile);
+            else
+                showSuccess(this, r.outcome.message);
+        }))
         return false;
-    }
     return grid()->reload();
 }
 

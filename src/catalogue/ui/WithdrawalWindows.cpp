@@ -38,10 +38,11 @@ void prepareList(QWidget* window, const Command& command) {
 } // namespace
 
 void addWithdrawalWindows(WindowFactories& factories) {
-    for (const ItemKind* kind : {&ItemKind::books(), &ItemKind::periodicals()}) {
+    for (const ItemKind* kind : ItemKind::all()) {
+        if (!kind->withdrawable() || kind->withdrawal.dialogTitle.isEmpty())
+            continue;
         factories.add(withdrawalDialogKey(*kind), withdrawalDialog(*kind));
-        factories.add(kind->id == ItemKindId::Periodicals ? QStringLiteral("PeriodicalWithdrawals")
-                                                          : QStringLiteral("BookWithdrawals"),
+        factories.add(kind->windowKey("Withdrawals"),
                       {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
                            return c.db()
                                       ? new WithdrawalListWindow(*c.db(), c.home(), *kind, parent)

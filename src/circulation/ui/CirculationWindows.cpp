@@ -39,17 +39,14 @@ template <typename Desk> WindowFactory deskFactory(const ItemKind& kind) {
 } // namespace
 
 void addCirculationWindows(WindowFactories& factories) {
-    const ItemKind& books = ItemKind::books();
-    factories.add(QStringLiteral("BookLend"), deskFactory<LendWindow>(books));
-    factories.add(QStringLiteral("BookRenew"), deskFactory<RenewWindow>(books));
-    factories.add(QStringLiteral("BookReturn"), deskFactory<ReturnWindow>(books));
-    const ItemKind& periodicals = ItemKind::periodicals();
-    factories.add(QStringLiteral("PeriodicalLend"), deskFactory<LendWindow>(periodicals));
-    factories.add(QStringLiteral("PeriodicalRenew"), deskFactory<RenewWindow>(periodicals));
-    factories.add(QStringLiteral("PeriodicalReturn"), deskFactory<ReturnWindow>(periodicals));
-    const ItemKind& media = ItemKind::audioVisual();
-    factories.add(QStringLiteral("MediaLend"), deskFactory<LendWindow>(media));
-    factories.add(QStringLiteral("MediaReturn"), deskFactory<ReturnWindow>(media));
+    for (const ItemKind* kind : ItemKind::all()) {
+        if (!kind->lendable())
+            continue;
+        factories.add(kind->windowKey("Lend"), deskFactory<LendWindow>(*kind));
+        if (kind->renewable && !kind->desks.renewTitle.isEmpty())
+            factories.add(kind->windowKey("Renew"), deskFactory<RenewWindow>(*kind));
+        factories.add(kind->windowKey("Return"), deskFactory<ReturnWindow>(*kind));
+    }
     factories.add(QStringLiteral("Deposit"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        if (!c.db())
@@ -80,7 +77,7 @@ void addCirculationWindows(WindowFactories& factories) {
                    [](ShellContext& c, QWidget* window, const Command& command) {
                        auto* w = static_cast<DepositJournalWindow*>(window);
                        w->setWindowTitle(QStringLiteral("读者充押金"));
-                       w->setManagement(command.text == QStringLiteral("读者充扣押金管理"));
+                       w->setManagement(!command.query);
                        w->setOperatorName(c.session.operatorName);
                        w->setWindowState(w->windowState() | Qt::WindowMaximized);
                    }});

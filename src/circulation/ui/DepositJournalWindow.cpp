@@ -2,6 +2,7 @@
 
 #include "DepositWindow.h"
 #include "circulation/DeskLookups.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QPushButton>
@@ -70,14 +71,12 @@ bool DepositJournalWindow::deleteCurrent() {
         grid()->model()->fieldValue(current.row(), QStringLiteral("序号")).toLongLong();
     if (!askYesNo(this, QStringLiteral("是否确定删除当前记录？"), QStringLiteral("提示")))
         return false;
-    try {
-        const Outcome o = deleteDepositEntry(db(), key);
-        if (!o.ok)
-            showNotice(this, o.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            const Outcome o = deleteDepositEntry(db(), key);
+            if (!o.ok)
+                showNotice(this, o.message);
+        }))
         return false;
-    }
     grid()->reload();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "readers/CardDevices.h"
 #include "readers/Photos.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -136,12 +137,8 @@ void DepositWindow::focusOn(const QString& field) {
 
 bool DepositWindow::queryReader() {
     ReaderCheck check;
-    try {
-        check = lookupReaderForDeposit(m_db, m_number->text());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { check = lookupReaderForDeposit(m_db, m_number->text()); }))
         return false;
-    }
     if (!check.passed()) {
         m_queried.reset();
         showNotice(this, check.outcome.message);
@@ -196,12 +193,8 @@ bool DepositWindow::record() {
     if (!askYesNo(this, question, QStringLiteral("提示")))
         return false;
     Outcome done;
-    try {
-        done = recordDeposit(m_db, request);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { done = recordDeposit(m_db, request); }))
         return false;
-    }
     if (!done.ok) {
         showNotice(this, done.message);
         focusOn(done.focus);
@@ -239,15 +232,13 @@ void DepositWindow::readIdCard() {
         return;
     }
     m_idNumber->setText(r.card.idNumber.trimmed());
-    try {
+    guarded(this, [&] {
         if (const std::optional<Reader> reader =
                 findReaderByIdNumber(m_db, r.card.idNumber.trimmed())) {
             m_number->setText(reader->number);
             queryReader();
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 } // namespace cangshu

@@ -2,6 +2,7 @@
 
 #include "HeldLoansWindow.h"
 #include "ReaderPanel.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -81,8 +82,8 @@ LendWindow::LendWindow(Database& db, const ItemKind& kind, DeskSettings settings
     addTool(QStyle::SP_DialogCloseButton, QStringLiteral("关闭"), [this] { close(); });
 
     connect(m_reader, &ReaderPanel::lookupRequested, this, &LendWindow::lookupReader);
-    // The audio-visual desk takes a name by a click in the list only.
-    if (kind.id != ItemKindId::AudioVisual)
+    // Some desks take a name by a click in the list only.
+    if (kind.desks.nameByEnter)
         connect(m_reader->nameChoice()->lineEdit(), &QLineEdit::returnPressed, this,
                 [this] { m_reader->chooseName(m_reader->nameChoice()->currentText()); });
     setSettings(std::move(settings));
@@ -165,7 +166,7 @@ void LendWindow::showRefusal(const Outcome& outcome, bool fromAddition) {
 
 void LendWindow::lookupReader() {
     const std::optional<Outcome> found =
-        attempt([this] { return m_desk->identifyReader(m_reader->number()); });
+        guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
         return;
     // A new or refused reader starts with an empty pending list.
@@ -206,7 +207,7 @@ void LendWindow::addItem(ItemSearch by) {
     QLineEdit* field = searchField(by);
     if (!field)
         return;
-    try {
+    guarded(this, [&] {
         const LendingDesk::AddResult r = m_desk->addItem(by, field->text());
         if (r.candidates.isEmpty()) {
             afterAdd(r.outcome, by);
@@ -215,18 +216,16 @@ void LendWindow::addItem(ItemSearch by) {
         QList<qint64> ids;
         for (const ItemRow& item : r.candidates)
             ids << item.id;
-        const std::optional<qint64> chosen =
-            ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, numberField());
+        const std::optional<qint64> chosen = ItemChooser::pick(
+            m_db, m_kind.itemTable, itemChooserColumns(m_kind), ids, numberField());
         if (!chosen)
             return;
         afterAdd(m_desk->addChosen(*chosen), by);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void LendWindow::lend() {
-    const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
+    const std::optional<Outcome> done = guardedValue(this, [this] { return m_desk->commit(); });
     if (!done)
         return;
     const Outcome& outcome = *done;

@@ -15,13 +15,8 @@ ListWindowSpec OverdueWindow::declaration(const OverdueList& list) {
     return s;
 }
 
-OverdueWindow::OverdueWindow(Database& db, const Home& home, ItemKindId kind, QWidget* parent)
+OverdueWindow::OverdueWindow(Database& db, const Home& home, const ItemKind& kind, QWidget* parent)
     : ListWindow(db, home, declaration(OverdueList::of(kind)), ListMode::Query, parent),
       m_list(OverdueList::of(kind)) {}
-
-bool OverdueWindow::listRows(const QString&, const QVariantList&, const QString&) {
-    // The list has no search: every showing lists the same condition as of today.
-    return loadOrReport({m_list.select(), m_list.params(db()), OverdueList::orderBy()});
-}
 
 } // namespace cangshu

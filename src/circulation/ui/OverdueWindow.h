@@ -9,15 +9,15 @@ namespace cangshu {
 class OverdueWindow : public ListWindow {
     Q_OBJECT
 public:
-    OverdueWindow(Database& db, const Home& home, ItemKindId kind, QWidget* parent = nullptr);
+    OverdueWindow(Database& db, const Home& home, const ItemKind& kind, QWidget* parent = nullptr);
 
 protected:
-    bool listRows(const QString& whereText, const QVariantList& params,
-                  const QString& orderBy) override;
+    // The list has no search: every showing lists it as of today.
+    ListQuery listQuery() const override { return m_list.query(db()); }
 
 private:
     static ListWindowSpec declaration(const OverdueList& list);
-    const OverdueList& m_list;
+    OverdueList m_list;
 };
 
 } // namespace cangshu

@@ -31,15 +31,6 @@ void ReaderDeskWindow::showEvent(QShowEvent* event) {
     clearWindow();
 }
 
-std::optional<Outcome> ReaderDeskWindow::attempt(const std::function<Outcome()>& call) {
-    try {
-        return call();
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return std::nullopt;
-    }
-}
-
 void ReaderDeskWindow::resetReaderArea() {
     refreshClock();
     setOperatorName(operatorName());

@@ -14,8 +14,8 @@ class ReaderPanel;
 struct ItemKind;
 
 // A circulation desk of one item kind that starts from a reader: the reader panel with its
-// card reader, the reader field's key, a window cleared each time it is shown, and database
-// failures shown instead of thrown.
+// card reader, the reader field's key and a window cleared each time it is shown; its calls of
+// the desk run guarded (widgets/ActionGuard), database failures shown instead of thrown.
 class ReaderDeskWindow : public CirculationFrame {
     Q_OBJECT
 public:
@@ -37,8 +37,6 @@ protected:
     // What a desk does before it is cleared on being shown.
     virtual void prepareToShow() {}
 
-    // Runs a desk call; a database failure is shown and gives no outcome.
-    std::optional<Outcome> attempt(const std::function<Outcome()>& call);
     // The clock, the operator and the reader panel as for a new reader.
     void resetReaderArea();
     // The commands and tool buttons of a desk that works on ticked rows.

@@ -3,6 +3,7 @@
 #include "circulation/DeskLookups.h"
 #include "readers/CardDevices.h"
 #include "readers/Photos.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -177,11 +178,7 @@ void ReaderPanel::reloadNames() {
     if (!m_nameChoice)
         return;
     m_nameChoice->clear();
-    try {
-        m_nameChoice->addItems(readerNames(m_db));
-    } catch (const DatabaseError& e) {
-        showError(window(), e.message());
-    }
+    guarded(window(), [&] { m_nameChoice->addItems(readerNames(m_db)); });
     m_nameChoice->setCurrentIndex(-1);
     m_nameChoice->setEditText({});
 }
@@ -207,26 +204,22 @@ void ReaderPanel::readIdCard() {
         return;
     }
     m_idNumber->setText(r.card.idNumber.trimmed());
-    try {
+    guarded(window(), [&] {
         if (const std::optional<Reader> reader =
                 findReaderByIdNumber(m_db, r.card.idNumber.trimmed())) {
             m_number->setText(reader->number);
             emit lookupRequested();
         }
-    } catch (const DatabaseError& e) {
-        showError(window(), e.message());
-    }
+    });
 }
 
 void ReaderPanel::chooseName(const QString& name) {
-    try {
+    guarded(window(), [&] {
         if (const std::optional<QString> number = readerNumberByName(m_db, name)) {
             m_number->setText(*number);
             emit lookupRequested();
         }
-    } catch (const DatabaseError& e) {
-        showError(window(), e.message());
-    }
+    });
 }
 
 } // namespace cangshu

@@ -1,6 +1,7 @@
 #include "RenewWindow.h"
 
 #include "ReaderPanel.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QLineEdit>
@@ -52,7 +53,7 @@ void RenewWindow::tickAll(bool ticked) {
 
 void RenewWindow::lookupReader() {
     const std::optional<Outcome> found =
-        attempt([this] { return m_desk->identifyReader(m_reader->number()); });
+        guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
         return;
     const Outcome& outcome = *found;
@@ -77,7 +78,7 @@ void RenewWindow::lookupReader() {
 }
 
 void RenewWindow::renewTicked() {
-    const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
+    const std::optional<Outcome> done = guardedValue(this, [this] { return m_desk->commit(); });
     if (!done)
         return;
     const Outcome& outcome = *done;

@@ -7,13 +7,13 @@ namespace cangshu {
 
 namespace {
 
-WindowFactory overdueFactory(ItemKindId kind) {
-    return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
+WindowFactory overdueFactory(const ItemKind& kind) {
+    return {[&kind](ShellContext& c, QWidget* parent) -> QWidget* {
                 if (!c.db())
                     return nullptr;
                 auto* w = new OverdueWindow(*c.db(), c.home(), kind, parent);
-                // The book list opens over the main window right after a login.
-                if (kind == ItemKindId::Books)
+                // The list that opens over the main window right after a login stays on top.
+                if (kind.overdue.staysOnTop)
                     w->setWindowFlag(Qt::WindowStaysOnTopHint);
                 return w;
             },
@@ -32,8 +32,9 @@ void addReservationWindows(WindowFactories& factories) {
                        return w;
                    },
                    {}});
-    factories.add(QStringLiteral("BookOverdue"), overdueFactory(ItemKindId::Books));
-    factories.add(QStringLiteral("PeriodicalOverdue"), overdueFactory(ItemKindId::Periodicals));
+    for (const ItemKind* kind : ItemKind::all())
+        if (kind->lendable() && !kind->overdue.title.isEmpty())
+            factories.add(kind->windowKey("Overdue"), overdueFactory(*kind));
 }
 
 } // namespace cangshu

@@ -3,6 +3,7 @@
 #include "ReadOnlyList.h"
 
 #include "core/ReservationRelease.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QGroupBox>
@@ -91,18 +92,8 @@ void ReservationsWindow::showEvent(QShowEvent* event) {
         refresh();
 }
 
-bool ReservationsWindow::run(const std::function<void()>& write) {
-    try {
-        write();
-        return true;
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return false;
-    }
-}
-
 bool ReservationsWindow::refresh() {
-    const bool expired = run([this] { expireReservations(m_db); });
+    const bool expired = guarded(this, [this] { expireReservations(m_db); });
     // The lists show what is there even when the expiry could not run.
     const bool listed = m_reservations->showAll() && m_requests->showAll();
     return expired && listed;
@@ -124,7 +115,7 @@ bool ReservationsWindow::deleteCurrent(ListWindow* pane, const QString& question
     if (!key.isValid() || !askYesNo(this, question, title))
         return false;
     bool removed = false;
-    if (!run([&] { removed = remove(key.toLongLong()); }))
+    if (!guarded(this, [&] { removed = remove(key.toLongLong()); }))
         return false;
     // A row another workstation removed meanwhile is gone all the same: the list shows it.
     if (removed)
@@ -137,7 +128,7 @@ bool ReservationsWindow::deleteAll(ListWindow* pane, const QString& question,
                                    const std::function<void()>& remove) {
     if (!askYesNo(this, question))
         return false;
-    const bool done = run(remove);
+    const bool done = guarded(this, remove);
     pane->showAll();
     return done;
 }

@@ -31,7 +31,6 @@ private:
     ListWindowSpec declaration(const RequestList& list, QList<ListCommand> own);
     // The key of the pane's current row, or null without one.
     static QVariant currentKey(const ListWindow* pane);
-    bool run(const std::function<void()>& write);
     bool deleteCurrent(ListWindow* pane, const QString& question, const QString& title,
                        const std::function<bool(qint64)>& remove);
     bool deleteAll(ListWindow* pane, const QString& question, const std::function<void()>& remove);

@@ -2,6 +2,7 @@
 
 #include "DepositWindow.h"
 #include "ReaderPanel.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -143,7 +144,7 @@ void ReturnWindow::showOutcome(const Outcome& outcome) {
 
 void ReturnWindow::lookupReader() {
     const std::optional<Outcome> found =
-        attempt([this] { return m_desk->identifyReader(m_reader->number()); });
+        guardedValue(this, [this] { return m_desk->identifyReader(m_reader->number()); });
     if (!found)
         return;
     showDeskReader();
@@ -157,35 +158,35 @@ void ReturnWindow::lookupReader() {
 }
 
 void ReturnWindow::enterItem() {
-    try {
-        ReturnDesk::EntryResult r = m_desk->enterItem(m_number->text());
-        Outcome outcome = r.outcome;
-        if (!r.candidates.isEmpty()) {
-            QList<qint64> ids;
-            for (const ItemRow& item : r.candidates)
-                ids << item.id;
-            const std::optional<qint64> chosen =
-                ItemChooser::pick(m_db, m_kind.itemTable, bookChooserColumns(), ids, m_number);
-            if (!chosen)
-                return;
-            outcome = m_desk->enterChosen(*chosen);
-        }
-        showDeskReader();
-        refreshList();
-        if (!outcome.ok) {
-            showOutcome(outcome);
-            return;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return;
-    }
-    m_number->setFocus();
+    const bool entered = guardedValue(this, [&] {
+                             ReturnDesk::EntryResult r = m_desk->enterItem(m_number->text());
+                             Outcome outcome = r.outcome;
+                             if (!r.candidates.isEmpty()) {
+                                 QList<qint64> ids;
+                                 for (const ItemRow& item : r.candidates)
+                                     ids << item.id;
+                                 const std::optional<qint64> chosen =
+                                     ItemChooser::pick(m_db, m_kind.itemTable,
+                                                       itemChooserColumns(m_kind), ids, m_number);
+                                 if (!chosen)
+                                     return false;
+                                 outcome = m_desk->enterChosen(*chosen);
+                             }
+                             showDeskReader();
+                             refreshList();
+                             if (!outcome.ok) {
+                                 showOutcome(outcome);
+                                 return false;
+                             }
+                             return true;
+                         }).value_or(false);
+    if (entered)
+        m_number->setFocus();
     m_number->selectAll();
 }
 
 void ReturnWindow::returnTicked() {
-    const std::optional<Outcome> done = attempt([this] { return m_desk->commit(); });
+    const std::optional<Outcome> done = guardedValue(this, [this] { return m_desk->commit(); });
     if (!done)
         return;
     if (!done->ok) {

@@ -3,6 +3,7 @@
 #include "labels/CustomBarcodes.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/ExportFlow.h"
 #include "widgets/Messages.h"
@@ -116,10 +117,9 @@ void CustomBarcodeWindow::showEvent(QShowEvent* event) {
 }
 
 bool CustomBarcodeWindow::relist() {
-    const GridSource source{QStringLiteral("select [条形码],[上方标题],[下方描述] from [barcode]"),
-                            {},
-                            QStringLiteral("[条形码]")};
-    if (m_grid->load(source))
+    if (m_grid->load(ListQuery::table(QStringLiteral("barcode"),
+                                      QStringLiteral("[条形码],[上方标题],[下方描述]"),
+                                      {QStringLiteral("[条形码]")})))
         return true;
     showError(this, m_grid->lastError());
     return false;
@@ -128,24 +128,22 @@ bool CustomBarcodeWindow::relist() {
 bool CustomBarcodeWindow::generate() {
     const BarcodeSeries series{m_width->text(),  m_start->text(), m_count->text(), m_prefix->text(),
                                m_suffix->text(), m_top->text(),   m_bottom->text()};
-    try {
-        BarcodeOutcome out = generateBarcodes(m_db, series, false);
-        if (out.needsConfirmation) {
-            if (!askYesNo(this, out.message))
-                return false;
-            out = generateBarcodes(m_db, series, true);
-        }
-        if (!out.ok) {
-            showNotice(this, out.message);
-            QLineEdit* focus = out.focus == QLatin1String(kFocusWidth)   ? m_width
-                               : out.focus == QLatin1String(kFocusStart) ? m_start
-                                                                         : m_count;
-            focus->setFocus();
-            focus->selectAll();
+    std::optional<BarcodeOutcome> out =
+        guardedValue(this, [&] { return generateBarcodes(m_db, series, false); });
+    if (out && out->reason == Reason::NeedsConfirmation) {
+        if (!askYesNo(this, out->message))
             return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+        out = guardedValue(this, [&] { return generateBarcodes(m_db, series, true); });
+    }
+    if (!out)
+        return false;
+    if (!out->ok) {
+        showNotice(this, out->message);
+        QLineEdit* focus = out->focus == QLatin1String(kFocusWidth)   ? m_width
+                           : out->focus == QLatin1String(kFocusStart) ? m_start
+                                                                      : m_count;
+        focus->setFocus();
+        focus->selectAll();
         return false;
     }
     relist();
@@ -154,12 +152,8 @@ bool CustomBarcodeWindow::generate() {
 
 bool CustomBarcodeWindow::clear() {
     QString message;
-    try {
-        message = clearBarcodes(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { message = clearBarcodes(m_db); }))
         return false;
-    }
     relist();
     showSuccess(this, message);
     return true;
@@ -170,20 +164,16 @@ void CustomBarcodeWindow::exportRows() {
 }
 
 void CustomBarcodeWindow::design() {
-    try {
+    guarded(this, [&] {
         ReportDesigner::design(this, m_home.reportFolder(), kTemplate, barcodeRows(m_db));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void CustomBarcodeWindow::print() {
-    try {
+    guarded(this, [&] {
         ReportPreviewWindow::showTemplate(this, m_home.reportFolder(), kTemplate,
                                           barcodeRows(m_db));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 } // namespace cangshu::report

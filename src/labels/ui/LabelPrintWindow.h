@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/Home.h"
+#include "core/ItemKind.h"
 #include "labels/LabelLists.h"
 
 #include <QDialog>
@@ -25,8 +26,8 @@ struct LabelGroup {
 };
 using LabelGroups = std::function<QList<LabelGroup>(const Database& db, const Home& home)>;
 
-// What distinguishes the book, periodical and reader print windows. The caller hands in the
-// tree of groups, so the window knows nothing of class schemes or reader types.
+// What distinguishes the print windows of the item kinds and of the readers. The caller hands in
+// the tree of groups, so the window knows nothing of class schemes or reader types.
 struct LabelPrintSpec {
     QString title;
     LabelTable table;
@@ -35,8 +36,8 @@ struct LabelPrintSpec {
     // Template choices: caption and template name; one choice shows no drop-down.
     QList<QPair<QString, QString>> templates;
 
-    static LabelPrintSpec books();
-    static LabelPrintSpec periodicals();
+    // The print window of an item kind (one whose labels view has a title).
+    static LabelPrintSpec of(const ItemKind& kind);
     static LabelPrintSpec readers();
 };
 

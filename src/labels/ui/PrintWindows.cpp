@@ -15,9 +15,11 @@ QList<LabelGroup> classGroups(const QList<ClassNode>& nodes) {
     return groups;
 }
 
-// Books and periodicals are both listed by the book class tree.
-QList<LabelGroup> bookClasses(const Database& db, const Home& home) {
-    return classGroups(loadClassTreeForDisplay(db, home, ClassScheme::books()));
+// An item kind's list is grouped by its class tree.
+LabelGroups classesOf(const ItemKind& kind) {
+    return [scheme = kind.classScheme](const Database& db, const Home& home) {
+        return classGroups(loadClassTreeForDisplay(db, home, scheme));
+    };
 }
 
 QList<LabelGroup> readerTypes(const Database& db, const Home&) {
@@ -27,7 +29,7 @@ QList<LabelGroup> readerTypes(const Database& db, const Home&) {
     return groups;
 }
 
-WindowFactory labelWindow(LabelPrintSpec (*definition)()) {
+WindowFactory labelWindow(std::function<LabelPrintSpec()> definition) {
     return {[definition](ShellContext& c, QWidget* parent) -> QWidget* {
                 return c.db() ? new LabelPrintWindow(*c.db(), c.home(), definition(), parent)
                               : nullptr;
@@ -37,26 +39,9 @@ WindowFactory labelWindow(LabelPrintSpec (*definition)()) {
 
 } // namespace
 
-LabelPrintSpec LabelPrintSpec::books() {
-    return {
-        QStringLiteral("书籍条码书标打印"),
-        LabelTable::books(),
-        QStringLiteral("分类"),
-        bookClasses,
-        {{QStringLiteral("预览书籍条形码"), QStringLiteral("bookCode")},
-         {QStringLiteral("预览书标方案1--分类号/种次号"), QStringLiteral("suoshuhao")},
-         {QStringLiteral("预览书标方案2--分类号/种次号/书籍编号"),
-          QStringLiteral("fenlei_bianhao")},
-         {QStringLiteral("预览书标方案3--分类号/种次号/书籍名称"), QStringLiteral("fenlei_name")},
-         {QStringLiteral("预览书标自定义方案"), QStringLiteral("fenlei_zdy")}}};
-}
-
-LabelPrintSpec LabelPrintSpec::periodicals() {
-    return {QStringLiteral("打印期刊条形码"),
-            LabelTable::periodicals(),
-            QStringLiteral("分类"),
-            bookClasses,
-            {{QStringLiteral("预览期刊条形码"), QStringLiteral("qikanCode")}}};
+LabelPrintSpec LabelPrintSpec::of(const ItemKind& kind) {
+    return {kind.labels.title, LabelTable::of(kind), QStringLiteral("分类"), classesOf(kind),
+            kind.labels.templates};
 }
 
 LabelPrintSpec LabelPrintSpec::readers() {
@@ -69,8 +54,10 @@ LabelPrintSpec LabelPrintSpec::readers() {
 }
 
 void addPrintWindows(WindowFactories& factories) {
-    factories.add(QStringLiteral("BookLabels"), labelWindow(&LabelPrintSpec::books));
-    factories.add(QStringLiteral("PeriodicalLabels"), labelWindow(&LabelPrintSpec::periodicals));
+    for (const ItemKind* kind : ItemKind::all())
+        if (!kind->labels.title.isEmpty())
+            factories.add(kind->windowKey("Labels"),
+                          labelWindow([kind] { return LabelPrintSpec::of(*kind); }));
     factories.add(QStringLiteral("ReaderCards"), labelWindow(&LabelPrintSpec::readers));
     factories.add(QStringLiteral("CustomBarcodes"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {

@@ -3,8 +3,8 @@
 
 namespace cangshu::report {
 
-// The windows of the printing menu: "BookLabels", "PeriodicalLabels", "ReaderCards" and
-// "CustomBarcodes".
+// The windows of the printing menu: each item kind's ("BookLabels", "PeriodicalLabels"),
+// "ReaderCards" and "CustomBarcodes".
 void addPrintWindows(WindowFactories& factories);
 
 } // namespace cangshu::report

@@ -1,5 +1,6 @@
 #include "MasterSearchWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 #include "widgets/PickerKeys.h"
@@ -76,17 +77,13 @@ void MasterSearchWindow::search() {
     const int i = checkedCriterion();
     const SqlWithParams s =
         masterSearch(m_master, m_kind, i, m_texts[i]->text(), m_fuzzy->isChecked());
-    if (!m_grid->load({s.sql, s.params, {}})) {
+    if (!m_grid->load(ListQuery::over(s.sql, s.params))) {
         showError(this, m_grid->lastError());
         return;
     }
     qint64 rows = 0;
-    try {
-        rows = masterCount(m_master, s);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { rows = masterCount(m_master, s); }))
         return;
-    }
     showSuccess(this, masterFoundMessage(m_kind, rows));
 }
 

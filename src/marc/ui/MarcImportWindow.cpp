@@ -95,11 +95,12 @@ QString failureList(const MarcImportOutcome& outcome) {
 
 } // namespace
 
-MarcImportWindow::MarcImportWindow(Database& db, Kind kind, QWidget* parent)
-    : QDialog(parent), m_db(db), m_kind(kind), m_file(new QLabel(this)), m_total(new QLabel(this)),
-      m_previewed(new QLabel(this)), m_state(new QLabel(this)), m_previewList(new QTableView(this)),
-      m_model(new MarcPreviewModel(this)), m_recordView(new MarcRecordView(this)) {
-    const bool books = kind == Kind::Books;
+MarcImportWindow::MarcImportWindow(Database& db, MarcImportTarget target, QWidget* parent)
+    : QDialog(parent), m_db(db), m_target(target), m_file(new QLabel(this)),
+      m_total(new QLabel(this)), m_previewed(new QLabel(this)), m_state(new QLabel(this)),
+      m_previewList(new QTableView(this)), m_model(new MarcPreviewModel(this)),
+      m_recordView(new MarcRecordView(this)) {
+    const bool books = target != MarcImportTarget::Periodicals;
     setWindowTitle(books ? QStringLiteral("导入图书marc数据") : QStringLiteral("导入期刊Marc数据"));
 
     auto* group = new QGroupBox(QStringLiteral("Marc数据打开信息"), this);
@@ -210,8 +211,7 @@ void MarcImportWindow::showEvent(QShowEvent* event) {
 void MarcImportWindow::loadMappings() {
     m_mappingError.clear();
     try {
-        const MarcMappingLoad load = loadMarcMappings(
-            m_db, m_kind == Kind::Books ? MarcImportTarget::Books : MarcImportTarget::Periodicals);
+        const MarcMappingLoad load = loadMarcMappings(m_db, m_target);
         m_mappings = load.mappings;
         m_mappingError = load.error;
     } catch (const DatabaseError& e) {
@@ -314,14 +314,12 @@ void MarcImportWindow::showCurrentRecord() {
 }
 
 bool MarcImportWindow::importToCatalogue() {
-    return runImport(m_kind == Kind::Books ? MarcImportTarget::Books
-                                           : MarcImportTarget::Periodicals,
-                     QStringLiteral("是否确定导入Marc数据到数据库？"),
+    return runImport(m_target, QStringLiteral("是否确定导入Marc数据到数据库？"),
                      QStringLiteral("系统正在将Marc数据导入数据库......"));
 }
 
 bool MarcImportWindow::importToPreCatalogue() {
-    if (m_kind != Kind::Books)
+    if (m_target != MarcImportTarget::Books)
         return false;
     return runImport(MarcImportTarget::PreCatalogue,
                      QStringLiteral("是否确定导入Marc数据到预编库？"),
@@ -361,8 +359,7 @@ bool MarcImportWindow::runImport(MarcImportTarget target, const QString& questio
         BackgroundJob job(m_db, [&outcome, records = m_records, preview = m_preview,
                                  mappings = m_mappings, options](Database& db, ProgressSink& sink) {
             outcome = importMarcPreview(db, records, preview, mappings, options, &sink);
-            return outcome.refused ? Outcome::refused(outcome.message)
-                                   : Outcome::done(outcome.message);
+            return Outcome(outcome);
         });
         m_job = &job;
         const Outcome done = [&] {
@@ -370,16 +367,15 @@ bool MarcImportWindow::runImport(MarcImportTarget target, const QString& questio
             return job.run(&progress);
         }();
         m_job = nullptr;
-        if (!done.ok && !outcome.refused) {
+        if (!done.ok && outcome.ok) {
             // The job failed before or outside the import (no connection, an engine error).
             outcome = MarcImportOutcome();
-            outcome.refused = true;
-            outcome.message = done.message;
+            outcome.refuse(done.message, Reason::DatabaseFailed);
         }
         progress.finish();
     }
     m_lastOutcome = outcome;
-    if (outcome.refused) {
+    if (!outcome.ok) {
         showNotice(this, outcome.message);
         return false;
     }

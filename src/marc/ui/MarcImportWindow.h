@@ -21,11 +21,11 @@ class MarcRecordView;
 class MarcImportWindow : public QDialog {
     Q_OBJECT
 public:
-    enum class Kind { Books, Periodicals };
-    MarcImportWindow(Database& db, Kind kind, QWidget* parent = nullptr);
+    // The books' window (books, or the pre-catalogue too) or the periodicals'.
+    MarcImportWindow(Database& db, MarcImportTarget target, QWidget* parent = nullptr);
     ~MarcImportWindow() override;
 
-    Kind kind() const { return m_kind; }
+    MarcImportTarget target() const { return m_target; }
 
     // "打开Marc数据" with the file already chosen; an empty path is a cancelled dialog.
     bool openFile(const QString& path);
@@ -64,7 +64,7 @@ private:
     bool runImport(MarcImportTarget target, const QString& question, const QString& progressText);
 
     Database& m_db;
-    Kind m_kind;
+    MarcImportTarget m_target;
     QList<MarcMapping> m_mappings;
     QString m_mappingError;
     MarcRecordFile m_records;

@@ -6,9 +6,9 @@ namespace cangshu {
 
 namespace {
 
-WindowFactory importWindow(MarcImportWindow::Kind kind) {
-    return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
-                return c.db() ? new MarcImportWindow(*c.db(), kind, parent) : nullptr;
+WindowFactory importWindow(MarcImportTarget target) {
+    return {[target](ShellContext& c, QWidget* parent) -> QWidget* {
+                return c.db() ? new MarcImportWindow(*c.db(), target, parent) : nullptr;
             },
             {}};
 }
@@ -16,9 +16,9 @@ WindowFactory importWindow(MarcImportWindow::Kind kind) {
 } // namespace
 
 void addMarcWindows(WindowFactories& factories) {
-    factories.add(QStringLiteral("MarcImport"), importWindow(MarcImportWindow::Kind::Books));
+    factories.add(QStringLiteral("MarcImport"), importWindow(MarcImportTarget::Books));
     factories.add(QStringLiteral("MarcImportPeriodicals"),
-                  importWindow(MarcImportWindow::Kind::Periodicals));
+                  importWindow(MarcImportTarget::Periodicals));
 }
 
 } // namespace cangshu

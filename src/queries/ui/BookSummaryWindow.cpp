@@ -1,5 +1,6 @@
 #include "BookSummaryWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QFormLayout>
@@ -70,13 +71,11 @@ void BookSummaryWindow::showEvent(QShowEvent* event) {
 
 bool BookSummaryWindow::compute() {
     BookCounters c;
-    try {
-        // The condition stays in parentheses before the status test is and-ed to it.
-        c = bookCounters(m_db, m_condition, m_oneToOne, m_kindCondition);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            // The condition stays in parentheses before the status test is and-ed to it.
+            c = bookCounters(m_db, m_condition, m_oneToOne, m_kindCondition);
+        }))
         return false;
-    }
     resultBox(kRemaining)->setText(count(c.remaining));
     resultBox(kLent)->setText(count(c.lent));
     resultBox(kHoldings)->setText(count(c.holdings));

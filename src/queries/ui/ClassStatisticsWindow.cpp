@@ -1,5 +1,6 @@
 #include "ClassStatisticsWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 
@@ -9,9 +10,11 @@
 
 namespace cangshu {
 
-ClassStatisticsWindow::ClassStatisticsWindow(Database& db, const Home& home, QWidget* parent)
-    : StatisticsWindow(db, home, QStringLiteral("书籍分类统计"), kClassStatisticsReportTitle,
-                       parent) {
+ClassStatisticsWindow::ClassStatisticsWindow(Database& db, const Home& home, const ItemKind& kind,
+                                             QWidget* parent)
+    : StatisticsWindow(db, home, kind.classStatistics.title, kind.classStatistics.reportTitle,
+                       parent),
+      m_kind(kind) {
     QBoxLayout* top = periodRow(QStringLiteral("统计全部"), QStringLiteral("按入库时间段统计"));
     QPushButton* run = button(QStringLiteral("开始统计"), "开始统计");
     top->addWidget(run);
@@ -34,7 +37,7 @@ ClassStatisticsWindow::ClassStatisticsWindow(Database& db, const Home& home, QWi
     connect(print, &QPushButton::clicked, this, &StatisticsWindow::printTable);
     connect(excel, &QPushButton::clicked, this, &StatisticsWindow::exportExcel);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    grid()->setColumns(classStatisticsColumns());
+    grid()->setColumns(classStatisticsColumns(m_kind));
     resize(900, 560);
 }
 
@@ -44,21 +47,19 @@ void ClassStatisticsWindow::setSettings(bool oneToOne, const QString& kindCondit
 }
 
 bool ClassStatisticsWindow::compute() {
-    try {
-        m_result = classStatistics(m_db, m_oneToOne, m_kindCondition, period());
-        storeClassStatistics(m_db, m_result);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            m_result = classStatistics(m_db, m_kind, m_oneToOne, m_kindCondition, period());
+            storeClassStatistics(m_db, m_result);
+        }))
         return false;
-    }
-    // The figures keep the rule that a book counts for every top class whose number begins
+    // The figures keep the rule that an item counts for every top class whose number begins
     // its class number; the grid says so where two classes overlap.
     grid()->view()->setToolTip(
         m_result.overlaps.isEmpty()
             ? QString()
-            : QStringLiteral("注意：大类 %1 的分类号互为前缀，其书籍在这些大类中各计一次。")
-                  .arg(m_result.overlaps.join(QStringLiteral("、"))));
-    return list(classStatisticsQuery(m_result), classStatisticsColumns());
+            : QStringLiteral("注意：大类 %1 的分类号互为前缀，其%2在这些大类中各计一次。")
+                  .arg(m_result.overlaps.join(QStringLiteral("、")), m_kind.captions.noun));
+    return list(classStatisticsQuery(m_result), classStatisticsColumns(m_kind));
 }
 
 } // namespace cangshu

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ItemKind.h"
 #include "shell/TodayData.h"
 #include "widgets/ListWindow.h"
 
@@ -11,21 +12,20 @@ namespace cangshu {
 
 class IcCardDevice;
 
-enum class FindKind { Books, Periodicals, Readers };
-
-// "书籍资料查询", "期刊资料查询", "读者资料查询": a read-only list of one table under a tree
-// (book classes, or reader types) with the quick search and the usual list tools.
+// "书籍资料查询", "期刊资料查询", "读者资料查询": a read-only list of a kind's items under its
+// class tree, or of the readers under their types (no kind), with the quick search and the
+// usual list tools.
 class FindWindow : public ListWindow {
     Q_OBJECT
 public:
-    FindWindow(Database& db, const Home& home, FindKind kind, QWidget* parent = nullptr);
+    FindWindow(Database& db, const Home& home, const ItemKind* kind, QWidget* parent = nullptr);
 
     QTreeWidget* tree() const { return m_tree; }
     void setCardDevice(IcCardDevice* device) { m_card = device; }
 
     // Lists a preset's rows and takes its title; the list stays until the operator searches.
     void showPreset(const PresetList& preset);
-    // A class node: the rows whose 中图分类 begins with its class number.
+    // A class node: the rows whose class number begins with its class number.
     bool listClass(const QString& nodeText);
     // The reader window's "到期查询" and "读卡".
     bool listExpired();
@@ -38,7 +38,7 @@ private:
     void fillTree();
     void nodeClicked(QTreeWidgetItem* item);
 
-    FindKind m_kind;
+    const ItemKind* m_kind; // null: the readers
     QTreeWidget* m_tree;
     IcCardDevice* m_card = nullptr;
     std::optional<PresetList> m_pending; // shown once the first showing listed everything

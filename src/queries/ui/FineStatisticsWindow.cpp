@@ -4,6 +4,7 @@
 
 #include "report/TemplateFiles.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QBarCategoryAxis>
@@ -161,12 +162,8 @@ void FineStatisticsWindow::reset() {
 }
 
 bool FineStatisticsWindow::compute() {
-    try {
-        m_last = fineStatistics(m_db, m_from->date(), m_to->date());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_last = fineStatistics(m_db, m_from->date(), m_to->date()); }))
         return false;
-    }
     const FineStatistics& s = m_last;
     const QList<QPair<QString, Money>> values{{kBookFines, s.bookFines},
                                               {kPeriodicalFines, s.periodicalFines},

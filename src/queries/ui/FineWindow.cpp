@@ -1,6 +1,7 @@
 #include "FineWindow.h"
 
 #include "readers/CardDevices.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 #include "widgets/WindowOpener.h"
@@ -170,19 +171,18 @@ void FineWindow::focusField(const QString& focus) {
 }
 
 bool FineWindow::lookup() {
-    try {
-        const ReaderCheck check = lookupReaderForFine(m_db, m_number->text());
-        if (!check.passed()) {
-            showReader(std::nullopt);
-            showNotice(this, check.outcome.message);
-            focusField(focus::reader);
-            return false;
-        }
-        showReader(check.reader);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<ReaderCheck> looked =
+        guardedValue(this, [&] { return lookupReaderForFine(m_db, m_number->text()); });
+    if (!looked)
+        return false;
+    const ReaderCheck& check = *looked;
+    if (!check.passed()) {
+        showReader(std::nullopt);
+        showNotice(this, check.outcome.message);
+        focusField(focus::reader);
         return false;
     }
+    showReader(check.reader);
     m_amount->setFocus();
     m_amount->selectAll();
     return true;
@@ -196,14 +196,12 @@ void FineWindow::readIdCard() {
         return;
     }
     m_idNumber->setText(read.card.idNumber);
-    try {
+    guarded(this, [&] {
         if (const auto reader = findReaderByIdNumber(m_db, read.card.idNumber)) {
             m_number->setText(reader->number);
             lookup();
         }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void FineWindow::pickReader() {
@@ -223,18 +221,17 @@ FineRequest FineWindow::request() const {
 }
 
 bool FineWindow::save() {
-    try {
-        const Outcome outcome = recordFine(m_db, request());
-        if (!outcome.ok) {
-            showNotice(this, outcome.message);
-            focusField(outcome.focus);
-            return false;
-        }
-        showSuccess(this, outcome.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> recorded =
+        guardedValue(this, [&] { return recordFine(m_db, request()); });
+    if (!recorded)
+        return false;
+    const Outcome& outcome = *recorded;
+    if (!outcome.ok) {
+        showNotice(this, outcome.message);
+        focusField(outcome.focus);
         return false;
     }
+    showSuccess(this, outcome.message);
     accept();
     return true;
 }

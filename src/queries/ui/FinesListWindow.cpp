@@ -1,5 +1,7 @@
 #include "FinesListWindow.h"
 
+#include "circulation/Fines.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/WindowOpener.h"
 
@@ -56,12 +58,8 @@ bool FinesListWindow::deleteCurrent() {
     const QVariant key = grid()->model()->fieldValue(current.row(), QStringLiteral("ID"));
     if (key.isNull() || !askYesNo(this, QStringLiteral("是否确定删除？")))
         return false;
-    try {
-        db().execute(QStringLiteral("delete from [丢失罚款] where [ID]=?"), {key});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { deleteFine(db(), key); }))
         return false;
-    }
     return grid()->reload();
 }
 

@@ -14,10 +14,10 @@
 
 namespace cangshu {
 
-GroupingWindow::GroupingWindow(Database& db, const Home& home, GroupingKind kind, QWidget* parent)
-    : StatisticsWindow(db, home, groupingView(kind).title, groupingView(kind).reportTitle, parent),
-      m_view(groupingView(kind)), m_choices(new QButtonGroup(this)),
-      m_chart(newChartView(m_view.title, this)) {
+GroupingWindow::GroupingWindow(Database& db, const Home& home, const GroupingView& view,
+                               QWidget* parent)
+    : StatisticsWindow(db, home, view.title, view.reportTitle, parent), m_view(view),
+      m_choices(new QButtonGroup(this)), m_chart(newChartView(m_view.title, this)) {
     auto* radios = new QGridLayout;
     for (int i = 0; i < m_view.choices.size(); ++i) {
         auto* b = new QRadioButton(m_view.choices.at(i).caption, this);

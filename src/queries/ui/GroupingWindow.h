@@ -13,7 +13,8 @@ namespace cangshu {
 class GroupingWindow : public StatisticsWindow {
     Q_OBJECT
 public:
-    GroupingWindow(Database& db, const Home& home, GroupingKind kind, QWidget* parent = nullptr);
+    GroupingWindow(Database& db, const Home& home, const GroupingView& view,
+                   QWidget* parent = nullptr);
 
     // One-to-one mode hides the shelf counts of the books.
     void setOneToOne(bool oneToOne) { m_oneToOne = oneToOne; }

@@ -7,12 +7,13 @@
 
 namespace cangshu {
 
-ListWindowSpec HistoryWindow::declaration(const HistoryView& v, HistoryWindow* self) {
+ListWindowSpec HistoryWindow::declaration(const HistoryList& list, HistoryWindow* self) {
     using K = ListCommand::Kind;
+    const HistoryView& v = list.view();
     ListWindowSpec s;
     s.title = v.title;
-    s.table = v.historyTable;
-    s.conditionTables = v.tableList();
+    s.table = list.table();
+    s.conditionTables = list.tableList();
     s.columns = v.columns;
     s.rowNumbers = v.fullGrid;
     s.layoutName = v.layoutName;
@@ -29,7 +30,7 @@ ListWindowSpec HistoryWindow::declaration(const HistoryView& v, HistoryWindow* s
     s.commands << ListCommand::standard(K::Stretch);
     s.searchShape = SearchShape::PerField;
     s.searchBoxes = {
-        {v.item->captions.numberLabel, QStringLiteral("itemNumber"), {}, false, 140},
+        {list.kind->captions.numberLabel, QStringLiteral("itemNumber"), {}, false, 140},
         {QStringLiteral("读者编号："), QStringLiteral("readerNumber"), {}, false, 140}};
     s.searchCommands = {ListCommand::own(QStringLiteral("读卡"), [self] { self->readCard(); })};
     s.listOnShow = false;
@@ -38,9 +39,8 @@ ListWindowSpec HistoryWindow::declaration(const HistoryView& v, HistoryWindow* s
     return s;
 }
 
-HistoryWindow::HistoryWindow(Database& db, const Home& home, HistoryKind kind, QWidget* parent)
-    : ListWindow(db, home, declaration(historyView(kind), this), ListMode::Query, parent),
-      m_queries(db, kind) {
+HistoryWindow::HistoryWindow(Database& db, const Home& home, HistoryList list, QWidget* parent)
+    : ListWindow(db, home, declaration(list, this), ListMode::Query, parent), m_queries(db, list) {
     resize(1200, 680);
 }
 
@@ -53,17 +53,13 @@ bool HistoryWindow::list(const HistoryQuery& query) {
             itemNumberBox()->setFocus();
         return false;
     }
-    return loadOrReport({query.select, query.params, query.orderBy, query.totals});
+    return loadOrReport(query.query);
 }
 
-bool HistoryWindow::listRows(const QString& whereText, const QVariantList& params,
-                             const QString& orderBy) {
-    (void)params; // the builder's conditions carry their values
-    if (whereText.isEmpty())
+bool HistoryWindow::listRows(const ListCondition& condition, const QStringList& order) {
+    if (condition.isEmpty())
         return list(m_queries.all());
-    static const QString where = QStringLiteral(" where ");
-    return list(m_queries.withCondition(
-        whereText.startsWith(where) ? whereText.mid(where.size()) : whereText, orderBy));
+    return list(m_queries.withCondition(condition, order));
 }
 
 bool HistoryWindow::searchField(int index) {
@@ -87,8 +83,8 @@ bool HistoryWindow::showToday() {
     return list(m_queries.today());
 }
 
-bool HistoryWindow::listCondition(const QString& condition, const QString& orderBy) {
-    return list(m_queries.withCondition(condition, orderBy));
+bool HistoryWindow::listCondition(const QString& condition, const QStringList& order) {
+    return list(m_queries.withCondition({condition}, order));
 }
 
 void HistoryWindow::readCard() {
@@ -101,12 +97,12 @@ void HistoryWindow::readCard() {
     searchReader();
 }
 
-void HistoryWindow::showFor(QWidget* owner, Database& db, const Home& home, HistoryKind kind,
+void HistoryWindow::showFor(QWidget* owner, Database& db, const Home& home, HistoryList list,
                             SearchBy by, const QString& number, IcCardDevice* card) {
-    const QString name = QStringLiteral("historyQuery%1").arg(int(kind));
+    const QString name = QStringLiteral("historyQuery") + list.windowKey();
     auto* w = owner->findChild<HistoryWindow*>(name, Qt::FindDirectChildrenOnly);
     if (!w) {
-        w = new HistoryWindow(db, home, kind, owner);
+        w = new HistoryWindow(db, home, list, owner);
         w->setObjectName(name);
         w->setCardDevice(card);
     }

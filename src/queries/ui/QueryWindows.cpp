@@ -17,11 +17,11 @@ FineWindow* newFineWindow(ShellContext& c, QWidget* parent) {
     return w;
 }
 
-WindowFactory historyFactory(HistoryKind kind, bool today) {
-    return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
+WindowFactory historyFactory(HistoryList list, bool today) {
+    return {[list](ShellContext& c, QWidget* parent) -> QWidget* {
                 if (!c.db())
                     return nullptr;
-                auto* w = new HistoryWindow(*c.db(), c.home(), kind, parent);
+                auto* w = new HistoryWindow(*c.db(), c.home(), list, parent);
                 w->setCardDevice(c.devices.ic.get());
                 w->setWindowState(w->windowState() | Qt::WindowMaximized);
                 return w;
@@ -34,14 +34,15 @@ WindowFactory historyFactory(HistoryKind kind, bool today) {
                     w->setWindowTitle(command.windowTitle);
                 }
             },
-            [kind](ShellContext& c, const QVariant& argument, QWidget* owner) {
-                showHistoryFor(*c.db(), c.home(), kind, argument, owner, c.devices.ic.get());
+            [list](ShellContext& c, const QVariant& argument, QWidget* owner) {
+                showHistoryFor(*c.db(), c.home(), list, argument, owner, c.devices.ic.get());
             }};
 }
 
 // A catalogue or reader query window: opened as it last stood, or preloaded with a preset list
 // when the command names one (the day's lists, the expired cards).
-WindowFactory findFactory(FindKind kind) {
+// The kind's catalogue query; the readers' without a kind.
+WindowFactory findFactory(const ItemKind* kind) {
     return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
                 if (!c.db())
                     return nullptr;
@@ -58,40 +59,32 @@ WindowFactory findFactory(FindKind kind) {
 
 } // namespace
 
-void showHistoryFor(Database& db, const Home& home, HistoryKind kind, const QVariant& argument,
+void showHistoryFor(Database& db, const Home& home, HistoryList list, const QVariant& argument,
                     QWidget* owner, IcCardDevice* card) {
     const QVariantMap asked = argument.toMap();
     const bool byReader = asked.contains(QStringLiteral("reader"));
     HistoryWindow::showFor(
-        owner, db, home, kind,
+        owner, db, home, list,
         byReader ? HistoryWindow::SearchBy::Reader : HistoryWindow::SearchBy::Item,
         asked.value(byReader ? QStringLiteral("reader") : QStringLiteral("item")).toString(), card);
 }
 
 void addQueryWindows(WindowFactories& factories) {
-    factories.add(QStringLiteral("BookFind"), findFactory(FindKind::Books));
-    factories.add(QStringLiteral("PeriodicalFind"), findFactory(FindKind::Periodicals));
-    factories.add(QStringLiteral("ReaderFind"), findFactory(FindKind::Readers));
-    factories.add(QStringLiteral("Today:今日入库书籍"), findFactory(FindKind::Books));
-    factories.add(QStringLiteral("Today:今日入库期刊"), findFactory(FindKind::Periodicals));
-    factories.add(QStringLiteral("Today:今日登记读者"), findFactory(FindKind::Readers));
+    for (const ItemKind* kind : ItemKind::all()) {
+        if (!kind->find.title.isEmpty())
+            factories.add(kind->windowKey("Find"), findFactory(kind));
+        if (!kind->today.enteredCommand.isEmpty())
+            factories.add(QStringLiteral("Today:") + kind->today.enteredCommand, findFactory(kind));
+    }
+    factories.add(QStringLiteral("ReaderFind"), findFactory(nullptr));
+    factories.add(QStringLiteral("Today:今日登记读者"), findFactory(nullptr));
 
-    const QList<QPair<QString, HistoryKind>> history{
-        {QStringLiteral("BookLendFind"), HistoryKind::BookLoans},
-        {QStringLiteral("BookReturnFind"), HistoryKind::BookReturns},
-        {QStringLiteral("PeriodicalLendFind"), HistoryKind::PeriodicalLoans},
-        {QStringLiteral("PeriodicalReturnFind"), HistoryKind::PeriodicalReturns},
-        {QStringLiteral("MediaLendFind"), HistoryKind::MediaLoans},
-        {QStringLiteral("MediaReturnFind"), HistoryKind::MediaReturns}};
-    for (const auto& [key, kind] : history)
-        factories.add(key, historyFactory(kind, false));
-    const QList<QPair<QString, HistoryKind>> today{
-        {QStringLiteral("Today:今日借出图书"), HistoryKind::BookLoans},
-        {QStringLiteral("Today:今日归还图书"), HistoryKind::BookReturns},
-        {QStringLiteral("Today:今日借出期刊"), HistoryKind::PeriodicalLoans},
-        {QStringLiteral("Today:今日归还期刊"), HistoryKind::PeriodicalReturns}};
-    for (const auto& [key, kind] : today)
-        factories.add(key, historyFactory(kind, true));
+    for (const HistoryList& list : historyLists()) {
+        factories.add(list.windowKey(), historyFactory(list, false));
+        if (!list.view().todayTitle.isEmpty())
+            factories.add(QStringLiteral("Today:今日") + list.view().todayTitle,
+                          historyFactory(list, true));
+    }
 
     factories.add(QStringLiteral("Fine"), {[](ShellContext& c, QWidget* parent) -> QWidget* {
                                                return c.db() ? newFineWindow(c, parent) : nullptr;

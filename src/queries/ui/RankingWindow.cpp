@@ -30,9 +30,10 @@ report::ReportData rankingReportData(const QString& title, const QDate& today,
     return data;
 }
 
-RankingWindow::RankingWindow(Database& db, const Home& home, RankingKind kind, QWidget* parent)
-    : StatisticsWindow(db, home, rankingView(kind).title, rankingView(kind).title, parent),
-      m_view(rankingView(kind)), m_size(new QLineEdit(QString::number(kDefaultRankingSize), this)),
+RankingWindow::RankingWindow(Database& db, const Home& home, const RankingView& view,
+                             QWidget* parent)
+    : StatisticsWindow(db, home, view.title, view.title, parent), m_view(view),
+      m_size(new QLineEdit(QString::number(kDefaultRankingSize), this)),
       m_chart(newChartView(kChartTitle, this)) {
     QBoxLayout* top =
         periodRow(QStringLiteral("统计所有时间段借阅排名"), QStringLiteral("按时段统计借阅排名"));

@@ -17,7 +17,8 @@ report::ReportData rankingReportData(const QString& title, const QDate& today, c
 class RankingWindow : public StatisticsWindow {
     Q_OBJECT
 public:
-    RankingWindow(Database& db, const Home& home, RankingKind kind, QWidget* parent = nullptr);
+    RankingWindow(Database& db, const Home& home, const RankingView& view,
+                  QWidget* parent = nullptr);
 
     QLineEdit* sizeBox() const { return m_size; }
     QChart* chart() const;

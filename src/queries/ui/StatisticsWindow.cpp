@@ -64,7 +64,7 @@ void StatisticsWindow::showEvent(QShowEvent* event) {
 
 bool StatisticsWindow::list(const StatisticsQuery& query, const QList<ListColumn>& columns) {
     m_grid->setColumns(columns);
-    if (!m_grid->load({query.select, query.params, query.orderBy})) {
+    if (!m_grid->load(ListQuery::over(query.select, query.params, orderTerms(query.orderBy)))) {
         showError(this, m_grid->lastError());
         return false;
     }

@@ -9,16 +9,16 @@ namespace cangshu {
 
 namespace {
 
-WindowFactory rankingFactory(RankingKind kind) {
-    return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
-                return c.db() ? new RankingWindow(*c.db(), c.home(), kind, parent) : nullptr;
+WindowFactory rankingFactory(const RankingView& view) {
+    return {[&view](ShellContext& c, QWidget* parent) -> QWidget* {
+                return c.db() ? new RankingWindow(*c.db(), c.home(), view, parent) : nullptr;
             },
             {}};
 }
 
-WindowFactory groupingFactory(GroupingKind kind) {
-    return {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
-                return c.db() ? new GroupingWindow(*c.db(), c.home(), kind, parent) : nullptr;
+WindowFactory groupingFactory(const GroupingView& view) {
+    return {[&view](ShellContext& c, QWidget* parent) -> QWidget* {
+                return c.db() ? new GroupingWindow(*c.db(), c.home(), view, parent) : nullptr;
             },
             // The menu item names the grouping; the audio-visual item opens by name.
             [](ShellContext& c, QWidget* window, const Command& command) {
@@ -31,31 +31,31 @@ WindowFactory groupingFactory(GroupingKind kind) {
 } // namespace
 
 void addStatisticsWindows(WindowFactories& factories) {
-    const QList<QPair<QString, RankingKind>> rankings{
-        {QStringLiteral("BookRanking"), RankingKind::Books},
-        {QStringLiteral("PeriodicalRanking"), RankingKind::Periodicals},
-        {QStringLiteral("ReaderRanking"), RankingKind::Readers},
-        {QStringLiteral("ReaderTypeRanking"), RankingKind::ReaderTypes},
-        {QStringLiteral("ReaderDepartmentRanking"), RankingKind::Departments}};
-    for (const auto& [key, kind] : rankings)
-        factories.add(key, rankingFactory(kind));
-    const QList<QPair<QString, GroupingKind>> groupings{
-        {QStringLiteral("BookGrouping"), GroupingKind::Books},
-        {QStringLiteral("PeriodicalGrouping"), GroupingKind::Periodicals},
-        {QStringLiteral("ReaderGrouping"), GroupingKind::Readers},
-        {QStringLiteral("MediaGrouping"), GroupingKind::Media}};
-    for (const auto& [key, kind] : groupings)
-        factories.add(key, groupingFactory(kind));
+    for (const ItemKind* kind : ItemKind::all()) {
+        if (!kind->ranking.title.isEmpty())
+            factories.add(kind->windowKey("Ranking"), rankingFactory(rankingView(*kind)));
+        if (!kind->grouping.title.isEmpty())
+            factories.add(kind->windowKey("Grouping"), groupingFactory(groupingView(*kind)));
+        if (!kind->classStatistics.title.isEmpty())
+            factories.add(kind->windowKey("ClassStatistics"),
+                          {[kind](ShellContext& c, QWidget* parent) -> QWidget* {
+                               return c.db() ? new ClassStatisticsWindow(*c.db(), c.home(), *kind,
+                                                                         parent)
+                                             : nullptr;
+                           },
+                           [](ShellContext& c, QWidget* window, const Command&) {
+                               static_cast<ClassStatisticsWindow*>(window)->setSettings(
+                                   c.session.oneToOne == 1, c.session.kindColumns);
+                           }});
+    }
+    const QList<QPair<QString, QString>> readerRankings{
+        {QStringLiteral("ReaderRanking"), QStringLiteral("readers")},
+        {QStringLiteral("ReaderTypeRanking"), QStringLiteral("types")},
+        {QStringLiteral("ReaderDepartmentRanking"), QStringLiteral("departments")}};
+    for (const auto& [key, name] : readerRankings)
+        factories.add(key, rankingFactory(*rankingViewByName(name)));
+    factories.add(QStringLiteral("ReaderGrouping"), groupingFactory(readerGroupingView()));
 
-    factories.add(QStringLiteral("BookClassStatistics"),
-                  {[](ShellContext& c, QWidget* parent) -> QWidget* {
-                       return c.db() ? new ClassStatisticsWindow(*c.db(), c.home(), parent)
-                                     : nullptr;
-                   },
-                   [](ShellContext& c, QWidget* window, const Command&) {
-                       static_cast<ClassStatisticsWindow*>(window)->setSettings(
-                           c.session.oneToOne == 1, c.session.kindColumns);
-                   }});
     factories.add(QStringLiteral("BookSummary"),
                   {[](ShellContext& c, QWidget* parent) -> QWidget* {
                        return c.db() ? new BookSummaryWindow(*c.db(), parent) : nullptr;

@@ -5,6 +5,7 @@
 #include "core/Dictionary.h"
 #include "core/Numbering.h"
 #include "readers/Photos.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/WindowOpener.h"
 
@@ -338,13 +339,9 @@ void ReaderEditor::startNew() {
 }
 
 bool ReaderEditor::startEdit(const QString& number) {
-    std::optional<ReaderRecord> r;
-    try {
-        r = loadReaderRecord(*m_context.db, number);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-        return false;
-    }
+    const std::optional<ReaderRecord> r = guardedValue(this, [&] {
+                                              return loadReaderRecord(*m_context.db, number);
+                                          }).value_or(std::nullopt);
     if (!r)
         return false;
     m_new = false;
@@ -357,15 +354,13 @@ bool ReaderEditor::save() {
     const ReaderRecord r = collect();
     QString stored = r.number;
     Outcome o;
-    try {
-        o = m_new ? saveNewReader(*m_context.db, r, &stored)
-                  : saveReaderChanges(*m_context.db, m_loaded, r);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            o = m_new ? saveNewReader(*m_context.db, r, &stored)
+                      : saveReaderChanges(*m_context.db, m_loaded, r);
+        }))
         return false;
-    }
     if (!o.ok) {
-        if (o.message == QStringLiteral("读者编号已经存在！请重新输入！"))
+        if (o.reason == Reason::Duplicate)
             QMessageBox::critical(this, QStringLiteral("警告"), o.message);
         else if (o.focus.isEmpty())
             showError(this, o.message);
@@ -391,12 +386,10 @@ bool ReaderEditor::save() {
 }
 
 void ReaderEditor::issueNumber() {
-    try {
+    guarded(this, [&] {
         m_record.issuedNumber = Numbering(*m_context.db).nextNumber(NumberKind::Reader);
         lineEdit(QStringLiteral("读者编号"))->setText(m_record.issuedNumber);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderEditor::chooseType() {

@@ -1,5 +1,6 @@
 #include "ReaderStatusWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/PickList.h"
 
@@ -96,12 +97,8 @@ void ReaderStatusWindow::showEvent(QShowEvent* event) {
 
 bool ReaderStatusWindow::lookUp() {
     ReaderCheck check;
-    try {
-        check = lookupReaderForStatus(m_db, m_number->text());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { check = lookupReaderForStatus(m_db, m_number->text()); }))
         return false;
-    }
     if (!check.passed()) {
         showNotice(this, check.outcome.message);
         m_number->selectAll();
@@ -155,13 +152,11 @@ bool ReaderStatusWindow::act() {
     if (!askYesNo(this, confirmation(m_number->text(), m_name->text())))
         return false;
     Outcome o;
-    try {
-        o = applyStatusOperation(m_db, operation(), m_number->text(), m_name->text(),
-                                 m_type->text());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            o = applyStatusOperation(m_db, operation(), m_number->text(), m_name->text(),
+                                     m_type->text());
+        }))
         return false;
-    }
     if (!o.ok) {
         showNotice(this, o.message);
         m_number->setFocus();

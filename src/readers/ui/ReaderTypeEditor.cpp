@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QComboBox>
@@ -56,14 +57,7 @@ bool isMoney(const QString& unit) {
 ReaderTypeEditor::ReaderTypeEditor(Database& db, const QString& name, QWidget* parent)
     : QDialog(parent), m_db(db), m_original(name), m_unlimited(new QComboBox(this)) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
-    QVariantMap values = newReaderTypeValues();
-    if (!name.isEmpty()) {
-        if (const auto row =
-                db.row(QStringLiteral("select * from [读者类型] where [类型名称]=?"), {name})) {
-            for (const QString& c : readerTypeRuleColumns())
-                values.insert(c, row->value(c));
-        }
-    }
+    const QVariantMap values = readerTypeValues(db, name);
 
     auto* grid = new QGridLayout;
     const QString blue = QStringLiteral("color: blue;");
@@ -149,15 +143,14 @@ bool ReaderTypeEditor::save() {
             values.insert(it.key(), text.toInt());
     }
     values.insert(QStringLiteral("无限制"), m_unlimited->currentText());
-    try {
-        const Outcome o = saveReaderType(m_db, m_original, values);
-        if (!o.ok) {
-            showNotice(this, o.message);
-            m_fields.value(QStringLiteral("类型名称"))->setFocus();
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> saved =
+        guardedValue(this, [&] { return saveReaderType(m_db, m_original, values); });
+    if (!saved)
+        return false;
+    const Outcome& o = *saved;
+    if (!o.ok) {
+        showNotice(this, o.message);
+        m_fields.value(QStringLiteral("类型名称"))->setFocus();
         return false;
     }
     m_savedName = values.value(QStringLiteral("类型名称")).toString();

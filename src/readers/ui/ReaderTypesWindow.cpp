@@ -3,6 +3,7 @@
 #include "ReaderTypeEditor.h"
 #include "TwoLevelHeader.h"
 #include "readers/ReaderTypes.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/DataGrid.h"
 #include "widgets/Messages.h"
 
@@ -89,7 +90,7 @@ void ReaderTypesWindow::showEvent(QShowEvent* event) {
 }
 
 bool ReaderTypesWindow::reload() {
-    if (m_grid->load({QStringLiteral("select * from [读者类型]"), {}, {}})) {
+    if (m_grid->load(ListQuery::table(QStringLiteral("读者类型")))) {
         if (m_grid->model()->rowCount() > 0 && !m_grid->view()->currentIndex().isValid())
             m_grid->view()->selectRow(0);
         return true;
@@ -143,13 +144,11 @@ void ReaderTypesWindow::deleteType() {
         return;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前读者类型？")))
         return;
-    try {
+    guarded(this, [&] {
         const Outcome o = deleteReaderType(m_db, currentName());
         if (!o.ok)
             showNotice(this, o.message);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     reload();
 }
 

@@ -4,9 +4,10 @@
 #include "core/LoanJoin.h"
 #include "readers/Photos.h"
 #include "readers/ReaderStatus.h"
-#include "report/PrintJob.h"
+#include "readers/ReaderTypes.h"
 #include "report/ui/ReportDesigner.h"
 #include "report/ui/ReportPreviewWindow.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 #include "widgets/ProgressWindow.h"
 #include "widgets/WindowOpener.h"
@@ -30,63 +31,27 @@ namespace {
 
 const QString allReaders = QStringLiteral("全部读者");
 
-// The book loan queries that show a reader's open or returned loans.
+// The book loan queries that show a reader's open or returned loans ("查询正在借阅的书籍").
 QString loanQueryKey(bool returned) {
-    return returned ? QStringLiteral("BookReturnFind") : QStringLiteral("BookLendFind");
+    return ItemKind::books().windowKey(returned ? "ReturnFind" : "LendFind");
 }
 
-// One tab of the reader's loans: open loans or the return history of a kind.
-struct LoanTab {
-    const char16_t* caption;
-    const ItemKind& kind;
-    bool history;
-};
-
-const LoanTab loanTabTable[] = {
-    {u"正在借阅的图书", ItemKind::books(), false},
-    {u"正在借阅的期刊", ItemKind::periodicals(), false},
-    {u"借阅图书历史", ItemKind::books(), true},
-    {u"借阅期刊历史", ItemKind::periodicals(), true},
-};
-
-QList<GridColumn> loanColumns(const LoanTab& t) {
-    const QString dueOrBack = t.history ? u"归还日期"_s : u"应还日期"_s;
-    QList<GridColumn> c;
-    if (t.kind.id == ItemKindId::Books)
-        c = {ListColumn::of(u"书籍编号"_s),
-             ListColumn::of(u"书籍名称"_s, 180),
-             ListColumn::of(u"当前本数"_s, 60, {}, u"卷册号"_s),
-             ListColumn::of(u"中图分类"_s),
-             ListColumn::of(u"借阅日期"_s),
-             ListColumn::of(dueOrBack),
-             ListColumn::of(u"书籍价格"_s, 70),
-             ListColumn::of(u"作者信息"_s, 120),
-             ListColumn::of(u"分类名称"_s, 120),
-             ListColumn::of(u"出版社名"_s, 140),
-             ListColumn::of(u"出版日期"_s),
-             ListColumn::of(u"书籍页码"_s, 60)};
-    else
-        c = {ListColumn::of(u"期刊编号"_s),      ListColumn::of(u"期刊名称"_s, 180),
-             ListColumn::of(u"借阅日期"_s),      ListColumn::of(dueOrBack),
-             ListColumn::of(u"期刊价格"_s, 70),  ListColumn::of(u"主编信息"_s, 120),
-             ListColumn::of(u"分类名称"_s, 120), ListColumn::of(u"出版社名"_s, 140),
-             ListColumn::of(u"期刊刊次"_s, 60),  ListColumn::of(u"期刊页数"_s, 60)};
-    if (t.history)
-        c << ListColumn::of(u"超期天数"_s, 70) << ListColumn::of(u"罚款金额"_s, 70);
-    for (const char16_t* hidden : {u"读者编号", u"读者姓名", u"读者类型"}) {
-        GridColumn h = ListColumn::of(QString::fromUtf16(hidden));
-        h.visible = false;
-        c << h;
-    }
-    return c;
+// The reader's open loans of every kind that lists them, then the histories.
+QList<LoanTab> loanTabList() {
+    QList<LoanTab> tabs;
+    for (bool history : {false, true})
+        for (const ItemKind* k : ItemKind::all())
+            if (!k->readerLoans.loansCaption.isEmpty())
+                tabs.append({k, history});
+    return tabs;
 }
 
 // The loans of one reader: the item, the reader and the loan row joined.
-GridSource loanSource(const LoanTab& t, const QString& number) {
+ListQuery loanSource(const LoanTab& t, const QString& number) {
     QStringList fields;
-    for (const GridColumn& c : loanColumns(t))
+    for (const GridColumn& c : t.columns())
         fields << c.field;
-    return {loansOfReader(t.kind, t.history, fields), {number}, {}};
+    return loansOfReader(*t.kind, t.history, fields, number);
 }
 
 } // namespace
@@ -193,10 +158,12 @@ void ReaderWindow::buildDetail() {
     m_photo->setAlignment(Qt::AlignCenter);
     m_photo->setFrameShape(QFrame::Box);
     m_tabs = new QTabWidget(m_detail);
-    for (int i = 0; i < 4; ++i) {
-        m_loanGrids[i] = new DataGrid(db(), m_tabs);
-        m_loanGrids[i]->setColumns(loanColumns(loanTabTable[i]));
-        m_tabs->addTab(m_loanGrids[i], QString::fromUtf16(loanTabTable[i].caption));
+    m_loanTabs = loanTabList();
+    for (const LoanTab& t : std::as_const(m_loanTabs)) {
+        auto* grid = new DataGrid(db(), m_tabs);
+        grid->setColumns(t.columns());
+        m_tabs->addTab(grid, t.caption());
+        m_loanGrids << grid;
     }
     auto* layout = new QVBoxLayout(m_detail);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -215,13 +182,10 @@ void ReaderWindow::showEvent(QShowEvent* event) {
 void ReaderWindow::fillTree() {
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {allReaders});
-    try {
-        for (const QSqlRecord& r :
-             db().rows(QStringLiteral("select [类型名称] from [读者类型] order by [类型名称]")))
-            new QTreeWidgetItem(root, {r.value(0).toString()});
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] {
+        for (const QString& name : readerTypeNames(db()))
+            new QTreeWidgetItem(root, {name});
+    });
     m_tree->expandAll();
 }
 
@@ -267,8 +231,8 @@ void ReaderWindow::followCurrent() {
                            : QPixmap::fromImage(photo).scaled(m_photo->size(), Qt::KeepAspectRatio,
                                                               Qt::SmoothTransformation));
     const QString number = currentNumber();
-    for (int i = 0; i < 4; ++i) {
-        if (!m_loanGrids[i]->load(loanSource(loanTabTable[i], number)))
+    for (qsizetype i = 0; i < m_loanGrids.size(); ++i) {
+        if (!m_loanGrids[i]->load(loanSource(m_loanTabs[i], number)))
             m_loanGrids[i]->model()->clear(); // a library without that table shows nothing
     }
 }
@@ -313,23 +277,22 @@ bool ReaderWindow::deleteCurrent() {
     const QString number = currentNumber();
     const QString name =
         grid()->model()->fieldValue(current.row(), QStringLiteral("读者姓名")).toString();
-    try {
-        const QString refusal = openLoansRefusal(db(), number);
-        if (!refusal.isEmpty()) {
-            showNotice(this, refusal);
-            return false;
-        }
-        if (!askYesNo(this, QStringLiteral("是否确定删除读者：《%1》？").arg(name)))
-            return false;
-        const Outcome o = deleteReader(db(), number);
-        if (!o.ok) {
-            showNotice(this, o.message);
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const bool deleted =
+        guardedValue(this, [&] {
+            const QString refusal = openLoansRefusal(db(), number);
+            if (!refusal.isEmpty()) {
+                showNotice(this, refusal);
+                return false;
+            }
+            if (!askYesNo(this, QStringLiteral("是否确定删除读者：《%1》？").arg(name)))
+                return false;
+            const Outcome o = deleteReader(db(), number);
+            if (!o.ok)
+                showNotice(this, o.message);
+            return o.ok;
+        }).value_or(false);
+    if (!deleted)
         return false;
-    }
     grid()->reload();
     return true;
 }
@@ -340,14 +303,13 @@ bool ReaderWindow::deleteMarkedReaders() {
     if (!askYesNo(this, marking::kConfirmFirst, QStringLiteral("提示")) ||
         !askYesNo(this, marking::kConfirmSecond))
         return false;
-    try {
-        const Outcome o = cangshu::deleteMarkedReaders(db());
-        if (!o.ok) {
-            showNotice(this, o.message);
-            return false;
-        }
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    const std::optional<Outcome> deleted =
+        guardedValue(this, [&] { return cangshu::deleteMarkedReaders(db()); });
+    if (!deleted)
+        return false;
+    const Outcome& o = *deleted;
+    if (!o.ok) {
+        showNotice(this, o.message);
         return false;
     }
     showAll();
@@ -395,26 +357,21 @@ void ReaderWindow::refreshPinyin() {
 }
 
 QList<QVariantMap> ReaderWindow::listedRows() {
-    QSqlQuery q = db().run(grid()->model()->currentSql(), grid()->model()->source().params);
-    return report::rowsOf(q);
+    return grid()->model()->listedRows();
 }
 
 void ReaderWindow::printCards(const QString& templateName) {
-    try {
+    guarded(this, [&] {
         report::ReportPreviewWindow::showTemplate(this, m_context.home.reportFolder(), templateName,
                                                   listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderWindow::designCards(const QString& templateName) {
-    try {
+    guarded(this, [&] {
         report::ReportDesigner::design(this, m_context.home.reportFolder(), templateName,
                                        listedRows());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
 }
 
 void ReaderWindow::showBookLoans(bool returned) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "ReaderEditor.h"
+#include "core/ItemKind.h"
 #include "widgets/ListWindow.h"
 
 class QLabel;
@@ -8,6 +9,18 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace cangshu {
+
+// One tab of a reader's loans: the open loans or the return history of a kind.
+struct LoanTab {
+    const ItemKind* kind = nullptr;
+    bool history = false;
+    QString caption() const {
+        return history ? kind->readerLoans.historyCaption : kind->readerLoans.loansCaption;
+    }
+    const QList<ListColumn>& columns() const {
+        return history ? kind->readerLoans.historyColumns : kind->readerLoans.loanColumns;
+    }
+};
 
 // "读者资料管理": the readers by type, searched, marked, edited, deleted, printed as barcodes
 // and cards, with the current reader's photo and loans beside the list.
@@ -18,7 +31,7 @@ public:
 
     QTreeWidget* typeTree() const { return m_tree; }
     QTabWidget* loanTabs() const { return m_tabs; }
-    DataGrid* loanGrid(int tab) const { return m_loanGrids[tab]; }
+    DataGrid* loanGrid(int tab) const { return m_loanGrids.value(tab); }
     QLabel* photoLabel() const { return m_photo; }
     QWidget* detailPanel() const { return m_detail; }
     ReaderEditor* editor();
@@ -61,7 +74,8 @@ private:
     QWidget* m_detail = nullptr;
     QLabel* m_photo = nullptr;
     QTabWidget* m_tabs = nullptr;
-    DataGrid* m_loanGrids[4] = {};
+    QList<LoanTab> m_loanTabs;
+    QList<DataGrid*> m_loanGrids;
 };
 
 // The window as the main window's "新增读者" (F9) opens it: the editor for a new reader.

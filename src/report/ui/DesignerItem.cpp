@@ -19,15 +19,15 @@ double snap(double v) {
 
 QString captionOf(const ReportItem& item) {
     switch (item.kind) {
-    case ItemKind::Text:
+    case ElementKind::Text:
         return item.text;
-    case ItemKind::Barcode:
+    case ElementKind::Barcode:
         return QStringLiteral("条码 ") + item.text;
-    case ItemKind::Picture:
+    case ElementKind::Picture:
         return QStringLiteral("图片 ") + (item.name.isEmpty() ? item.column : item.name);
-    case ItemKind::Line:
+    case ElementKind::Line:
         return QStringLiteral("直线");
-    case ItemKind::Box:
+    case ElementKind::Box:
         return QStringLiteral("方框");
     }
     return {};

@@ -20,17 +20,17 @@ QDoubleSpinBox* millimetres(QWidget* parent, double min = -500) {
     return box;
 }
 
-QString kindCaption(ItemKind kind) {
+QString kindCaption(ElementKind kind) {
     switch (kind) {
-    case ItemKind::Text:
+    case ElementKind::Text:
         return QStringLiteral("文字");
-    case ItemKind::Barcode:
+    case ElementKind::Barcode:
         return QStringLiteral("条码");
-    case ItemKind::Picture:
+    case ElementKind::Picture:
         return QStringLiteral("图片");
-    case ItemKind::Line:
+    case ElementKind::Line:
         return QStringLiteral("直线");
-    case ItemKind::Box:
+    case ElementKind::Box:
         return QStringLiteral("方框");
     }
     return {};
@@ -169,9 +169,9 @@ void PropertyPanel::showItem(const ReportItem* item) {
 }
 
 void PropertyPanel::updateVisibleRows() {
-    const ItemKind k = m_item.kind;
-    const bool text = k == ItemKind::Text, barcode = k == ItemKind::Barcode;
-    const bool picture = k == ItemKind::Picture;
+    const ElementKind k = m_item.kind;
+    const bool text = k == ElementKind::Text, barcode = k == ElementKind::Barcode;
+    const bool picture = k == ElementKind::Picture;
     m_form->setRowVisible(m_text, text || barcode);
     m_form->setRowVisible(m_insertColumn, text || barcode);
     m_form->setRowVisible(m_symbology, barcode);
@@ -186,7 +186,7 @@ void PropertyPanel::updateVisibleRows() {
     m_form->setRowVisible(m_keepAspect, picture);
     m_form->setRowVisible(m_frame, text || picture);
     m_form->setRowVisible(m_lineWidth, !barcode);
-    m_form->setRowVisible(m_fill, k == ItemKind::Box);
+    m_form->setRowVisible(m_fill, k == ElementKind::Box);
 }
 
 void PropertyPanel::readBack() {

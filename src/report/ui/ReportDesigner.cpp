@@ -58,7 +58,7 @@ QString sectionCaption(Section s) {
     return QStringLiteral("标签");
 }
 
-ReportItem newItem(ItemKind kind, const QRectF& area) {
+ReportItem newItem(ElementKind kind, const QRectF& area) {
     ReportItem item;
     item.kind = kind;
     item.fontFamily = defaultFontFamily();
@@ -66,24 +66,24 @@ ReportItem newItem(ItemKind kind, const QRectF& area) {
     const double h = std::max(2.0, std::min(6.0, area.height() - 2));
     item.rect = QRectF(1, 1, w, h);
     switch (kind) {
-    case ItemKind::Text:
+    case ElementKind::Text:
         item.text = QStringLiteral("文字");
         break;
-    case ItemKind::Barcode:
+    case ElementKind::Barcode:
         item.text = QStringLiteral("[编号]");
         item.fontSize = 7;
         item.rect.setHeight(std::max(2.0, std::min(12.0, area.height() - 2)));
         break;
-    case ItemKind::Picture:
+    case ElementKind::Picture:
         item.rect.setSize(
             QSizeF(std::min(15.0, w), std::max(2.0, std::min(20.0, area.height() - 2))));
         item.frame = true;
         break;
-    case ItemKind::Line:
+    case ElementKind::Line:
         item.rect.setHeight(0);
         item.lineWidth = 0.3;
         break;
-    case ItemKind::Box:
+    case ElementKind::Box:
         item.lineWidth = 0.3;
         break;
     }
@@ -102,11 +102,11 @@ void ReportDesigner::buildUi() {
     auto* toolBar = new QToolBar(this);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QStyle* s = style();
-    toolBar->addAction(QStringLiteral("文字"), this, [this] { addItem(ItemKind::Text); });
-    toolBar->addAction(QStringLiteral("条码"), this, [this] { addItem(ItemKind::Barcode); });
-    toolBar->addAction(QStringLiteral("图片"), this, [this] { addItem(ItemKind::Picture); });
-    toolBar->addAction(QStringLiteral("直线"), this, [this] { addItem(ItemKind::Line); });
-    toolBar->addAction(QStringLiteral("方框"), this, [this] { addItem(ItemKind::Box); });
+    toolBar->addAction(QStringLiteral("文字"), this, [this] { addItem(ElementKind::Text); });
+    toolBar->addAction(QStringLiteral("条码"), this, [this] { addItem(ElementKind::Barcode); });
+    toolBar->addAction(QStringLiteral("图片"), this, [this] { addItem(ElementKind::Picture); });
+    toolBar->addAction(QStringLiteral("直线"), this, [this] { addItem(ElementKind::Line); });
+    toolBar->addAction(QStringLiteral("方框"), this, [this] { addItem(ElementKind::Box); });
     toolBar->addSeparator();
     QAction* remove =
         toolBar->addAction(s->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("删除"), this,
@@ -458,7 +458,7 @@ void ReportDesigner::onItemEdited(const ReportItem& edited) {
     m_editingInPanel = false;
 }
 
-void ReportDesigner::addItem(ItemKind kind) {
+void ReportDesigner::addItem(ElementKind kind) {
     const Section section = m_tpl.isLabels() ? Section::Label : Section::Detail;
     QRectF area = areaOf(section);
     area.moveTo(0, 0);

@@ -39,7 +39,7 @@ public:
     QList<DesignerItem*> designerItems() const;
     PropertyPanel* properties() const { return m_panel; }
     void select(Section section, int index);
-    void addItem(ItemKind kind);
+    void addItem(ElementKind kind);
     void removeSelected();
 
     // Opens the designer on the named template of the folder, over the rows of the

@@ -1,6 +1,7 @@
 #include "ClearHistoryWindow.h"
 
 #include "shell/Maintenance.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QCheckBox>
@@ -68,16 +69,15 @@ void ClearHistoryWindow::showEvent(QShowEvent* event) {
 
 void ClearHistoryWindow::start() {
     const QDate from = m_from->date(), to = m_to->date();
-    try {
-        if (m_books->isChecked() && askYesNo(this, QStringLiteral("是否确定清理书籍归还记录？")))
-            clearReturnHistory(m_db, HistoryKind::Books, from, to);
-        if (m_periodicals->isChecked() &&
-            askYesNo(this, QStringLiteral("是否确定清理期刊归还记录？")))
-            clearReturnHistory(m_db, HistoryKind::Periodicals, from, to);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message()); // the window stays open
-        return;
-    }
+    if (!guarded(this, [&] {
+            if (m_books->isChecked() &&
+                askYesNo(this, QStringLiteral("是否确定清理书籍归还记录？")))
+                clearReturnHistory(m_db, ItemKind::books(), from, to);
+            if (m_periodicals->isChecked() &&
+                askYesNo(this, QStringLiteral("是否确定清理期刊归还记录？")))
+                clearReturnHistory(m_db, ItemKind::periodicals(), from, to);
+        }))
+        return; // the window stays open
     showSuccess(this, QStringLiteral("操作完成！"));
     accept();
 }

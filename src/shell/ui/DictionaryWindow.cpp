@@ -1,5 +1,6 @@
 #include "DictionaryWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QHBoxLayout>
@@ -157,12 +158,8 @@ void DictionaryWindow::deleteRow() {
         return;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前记录？"), QStringLiteral("删除确认")))
         return;
-    try {
-        deleteDictionaryEntry(m_db, m_table, m_entries[row].key);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { deleteDictionaryEntry(m_db, m_table, m_entries[row].key); }))
         return;
-    }
     m_entries.removeAt(row);
     m_filling = true;
     m_grid->removeRow(row);

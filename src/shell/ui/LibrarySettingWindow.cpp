@@ -1,5 +1,6 @@
 #include "LibrarySettingWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QGroupBox>
@@ -47,11 +48,7 @@ void LibrarySettingWindow::showEvent(QShowEvent* event) {
 }
 
 void LibrarySettingWindow::load() {
-    try {
-        m_read = loadLibrarySetting(m_db, m_setting);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_read = loadLibrarySetting(m_db, m_setting); });
     m_box->setText(m_read.text);
     m_box->setFocus();
 }
@@ -60,12 +57,8 @@ void LibrarySettingWindow::save() {
     LibrarySettingValue value = m_read;
     value.text = m_box->text();
     Outcome outcome;
-    try {
-        outcome = saveLibrarySetting(m_db, m_setting, value);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { outcome = saveLibrarySetting(m_db, m_setting, value); }))
         return;
-    }
     if (!outcome.ok) {
         showNotice(this, outcome.message);
         m_box->setFocus();

@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "shell/Login.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QCloseEvent>
@@ -79,13 +80,11 @@ LoginWindow::LoginWindow(ShellContext& context, QWidget* parent)
 
 void LoginWindow::reload() {
     m_context.session = OperatorSession();
-    try {
+    guarded(this, [&] {
         loadSessionValues(m_context.db(), m_context.config().backgroundPicture, &m_context.session);
         m_user->clear();
         m_user->addItems(operatorNames(m_context.db()));
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    });
     if (m_user->count() > 0)
         m_user->setCurrentIndex(0);
     m_password->setText(kDefaultPassword);
@@ -99,13 +98,11 @@ void LoginWindow::showEvent(QShowEvent* event) {
 
 void LoginWindow::logIn() {
     Outcome o;
-    try {
-        o = cangshu::logIn(m_context.db(), m_user->currentText(), m_password->text(),
-                           &m_context.session);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            o = cangshu::logIn(m_context.db(), m_user->currentText(), m_password->text(),
+                               &m_context.session);
+        }))
         return;
-    }
     if (!o.ok) {
         if (o.focus == QLatin1String("password")) {
             QMessageBox box(QMessageBox::Warning, QStringLiteral("警告"), o.message,

@@ -1,5 +1,6 @@
 #include "NumberSettingsWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QGridLayout>
@@ -120,11 +121,7 @@ QLineEdit* NumberSettingsWindow::box(NumberKind kind, NumberField field) const {
 
 void NumberSettingsWindow::load() {
     NumberSettingsInput in;
-    try {
-        in = loadNumberSettings(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { in = loadNumberSettings(m_db); });
     for (int k = 0; k < 3; ++k) {
         m_boxes[k][0]->setText(in.width[k]);
         m_boxes[k][1]->setText(in.prefix[k]);
@@ -161,12 +158,8 @@ void NumberSettingsWindow::save() {
         box(check.kind, check.field)->setFocus();
         return;
     }
-    try {
-        saveNumberSettings(m_db, in);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { saveNumberSettings(m_db, in); }))
         return;
-    }
     showSuccess(this, QStringLiteral("保存成功！"));
     accept();
 }

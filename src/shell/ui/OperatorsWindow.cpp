@@ -1,5 +1,6 @@
 #include "OperatorsWindow.h"
 
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QCheckBox>
@@ -91,12 +92,8 @@ void OperatorsWindow::showEvent(QShowEvent* event) {
 
 void OperatorsWindow::reload() {
     const int row = qMax(0, m_list->currentRow());
-    try {
-        m_rows = listOperators(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { m_rows = listOperators(m_db); }))
         m_rows.clear();
-    }
     m_list->blockSignals(true);
     m_list->clear();
     for (const OperatorRow& r : m_rows)
@@ -164,13 +161,11 @@ void OperatorsWindow::editOperator() {
 
 void OperatorsWindow::saveOperator() {
     Outcome o;
-    try {
-        o = cangshu::saveOperator(m_db, m_original, m_name->text(), m_password->text(),
-                                  rightsFromBoxes());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message()); // the row stays in Edit
-        return;
-    }
+    if (!guarded(this, [&] {
+            o = cangshu::saveOperator(m_db, m_original, m_name->text(), m_password->text(),
+                                      rightsFromBoxes());
+        }))
+        return; // the row stays in Edit
     if (!o.ok) {
         showNotice(this, o.message);
         (o.focus == QLatin1String("password") ? m_password : m_name)->setFocus();
@@ -197,11 +192,7 @@ void OperatorsWindow::deleteOperator() {
         return;
     if (!askYesNo(this, QStringLiteral("是否确定删除当前管理员？")))
         return;
-    try {
-        cangshu::deleteOperator(m_db, m_rows[row].name);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { cangshu::deleteOperator(m_db, m_rows[row].name); });
     reload();
 }
 

@@ -1,6 +1,7 @@
 #include "PasswordWindow.h"
 
 #include "shell/Operators.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QFormLayout>
@@ -59,12 +60,11 @@ void PasswordWindow::showEvent(QShowEvent* event) {
 
 void PasswordWindow::confirm() {
     Outcome o;
-    try {
-        o = changePassword(m_db, m_user->text(), m_old->text(), m_new->text(), m_confirm->text());
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] {
+            o = changePassword(m_db, m_user->text(), m_old->text(), m_new->text(),
+                               m_confirm->text());
+        }))
         return;
-    }
     if (!o.ok) {
         showNotice(this, o.message);
         QLineEdit* focus = o.focus == QLatin1String("new")       ? m_new

@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/TextRoutines.h"
+#include "widgets/ActionGuard.h"
 #include "widgets/Messages.h"
 
 #include <QCheckBox>
@@ -139,11 +140,7 @@ void SystemParametersWindow::showEvent(QShowEvent* event) {
 }
 
 void SystemParametersWindow::load() {
-    try {
-        m_read = loadSystemParameters(m_db);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
-    }
+    guarded(this, [&] { m_read = loadSystemParameters(m_db); });
     m_cardYears->setValue(m_read.cardYears.toInt());
     m_bookFine->setText(m_read.bookFine);
     m_periodicalFine->setText(m_read.periodicalFine);
@@ -189,12 +186,8 @@ void SystemParametersWindow::save() {
     p.oneToOne = m_oneToOne->isChecked() ? 1 : 0;
     p.returnMode = m_returnListAll->isChecked() ? 1 : 0;
     Outcome outcome;
-    try {
-        outcome = saveSystemParameters(m_db, p);
-    } catch (const DatabaseError& e) {
-        showError(this, e.message());
+    if (!guarded(this, [&] { outcome = saveSystemParameters(m_db, p); }))
         return;
-    }
     if (!outcome.ok) {
         showNotice(this, outcome.message);
         if (QWidget* w = control(outcome.focus))

@@ -14,16 +14,24 @@
 namespace cangshu {
 
 report::ReportData todayReportData(const TodayFigures& figures, const QDate& printed) {
-    // The memo fields of the nine boxes, in the window's order.
-    static const char* const memos[] = {"Memo10", "Memo11", "Memo12", "Memo13", "Memo14",
-                                        "Memo17", "Memo18", "Memo19", "Memo29"};
+    // The memo fields of the template's nine boxes; a further kind's lines have none there.
+    static const QHash<QString, QString> memos{
+        {QStringLiteral("今日入库书籍:"), QStringLiteral("Memo10")},
+        {QStringLiteral("今日入库期刊:"), QStringLiteral("Memo11")},
+        {QStringLiteral("今日办证读者:"), QStringLiteral("Memo12")},
+        {QStringLiteral("今日借出书籍:"), QStringLiteral("Memo13")},
+        {QStringLiteral("今日归还书籍:"), QStringLiteral("Memo14")},
+        {QStringLiteral("今日借出期刊:"), QStringLiteral("Memo17")},
+        {QStringLiteral("今日归还期刊:"), QStringLiteral("Memo18")},
+        {QStringLiteral("今日超期罚款:"), QStringLiteral("Memo19")},
+        {QStringLiteral("今日丢失罚款:"), QStringLiteral("Memo29")}};
     report::ReportData data;
     data.printDate = printed;
     const QString day = figures.day.toString(QStringLiteral("yyyy-MM-dd"));
     data.texts = {{QStringLiteral("Memo1"), day}, {QStringLiteral("Memo16"), day}};
-    const auto lines = figures.lines();
-    for (int i = 0; i < lines.size(); ++i)
-        data.texts.insert(QString::fromLatin1(memos[i]), lines[i].text);
+    for (const TodayFigures::Line& line : figures.lines())
+        if (const QString memo = memos.value(line.label); !memo.isEmpty())
+            data.texts.insert(memo, line.text);
     return data;
 }
 
@@ -33,7 +41,7 @@ TodayWindow::TodayWindow(Database& db, const Home& home, QWidget* parent)
     m_date->setObjectName(QStringLiteral("date"));
 
     auto* grid = new QGridLayout;
-    const auto lines = TodayFigures{}.lines();
+    const auto lines = TodayFigures::none().lines();
     for (int i = 0; i < lines.size(); ++i) {
         auto* box = new QLineEdit(this);
         box->setReadOnly(true);
@@ -76,7 +84,7 @@ void TodayWindow::refresh() {
     m_figures = readTodayFigures(m_db, today);
     m_date->setText(QStringLiteral("今天日期:") + today.toString(QStringLiteral("yyyy-MM-dd")));
     const auto lines = m_figures.lines();
-    for (int i = 0; i < lines.size(); ++i)
+    for (qsizetype i = 0; i < lines.size() && i < m_boxes.size(); ++i)
         m_boxes[i]->setText(lines[i].text);
 }
 

@@ -691,7 +691,7 @@ TEST_P(DeskWindowsTest, PeriodicalAndAudioVisualDesksShowTheirOwnListsAndColumns
         EXPECT_EQ(w.titleField() != nullptr, d.titleAndIssnFields);
     }
 
-    PickList pick(db(), periodicalPickList());
+    PickList pick(db(), *itemPickList(ItemKind::periodicals()));
     EXPECT_EQ(pick.windowTitle(), QStringLiteral("选择期刊"));
     EXPECT_EQ(pick.fieldBox()->currentText(), QStringLiteral("期刊编号"));
     EXPECT_EQ(pick.operatorBox()->currentText(), QStringLiteral("模糊匹配"));

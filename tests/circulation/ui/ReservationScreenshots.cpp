@@ -44,6 +44,6 @@ TEST(Screenshots, ReservationsAndOverdue) {
     };
     ReservationsWindow reservations(*db, Home());
     grab(reservations, QStringLiteral("reservations-window.png"));
-    OverdueWindow overdue(*db, Home(), ItemKindId::Books);
+    OverdueWindow overdue(*db, Home(), ItemKind::books());
     grab(overdue, QStringLiteral("book-overdue-window.png"));
 }

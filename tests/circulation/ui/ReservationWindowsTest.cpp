@@ -115,7 +115,7 @@ TEST(ReservationWindowsTest, OverdueListRelistsAtEveryShowing) {
         lib.db->execute(QStringLiteral("insert into [书籍借阅清单] ([读者索引], [书籍索引], "
                                        "[借阅日期], [应还日期]) values ('R1', ?, ?, ?)"),
                         {book, kToday.addDays(-30), due});
-    OverdueWindow w(*lib.db, Home(), ItemKindId::Books);
+    OverdueWindow w(*lib.db, Home(), ItemKind::books());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("书籍未还超期查询"));
     w.show();
     EXPECT_EQ(rows(&w), 1);

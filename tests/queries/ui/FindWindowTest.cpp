@@ -42,7 +42,7 @@ protected:
 TEST_F(FindWindowTest, PresetListsArePreloadedAndTitled) {
     book(u"B1"_s, u"I24"_s, today);
     book(u"B2"_s, u"I3"_s, today.addDays(-1));
-    FindWindow books(*db, home, FindKind::Books);
+    FindWindow books(*db, home, &ItemKind::books());
     books.showPreset(*presetList(u"今日入库书籍"_s, today));
     books.show();
     EXPECT_EQ(books.windowTitle(), u"【2026-05-01】 入库书籍"_s);
@@ -61,7 +61,7 @@ TEST_F(FindWindowTest, PresetListsArePreloadedAndTitled) {
         db->execute(u"insert into [读者资料] ([读者编号],[截止日期],[无限制],[办证日期]) "
                     "values (?,?,?,?)"_s,
                     {number, ends, unlimited, today});
-    FindWindow readers(*db, home, FindKind::Readers);
+    FindWindow readers(*db, home, nullptr);
     readers.showPreset(*presetList(u"读者借阅证到期查询"_s, today));
     readers.show();
     EXPECT_EQ(readers.windowTitle(), u"读者借阅证到期查询"_s);
@@ -77,7 +77,7 @@ TEST_F(FindWindowTest, AClassNodeListsEveryBookBeginningWithItsNumber) {
          {std::pair{u"B1"_s, u"I2"_s}, std::pair{u"B2"_s, u"I24"_s}, std::pair{u"B3"_s, u"I247"_s},
           std::pair{u"B4"_s, u"I3"_s}, std::pair{u"B5"_s, u"TI2"_s}})
         book(number, cls, today);
-    FindWindow w(*db, home, FindKind::Books);
+    FindWindow w(*db, home, &ItemKind::books());
     w.show();
     ASSERT_TRUE(w.listClass(u"I2*中国文学"_s));
     EXPECT_EQ(listed(w, u"书籍编号"_s), (QStringList{u"B1"_s, u"B2"_s, u"B3"_s}));
@@ -86,11 +86,11 @@ TEST_F(FindWindowTest, AClassNodeListsEveryBookBeginningWithItsNumber) {
 // A copy out, or a title with no copy left, is pink here as in its management window.
 TEST_F(FindWindowTest, ItemsOutArePaintedAsInTheirManagementWindows) {
     const struct {
-        FindKind kind;
+        const ItemKind* kind;
         const char16_t* table;
         const char16_t* number;
-    } kinds[] = {{FindKind::Books, u"书籍资料", u"书籍编号"},
-                 {FindKind::Periodicals, u"期刊资料", u"期刊编号"}};
+    } kinds[] = {{&ItemKind::books(), u"书籍资料", u"书籍编号"},
+                 {&ItemKind::periodicals(), u"期刊资料", u"期刊编号"}};
     for (const auto& k : kinds) {
         const QString table = QString::fromUtf16(k.table), number = QString::fromUtf16(k.number);
         SCOPED_TRACE(table.toStdString());
@@ -134,10 +134,10 @@ TEST(FindScreenshots, QueryWindows) {
     seedNewDatabase(*db);
     ASSERT_TRUE(addDemoLibrary(*db, today));
     const Home home(test::temporaryFolder());
-    const QList<std::tuple<FindKind, QString, QString>> windows{
-        {FindKind::Books, u"今日入库书籍"_s, u"book-find-today.png"_s},
-        {FindKind::Periodicals, QString(), u"periodical-find.png"_s},
-        {FindKind::Readers, u"读者借阅证到期查询"_s, u"reader-find-expired.png"_s}};
+    const QList<std::tuple<const ItemKind*, QString, QString>> windows{
+        {&ItemKind::books(), u"今日入库书籍"_s, u"book-find-today.png"_s},
+        {&ItemKind::periodicals(), QString(), u"periodical-find.png"_s},
+        {nullptr, u"读者借阅证到期查询"_s, u"reader-find-expired.png"_s}};
     for (const auto& [kind, preset, file] : windows) {
         FindWindow w(*db, home, kind);
         w.resize(1180, 600);

@@ -22,7 +22,7 @@ protected:
         QStringList out;
         GridModel* m = w.grid()->model();
         for (int r = 0; r < m->rowCount(); ++r)
-            out << m->fieldValue(r, w.view().item->numberColumn).toString();
+            out << m->fieldValue(r, w.list().kind->numberColumn).toString();
         return out;
     }
     static void type(QLineEdit* box, const QString& text) {
@@ -39,7 +39,7 @@ TEST_P(HistoryWindowTest, BookLoansSearchesOverdueAndConditionsStayInsideTheJoin
     addLoan(QStringLiteral("R2"), addBook(QStringLiteral("B3")), today(), today().addDays(30));
     addBook(QStringLiteral("B4")); // on the shelf: a condition on books must not list it
 
-    HistoryWindow w(db(), Home(), HistoryKind::BookLoans);
+    HistoryWindow w(db(), Home(), HistoryList::loansOf(ItemKind::books()));
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("书籍借阅查询"));
     EXPECT_EQ(w.grid()->model()->rowCount(), 0) << "empty until the first search";
@@ -96,7 +96,7 @@ TEST_P(HistoryWindowTest, PeriodicalReturnsSumRentsAndFines) {
     returned(QStringLiteral("R2"), q1, QStringLiteral("0.25"), QStringLiteral("0"));
     returned(QStringLiteral("R2"), q2, QStringLiteral("1"), QStringLiteral("0.5"));
 
-    HistoryWindow w(db(), Home(), HistoryKind::PeriodicalReturns);
+    HistoryWindow w(db(), Home(), HistoryList::returnsOf(ItemKind::periodicals()));
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("期刊归还查询"));
     EXPECT_FALSE(w.button(QStringLiteral("显示超期")));
@@ -151,7 +151,7 @@ TEST_P(HistoryWindowTest, BookReturnsAllFooterCountsOnlyTheListedRows) {
     returned(none, b2, QStringLiteral("100"), QStringLiteral("100"));
     returned(QStringLiteral("R1"), b2 + 1000, QStringLiteral("100"), QStringLiteral("100"));
 
-    HistoryWindow w(db(), Home(), HistoryKind::BookReturns);
+    HistoryWindow w(db(), Home(), HistoryList::returnsOf(ItemKind::books()));
     w.show();
     ASSERT_TRUE(w.showAll());
     GridModel* m = w.grid()->model();

@@ -24,7 +24,7 @@ TEST_P(ReaderLoansTest, ReaderWindowOpensTheLoanQueriesForTheCurrentReader) {
     QString asked;
     InstalledOpener opener([&](const QString& key, const QVariant& argument, QWidget* owner) {
         asked = key;
-        showHistoryFor(db(), home, HistoryKind::BookLoans, argument, owner);
+        showHistoryFor(db(), home, HistoryList::loansOf(ItemKind::books()), argument, owner);
     });
     ReadersUiContext context;
     context.db = &db();
@@ -42,7 +42,7 @@ TEST_P(ReaderLoansTest, ReaderWindowOpensTheLoanQueriesForTheCurrentReader) {
         title = history->windowTitle();
         GridModel* m = history->grid()->model();
         for (int r = 0; r < m->rowCount(); ++r)
-            books << m->fieldValue(r, history->view().item->numberColumn).toString();
+            books << m->fieldValue(r, history->list().kind->numberColumn).toString();
         history->close();
     });
     w.showBookLoans(false);

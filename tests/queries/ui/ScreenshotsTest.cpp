@@ -39,7 +39,7 @@ TEST(QueryScreenshots, HistoryAndFines) {
         EXPECT_TRUE(w.grab().save(dir + u'/' + name));
     };
 
-    HistoryWindow loans(*db, Home(), HistoryKind::BookLoans);
+    HistoryWindow loans(*db, Home(), HistoryList::loansOf(ItemKind::books()));
     loans.resize(1280, 640);
     loans.show();
     loans.showAll();

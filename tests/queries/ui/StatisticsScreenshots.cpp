@@ -22,19 +22,19 @@ TEST(StatisticsScreenshots, RankingGroupingAndClasses) {
         EXPECT_TRUE(w.grab().save(dir + u'/' + name));
     };
 
-    RankingWindow ranking(*db, Home(), RankingKind::Books);
+    RankingWindow ranking(*db, Home(), rankingView(ItemKind::books()));
     ranking.resize(1200, 560);
     ranking.show();
     ranking.compute();
     grab(ranking, QStringLiteral("book-ranking.png"));
 
-    GroupingWindow grouping(*db, Home(), GroupingKind::Books);
+    GroupingWindow grouping(*db, Home(), groupingView(ItemKind::books()));
     grouping.resize(1200, 560);
     grouping.show();
     grouping.chooseCaption(QStringLiteral("按出版社名统计"));
     grab(grouping, QStringLiteral("book-grouping.png"));
 
-    ClassStatisticsWindow classes(*db, Home());
+    ClassStatisticsWindow classes(*db, Home(), ItemKind::books());
     classes.setSettings(true, {});
     classes.resize(900, 560);
     classes.show();

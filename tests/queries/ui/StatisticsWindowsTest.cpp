@@ -65,7 +65,7 @@ TEST_P(StatisticsWindowsTest, RankingListsTheTopAsBarsAndAnUnreadableCountAsNoth
     setLendings(addBook(u"B1"_s, u"在馆"_s, 1, u"甲"_s), 2);
     setLendings(addBook(u"B2"_s, u"在馆"_s, 1, u"乙"_s), 7);
     setLendings(addBook(u"B3"_s, u"在馆"_s, 1, u"丙"_s), 1);
-    RankingWindow w(db(), Home(), RankingKind::Books);
+    RankingWindow w(db(), Home(), rankingView(ItemKind::books()));
     w.show();
     EXPECT_EQ(w.windowTitle(), u"书籍借阅排行榜"_s);
     EXPECT_TRUE(w.wholeChoice()->isChecked());
@@ -105,7 +105,7 @@ TEST_P(StatisticsWindowsTest, GroupingTitlesItsColumnAndHidesShelfCountsInOneToO
         bool shelfShown;
     } cases[] = {{true, false}, {false, true}};
     for (const auto& c : cases) {
-        GroupingWindow w(db(), Home(), GroupingKind::Books);
+        GroupingWindow w(db(), Home(), groupingView(ItemKind::books()));
         w.setOneToOne(c.oneToOne);
         ASSERT_TRUE(w.chooseCaption(u"按存放位置统计"_s));
         EXPECT_TRUE(w.choiceButton(w.choice())->isChecked());
@@ -124,7 +124,7 @@ TEST_P(StatisticsWindowsTest, GroupingTitlesItsColumnAndHidesShelfCountsInOneToO
     }
     // Periodical copies are counted like book copies: no shelf counts in one-to-one mode.
     for (const auto& c : cases) {
-        GroupingWindow w(db(), Home(), GroupingKind::Periodicals);
+        GroupingWindow w(db(), Home(), groupingView(ItemKind::periodicals()));
         w.setOneToOne(c.oneToOne);
         ASSERT_TRUE(w.chooseCaption(u"按期刊名称统计"_s));
         const GridModel* m = w.grid()->model();
@@ -132,7 +132,7 @@ TEST_P(StatisticsWindowsTest, GroupingTitlesItsColumnAndHidesShelfCountsInOneToO
             EXPECT_EQ(m->columns().at(m->columnOfField(field)).visible, c.shelfShown);
     }
     // Another menu text opens the audio-visual window on its first choice.
-    GroupingWindow media(db(), Home(), GroupingKind::Media);
+    GroupingWindow media(db(), Home(), groupingView(ItemKind::audioVisual()));
     ASSERT_TRUE(media.chooseCaption(u"音像制品、电子出版物分类统计"_s));
     EXPECT_EQ(media.choice(), 0);
 }
@@ -141,7 +141,7 @@ TEST_P(StatisticsWindowsTest, ClassStatisticsSaysWhereTopClassesOverlap) {
     for (const char* code : {"I", "I2"})
         db().execute(u"insert into [图书类型] ([父号],[分类号],[分类名称]) values (0,?,'x')"_s,
                      {QString::fromLatin1(code)});
-    ClassStatisticsWindow w(db(), Home());
+    ClassStatisticsWindow w(db(), Home(), ItemKind::books());
     w.setSettings(true, {});
     w.show();
     ASSERT_TRUE(w.compute());

@@ -99,6 +99,15 @@ struct PlacedControl {
     Shown shown = Shown::Always;
 };
 
+// What a kind's record editor does on copying: the columns it takes over.
+struct RecordRules {
+    // Copying an existing record takes these columns, in this order; never the number.
+    QStringList copiedColumns;
+    // After a CopyThis save the next record starts from the defaults and keeps these columns
+    // of the stored one; empty: it keeps everything entered.
+    QStringList carriedColumns;
+};
+
 // One record editor: its words, its lookups, its save choices and its field table. A kind's
 // editor is one of these with the session of that kind.
 struct RecordForm {
