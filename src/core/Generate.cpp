@@ -2,6 +2,7 @@
 #include "Money.h"
 #include "Numbering.h"
 #include "RankingLines.h"
+#include "SchemaUpgrade.h"
 #include "Seed.h"
 #include "SqliteCache.h"
 #include "TextRoutines.h"
@@ -605,7 +606,9 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
     const SqliteCacheSize cache(db, 256);
     Transaction tx(db);
     // The ranking lines are filled once at the end rather than a change at a time.
-    const bool ranked = keepsRankingLines(db);
+    // Only the owner of the tables may take their triggers away; for another login they stay
+    // and queue every change.
+    const bool ranked = keepsRankingLines(db) && mayChangeSchema(db);
     if (ranked)
         dropRankingTriggers(db);
     seedNewDatabase(db);

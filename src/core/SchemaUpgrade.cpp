@@ -261,6 +261,11 @@ private:
     // The lines of the lending rankings: made and filled where missing (for a million books,
     // some seconds once), their triggers replaced by the current ones.
     void ensureRankings() {
+        // Triggers are made by the owner of the tables: another login leaves them as they are.
+        if (m_db.hasTable(kRankingLinesTable) && !mayChangeSchema(m_db)) {
+            record(0, kRankingLinesTable, UpgradeItem::Outcome::AlreadyThere);
+            return;
+        }
         QStringList made;
         attempt(0, kRankingLinesTable, [&] { made = ensureRankingLines(m_db); });
         if (m_report.items.last().outcome == UpgradeItem::Outcome::Applied && made.isEmpty())
@@ -387,8 +392,6 @@ bool recordSchemaVersion(Database& db) {
     return behind;
 }
 
-namespace {
-
 // Whether this connection may create tables and change the library's: on PostgreSQL the
 // owner of the tables (or a member of its role) with the right to create in the schema.
 bool mayChangeSchema(const Database& db) {
@@ -401,8 +404,6 @@ bool mayChangeSchema(const Database& db) {
                 {ItemKind::books().itemTable}, false)
         .toBool();
 }
-
-} // namespace
 
 SchemaCheck bringSchemaUpToDate(Database& db, const QString& homeRoot) {
     SchemaCheck check;

@@ -44,6 +44,10 @@ inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
 
 // The version the database records; 0 when it records none (made before versions were kept).
 int storedSchemaVersion(const Database& db);
+// Whether this connection may create tables and change the library's (on PostgreSQL the owner
+// of the tables, or a member of its role, with the right to create in the schema).
+bool mayChangeSchema(const Database& db);
+
 // Creates the table of recorded versions where it is missing.
 void createSchemaVersionTable(Database& db);
 // Records that the database has the current schema; false when it already said so.

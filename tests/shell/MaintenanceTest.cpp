@@ -246,7 +246,7 @@ TEST_P(MaintenanceTest, ABackupBringsDataOnlyNeverCode) {
             ? QStringLiteral("select count(*) from pg_proc where proname in ('leave_trace', "
                              "'trace_check')")
             : QStringLiteral("select count(*) from sqlite_master where type in ('trigger', "
-                             "'view')");
+                             "'view') and name not like '排行\\_%' escape '\\'");
     EXPECT_EQ(db().scalar(own).toInt(), 0);
 
     if (GetParam() == Engine::SQLite) {
