@@ -241,43 +241,92 @@ BENCHMARK(BM_ParsePeakMemory)
     ->Iterations(1)
     ->UseRealTime();
 
-// The whole file into 书籍资料 of an empty library: automatic numbers and 种次号.
-void importInto(benchmark::State& state, Database& db) {
+// What an import of the whole file took: reading and preview, then the writing, and the
+// importing process's own CPU (on a server the rest is the server's and the waits).
+struct ImportFigures {
+    double previewMs = 0;
+    double writeMs = 0;
+    double cpuSeconds = 0;
+    int records = 0;
+};
+
+// The whole file into 书籍资料 of an empty library: automatic numbers and 种次号. The records
+// are read from the file as they are previewed and again as they are written.
+ImportFigures importFile(Database& db) {
     createSchema(db);
     seedNewDatabase(db);
     seedMarcMappings(db);
-    state.ResumeTiming();
+    ImportFigures f;
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = processCpuSeconds();
+    MarcRecordFile records;
     QString readError;
-    const auto records = readMarcFile(marcFile(), &readError);
+    if (!records.open(marcFile(), &readError))
+        return f;
     const MarcMappingLoad load = loadMarcMappings(db, MarcImportTarget::Books);
     const MarcPreview preview = previewMarcRecords(records, load.mappings);
-    const double previewed = double(timer.nsecsElapsed()) / 1e6;
-    const MarcImportOutcome outcome = importMarcPreview(db, preview, load.mappings, {});
-    if (outcome.recordsImported != recordCount())
-        state.SkipWithError("records were lost");
-    state.PauseTiming();
-    // Where the time went: reading and preview, then the writing; and our own CPU (on a
-    // server the rest is the server's and the waits).
-    state.counters["preview_ms"] = previewed;
-    state.counters["write_ms"] = double(timer.nsecsElapsed()) / 1e6 - previewed;
-    state.counters["own_cpu_s"] = processCpuSeconds() - cpuBefore;
+    f.previewMs = double(timer.nsecsElapsed()) / 1e6;
+    const MarcImportOutcome outcome = importMarcPreview(db, records, preview, load.mappings, {});
+    f.writeMs = double(timer.nsecsElapsed()) / 1e6 - f.previewMs;
+    f.cpuSeconds = processCpuSeconds() - cpuBefore;
+    f.records = outcome.recordsImported;
+    return f;
 }
 
+void report(benchmark::State& state, const ImportFigures& f) {
+    if (f.records != recordCount())
+        state.SkipWithError("records were lost");
+    state.counters["preview_ms"] = f.previewMs;
+    state.counters["write_ms"] = f.writeMs;
+    state.counters["own_cpu_s"] = f.cpuSeconds;
+}
+
+// The child of BM_ImportBooks: imports into a new SQLite library file and writes its figures.
+int importChild(const QString& dbFile, const QString& figures) {
+    QFile::remove(dbFile);
+    QString error;
+    auto db = Database::openSqlite(dbFile, true, &error);
+    if (!db)
+        return 1;
+    const ImportFigures f = importFile(*db);
+    QFile out(figures);
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(QStringLiteral("%1 %2 %3 %4")
+                  .arg(f.previewMs)
+                  .arg(f.writeMs)
+                  .arg(f.cpuSeconds)
+                  .arg(f.records)
+                  .toUtf8());
+    return 0;
+}
+
+// SQLite: the import runs in a child process, so that its peak memory (the child's maximum
+// resident size: the program, its libraries and the import) is measured too.
 void BM_ImportBooks(benchmark::State& state) {
+    marcFile(); // written before the child starts
+    const QString dbFile = benchDir() + QStringLiteral("/marc-import.cab");
+    const QString figures = benchDir() + QStringLiteral("/marc-import.figures");
     for (auto _ : state) {
-        state.PauseTiming();
-        const QString dbFile = benchDir() + QStringLiteral("/marc-import.cab");
-        QFile::remove(dbFile);
-        QString error;
-        auto db = Database::openSqlite(dbFile, true, &error);
-        importInto(state, *db);
-        state.ResumeTiming();
+        double ms = 0;
+        long rss = 0;
+        if (!runChild(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--import-only"), dbFile, figures}, &ms, &rss))
+            state.SkipWithError("the importing child failed");
+        QFile in(figures);
+        const QStringList parts = in.open(QIODevice::ReadOnly)
+                                      ? QString::fromUtf8(in.readAll()).split(u' ')
+                                      : QStringList();
+        ImportFigures f;
+        if (parts.size() == 4)
+            f = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toInt()};
+        report(state, f);
+        state.SetIterationTime((f.previewMs + f.writeMs) / 1000);
+        state.counters["max_rss_MB"] = double(rss) / 1024;
     }
 }
-BENCHMARK(BM_ImportBooks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportBooks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 void BM_ImportBooksPostgres(benchmark::State& state) {
     const QString server = qEnvironmentVariable("CANGSHU_BENCH_PG");
@@ -300,7 +349,10 @@ void BM_ImportBooksPostgres(benchmark::State& state) {
         PostgresParams p = PostgresParams::fromConnectionString(server);
         p.database = name;
         auto db = Database::openPostgres(p, &error);
-        importInto(state, *db);
+        state.ResumeTiming();
+        const ImportFigures f = importFile(*db);
+        state.PauseTiming();
+        report(state, f);
         db.reset();
         admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         state.ResumeTiming();
@@ -317,6 +369,9 @@ int main(int argc, char** argv) {
         qint64 subfields = 0;
         return parseFile(QString::fromLocal8Bit(argv[2]), &subfields) > 0 ? 0 : 1;
     }
+    // The child of BM_ImportBooks.
+    if (argc == 4 && qstrcmp(argv[1], "--import-only") == 0)
+        return importChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

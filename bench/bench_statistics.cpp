@@ -1,7 +1,9 @@
 // The rankings (all time and one year of returns), the classification statistics and the
 // statistics of the top-level book classes on a large library. The size comes from
-// CANGSHU_BENCH_STATISTICS="books,readers,history" (default 1,000,000 books, 200,000 readers,
-// 5,000,000 return-history rows); CANGSHU_BENCH_PG runs it on a PostgreSQL server.
+// CANGSHU_BENCH_STATISTICS="books,readers,history,periodicals,av,periodical-history" (default
+// 1,000,000 books, 200,000 readers, 5,000,000 book returns, 200,000 periodical issues, 50,000
+// audio-visual items, 1,000,000 periodical returns); CANGSHU_BENCH_PG runs it on a PostgreSQL
+// server. The first run makes the library; later runs reuse it.
 #include "support/BenchHome.h"
 
 #include "core/Generate.h"
@@ -22,22 +24,25 @@ Database& library() {
     static StartupState lite;
     static std::unique_ptr<Database> server;
     static Database* db = [] {
-        QList<int> size{1'000'000, 200'000, 5'000'000};
+        QList<qint64> size{1'000'000, 200'000, 5'000'000, 200'000, 50'000, 1'000'000};
         const QStringList asked = qEnvironmentVariable("CANGSHU_BENCH_STATISTICS").split(u',');
-        for (int i = 0; i < std::min<qsizetype>(asked.size(), 3); ++i)
-            if (const int n = asked.at(i).toInt(); n > 0)
+        for (int i = 0; i < std::min<qsizetype>(asked.size(), size.size()); ++i)
+            if (const qint64 n = asked.at(i).toLongLong(); n > 0)
                 size[i] = n;
+        GenerateOptions o;
+        o.books = size[0];
+        o.readers = size[1];
+        o.history = size[2];
+        o.periodicals = size[3];
+        o.audioVisual = size[4];
+        o.periodicalHistory = size[5];
         Database* d = nullptr;
         if (const QString pg = qEnvironmentVariable("CANGSHU_BENCH_PG"); !pg.isEmpty()) {
-            GenerateOptions o;
-            o.books = size[0];
-            o.readers = size[1];
-            o.history = size[2];
             server = bench::postgresLibrary(pg, o);
             d = server.get();
             bench::closeAtExit(server);
         } else {
-            lite = startUp(bench::libraryHome(size[0], size[1], 0, size[2]));
+            lite = startUp(bench::libraryHome(o));
             d = lite.library.get();
             bench::closeAtExit(lite);
         }

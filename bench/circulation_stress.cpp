@@ -1,6 +1,7 @@
 // Several processes lend and return the same few copies at once, then the books and the
 // open loans are checked against each other: no copy lent twice, and every title's shelf
-// count equal to its stock less its open loans. Prints the throughput.
+// count equal to its stock less its open loans. Prints the throughput, and on PostgreSQL where
+// the desks' server sessions spent the run (sampled from pg_stat_activity).
 //
 //   bench_circulation_stress [--engine sqlite|postgresql] [--processes 4] [--seconds 30]
 //
@@ -16,7 +17,10 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 using namespace cangshu;
@@ -118,6 +122,23 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
                       QString::number(1000 + i)});
             workers << p;
         }
+        // Where the desks' server sessions are while they work: sampled every 50 ms.
+        QMap<QString, qint64> where;
+        qint64 samples = 0;
+        if (Database* admin = scratch.admin()) {
+            QDeadlineTimer sampling(seconds * 1000);
+            while (!sampling.hasExpired()) {
+                for (const QSqlRecord& r : admin->rows(
+                         QStringLiteral("select state || coalesce(' ' || wait_event_type || ':' "
+                                        "|| wait_event, ''), count(*) from pg_stat_activity "
+                                        "where datname = ? and pid <> pg_backend_pid() and "
+                                        "backend_type = 'client backend' group by 1"),
+                         {scratch.name()}))
+                    where[r.value(0).toString()] += r.value(1).toLongLong();
+                ++samples;
+                QThread::msleep(50);
+            }
+        }
         Totals t;
         for (QProcess* p : std::as_const(workers)) {
             p->waitForFinished(-1);
@@ -161,6 +182,19 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
                     t.lends, t.returns, double(t.lends + t.returns) / seconds, t.refused, t.errors,
                     open, oneToOne ? doubled : 0, oneToOne ? statusWrong : 0,
                     oneToOne ? 0 : stockWrong, good ? "consistent" : "INCONSISTENT");
+        if (samples > 0) {
+            // Sessions per sample in each state: "idle in transaction" is a desk working (or
+            // waiting for a core) between its statements, "active" with a wait is the server
+            // waiting for a lock or I/O, "idle" a desk between commands.
+            QList<std::pair<qint64, QString>> shares;
+            for (auto it = where.cbegin(); it != where.cend(); ++it)
+                shares.append({it.value(), it.key()});
+            std::sort(shares.rbegin(), shares.rend());
+            std::printf("  sessions by state (mean of %lld samples):", samples);
+            for (const auto& [n, state] : std::as_const(shares))
+                std::printf(" %s %.2f;", qPrintable(state), double(n) / samples);
+            std::printf("\n");
+        }
         std::fflush(stdout);
     }
     return good;

@@ -3,7 +3,9 @@
 #include "core/Config.h"
 #include "core/DerivedTables.h"
 #include "core/Generate.h"
+#include "core/RankingLines.h"
 #include "core/Schema.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seed.h"
 
 #include <QCoreApplication>
@@ -79,6 +81,8 @@ QString sizeTag(const GenerateOptions& o, QChar separator) {
                       u"l"_s + QString::number(o.loans), u"h"_s + QString::number(o.history)};
     if (o.periodicals > 0 || o.audioVisual > 0)
         parts << u"p"_s + QString::number(o.periodicals) << u"a"_s + QString::number(o.audioVisual);
+    if (o.periodicalHistory > 0)
+        parts << u"ph"_s + QString::number(o.periodicalHistory);
     return parts.join(separator);
 }
 
@@ -161,8 +165,9 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
         }
     } else {
         addMissingIndexes(*db);
-        // What an upgrade fills anew, autovacuum would soon visit on a library in use.
-        if (!ensureDerivedTables(*db).isEmpty())
+        // What a later schema added, as a start-up would: made and filled once; what it
+        // filled anew, autovacuum would soon visit on a library in use.
+        if (bringSchemaUpToDate(*db, {}).state == SchemaCheck::State::Upgraded)
             db->execute(QStringLiteral("VACUUM ANALYZE"));
     }
     return db;

@@ -31,6 +31,9 @@ public:
     ~ScratchLibrary();
     // What openTarget() takes: the file, or a libpq connection string.
     const QString& target() const { return m_target; }
+    // On PostgreSQL the database's name and the server's administrative connection (else null).
+    const QString& name() const { return m_name; }
+    Database* admin() const { return m_admin.get(); }
 
 private:
     QTemporaryDir m_dir;

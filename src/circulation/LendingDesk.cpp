@@ -2,6 +2,8 @@
 
 #include "core/Invariant.h"
 
+#include <QMultiHash>
+
 namespace cangshu {
 
 QString searchFocus(ItemSearch by) {
@@ -165,14 +167,19 @@ Outcome LendingDesk::commit() {
     {
         Transaction tx(m_db);
         // Writing first takes the write lock before anything is read, so the checks below
-        // see what other desks committed.
-        if (m_db.execute(QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
-                                        "where [读者编号]=?"),
-                         {readerNumber}) != 1) {
+        // see what other desks committed. The reader comes back from the same statement: the
+        // row as it is once taken, one round trip less while the row is held.
+        const std::optional<QSqlRecord> taken =
+            m_db.row(QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
+                                    "where [读者编号]=? returning %1")
+                         .arg(kReaderCheckColumns),
+                     {readerNumber});
+        if (!taken) {
             clear();
             return Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader);
         }
-        const ReaderCheck again = vetReader(m_db, readerNumber, ExpiryRule::Checked);
+        const ReaderCheck again =
+            checkReader(readerFromRecord(*taken), ExpiryRule::Checked, m_db.today());
         if (!again.passed()) {
             clear();
             return again.outcome;
@@ -234,29 +241,43 @@ Outcome LendingDesk::commit() {
                                         Reason::Unavailable);
             }
         }
+        // The loans in one statement, their keys read back by item; the items' reservations
+        // in another.
+        QStringList rows;
+        QVariantList values;
+        QVariantList items;
         for (const PendingLoan& p : std::as_const(m_pending)) {
-            LoanRecord loan{0, p.item, today, p.due};
-            if (k.renewable)
-                loan.key = m_db.insert(
-                    QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], [应还日期], "
-                                   "[操作员], [允许续借], [已经续借]) values (?, ?, ?, ?, ?, ?, 0)")
-                        .arg(k.loanTable, k.indexColumn),
-                    {readerNumber, p.item.id, today, p.due, m_settings.operatorName,
-                     m_rules.renewals},
-                    QStringLiteral("序号"));
-            else
-                loan.key = m_db.insert(
-                    QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], [应还日期], "
-                                   "[操作员]) values (?, ?, ?, ?, ?)")
-                        .arg(k.loanTable, k.indexColumn),
-                    {readerNumber, p.item.id, today, p.due, m_settings.operatorName},
-                    QStringLiteral("序号"));
-            if (!k.reservationTable.isEmpty())
-                m_db.execute(QStringLiteral("delete from [%1] where [%2]=?")
-                                 .arg(k.reservationTable, k.indexColumn),
-                             {p.item.id});
-            written << loan;
+            values << readerNumber << p.item.id << today << p.due << m_settings.operatorName;
+            if (k.renewable) {
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
+                values << m_rules.renewals;
+            } else {
+                rows << QStringLiteral("(?, ?, ?, ?, ?)");
+            }
+            items << p.item.id;
         }
+        const QString columns =
+            k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
+                                         "[允许续借], [已经续借]")
+                        : QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员]");
+        QMultiHash<qint64, qint64> keys; // item -> loan
+        for (const QSqlRecord& r : m_db.rows(
+                 QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
+                     .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn),
+                 values))
+            keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+        for (const PendingLoan& p : std::as_const(m_pending)) {
+            // Copies of one title share an item: each takes one of its loans.
+            const auto it = keys.find(p.item.id);
+            written << LoanRecord{it == keys.end() ? 0 : *it, p.item, today, p.due};
+            if (it != keys.end())
+                keys.erase(it);
+        }
+        if (!k.reservationTable.isEmpty())
+            m_db.execute(QStringLiteral("delete from [%1] where [%2] in (%3)")
+                             .arg(k.reservationTable, k.indexColumn,
+                                  QStringList(items.size(), QStringLiteral("?")).join(u',')),
+                         items);
         tx.commit();
     }
     m_lastLoans = written;

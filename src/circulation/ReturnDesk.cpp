@@ -190,41 +190,47 @@ Outcome ReturnDesk::commit() {
     const QDate today = m_db.today();
     {
         Transaction tx(m_db);
+        // The loans are taken and read back in one statement, so the fees come from the rows
+        // as they are now (a renewal at another desk moved a due date); a loan that is gone
+        // rolls it all back.
+        QVariantList params{readerNumber};
+        for (const ReturnLine& l : std::as_const(ticked))
+            params << l.loanKey;
+        QHash<qint64, QSqlRecord> taken;
+        for (const QSqlRecord& r : m_db.rows(
+                 QStringLiteral("delete from [%1] where [读者索引]=? and [序号] in (%2) "
+                                "returning [序号], [借阅日期], [应还日期]")
+                     .arg(k.loanTable, QStringList(ticked.size(), QStringLiteral("?")).join(u',')),
+                 params))
+            taken.insert(r.value(0).toLongLong(), r);
+        QStringList rows;
+        QVariantList values;
         for (ReturnLine& l : ticked) {
-            // The loan is taken and read back in one statement, so the fees come from the row
-            // as it is now (a renewal at another desk moved its due date); a loan that is gone
-            // rolls it all back.
-            QSqlQuery loan =
-                m_db.run(QStringLiteral("delete from [%1] where [序号]=? and "
-                                        "[读者索引]=? returning [借阅日期], [应还日期]")
-                             .arg(k.loanTable),
-                         {l.loanKey, readerNumber});
-            if (!loan.next())
+            const auto loan = taken.constFind(l.loanKey);
+            if (loan == taken.constEnd())
                 return Outcome::refused(
                     QStringLiteral("%1《%2》：%3")
                         .arg(l.item.number, l.item.title, k.messages.alreadyReturned),
                     focus::reader, Reason::Gone);
-            l.lentOn = loan.value(0).toDate();
-            l.due = loan.value(1).toDate();
-            loan.finish();
+            l.lentOn = loan->value(1).toDate();
+            l.due = loan->value(2).toDate();
             l.fee = computeFee(l.lentOn, l.due, today, m_rules.dailyRent, m_rules.overdueFine);
-            if (k.charged)
-                m_db.execute(
-                    QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], [归还日期], "
-                                   "[借出天数], [租金金额], [超期天数], [罚款金额], [操作员]) "
-                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                        .arg(k.historyTable, k.indexColumn),
-                    {readerNumber, l.item.id, l.lentOn, today, l.fee.daysLent,
-                     l.fee.rent.toVariant(), l.fee.overdueText(), l.fee.fine.toVariant(),
-                     m_settings.operatorName});
-            else
-                m_db.execute(QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], "
-                                            "[归还日期], [借出天数], [操作员]) "
-                                            "values (?, ?, ?, ?, ?, ?)")
-                                 .arg(k.historyTable, k.indexColumn),
-                             {readerNumber, l.item.id, l.lentOn, today, l.fee.daysLent,
-                              m_settings.operatorName});
+            values << readerNumber << l.item.id << l.lentOn << today << l.fee.daysLent;
+            if (k.charged) {
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                values << l.fee.rent.toVariant() << l.fee.overdueText() << l.fee.fine.toVariant();
+            } else {
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+            }
+            values << m_settings.operatorName;
         }
+        m_db.execute(
+            QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], [归还日期], "
+                           "[借出天数], %3[操作员]) values %4")
+                .arg(k.historyTable, k.indexColumn,
+                     k.charged ? QStringLiteral("[租金金额], [超期天数], [罚款金额], ") : QString(),
+                     rows.join(QStringLiteral(", "))),
+            values);
         // Items go back in ID order, as every desk takes them, so desks cannot deadlock.
         QList<qint64> items;
         for (const ReturnLine& l : std::as_const(ticked))

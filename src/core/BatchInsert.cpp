@@ -6,8 +6,12 @@ namespace cangshu {
 
 namespace {
 
-// Below SQLite's 32766 bound values and PostgreSQL's 65535.
+// Below PostgreSQL's 65535 bound values: a server's round trip is worth saving.
 constexpr int kMaxValues = 30000;
+// SQLite runs in the process: a statement there saves no trip, while QtSql binds its values
+// by name, and SQLite looks a name up along all of them (once to prepare, once for every
+// run), so that a statement's cost grows with the square of its values.
+constexpr int kMaxSqliteValues = 400;
 // More rows per statement save little and make a failed batch costlier to sort out.
 constexpr int kMaxRows = 500;
 
@@ -20,8 +24,9 @@ BatchInsert::~BatchInsert() {
 }
 
 void BatchInsert::add(const QStringList& columns, const QVariantList& values) {
+    const int maxValues = m_db.isPostgres() ? kMaxValues : kMaxSqliteValues;
     if (m_rows > 0 &&
-        (columns != m_columns || (m_rows + 1) * columns.size() > kMaxValues || m_rows >= kMaxRows))
+        (columns != m_columns || (m_rows + 1) * columns.size() > maxValues || m_rows >= kMaxRows))
         flush();
     if (m_rows == 0)
         m_columns = columns;

@@ -96,10 +96,35 @@ PostgresParams PostgresParams::fromConnectionString(const QString& text) {
     return p;
 }
 
+// A statement prepared once for its text and run again with new values: on PostgreSQL a
+// desk's statement then costs one round trip instead of a prepare, an execute and a
+// deallocate of its own.
+struct Database::CachedStatement {
+    QSqlQuery query;
+    bool busy = false; // handed out now: a nested run of the same text prepares its own
+    quint64 lastUse = 0;
+};
+
+namespace {
+
+// How many prepared statements a connection keeps; the least recently used one goes first.
+constexpr qsizetype kCachedStatements = 200;
+
+// The server forgot the statement or cannot run its plan on the changed schema: prepared
+// again, it runs.
+bool isStaleStatement(const QSqlError& e) {
+    static const QStringList codes{QStringLiteral("0A000"), QStringLiteral("26000")};
+    return codes.contains(e.nativeErrorCode());
+}
+
+} // namespace
+
 Database::Database(const QString& connectionName, Engine engine)
     : m_name(connectionName), m_dialect(engine) {}
 
 Database::~Database() {
+    // The prepared queries go before their connection.
+    m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -247,6 +272,72 @@ QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, boo
     return q;
 }
 
+void Database::clearStatementCache() const {
+    m_statements.clear();
+}
+
+bool Database::runReused(const QString& sql, const QVariantList& params, QString* error,
+                         const std::function<void(QSqlQuery&)>& use) const {
+    const auto once = [&] {
+        bool ok;
+        QSqlQuery q = prepared(sql, params, &ok, error);
+        if (ok)
+            use(q);
+        return ok;
+    };
+    if (params.isEmpty())
+        return once();
+    std::shared_ptr<CachedStatement> st = m_statements.value(sql);
+    if (st && st->busy)
+        return once();
+    if (!st) {
+        auto fresh = std::make_shared<CachedStatement>();
+        fresh->query = QSqlQuery(handle());
+        fresh->query.setForwardOnly(true);
+        if (!fresh->query.prepare(m_dialect.rewrite(sql))) {
+            if (error)
+                *error = failureText(handle(), fresh->query.lastError());
+            return false;
+        }
+        if (m_statements.size() >= kCachedStatements) {
+            auto oldest = m_statements.begin();
+            for (auto it = m_statements.begin(); it != m_statements.end(); ++it)
+                if (!it.value()->busy && it.value()->lastUse < oldest.value()->lastUse)
+                    oldest = it;
+            if (!oldest.value()->busy)
+                m_statements.erase(oldest);
+        }
+        m_statements.insert(sql, fresh);
+        st = fresh;
+    }
+    st->lastUse = ++m_statementUses;
+    st->busy = true;
+    struct Release {
+        CachedStatement& s;
+        ~Release() {
+            s.query.finish();
+            s.busy = false;
+        }
+    } release{*st};
+    QSqlQuery& q = st->query;
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (q.exec()) {
+        use(q);
+        return true;
+    }
+    const QSqlError e = q.lastError();
+    if (isStaleStatement(e)) {
+        m_statements.remove(sql);
+        // Outside a transaction nothing was lost by the failure: prepare it again.
+        if (!inTransaction())
+            return once();
+    }
+    if (error)
+        *error = failureText(handle(), e);
+    return false;
+}
+
 QSqlQuery Database::run(const QString& sql, const QVariantList& params) const {
     bool ok;
     QString error;
@@ -257,44 +348,56 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& params) const {
 }
 
 int Database::execute(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q = run(sql, params);
-    return q.numRowsAffected();
+    int changed = 0;
+    QString error;
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q) { changed = q.numRowsAffected(); }))
+        throw DatabaseError(error, sql);
+    return changed;
 }
 
 bool Database::tryExecute(const QString& sql, const QVariantList& params, QString* error) const {
-    bool ok;
-    prepared(sql, params, &ok, error);
-    return ok;
+    return runReused(sql, params, error, [](QSqlQuery&) {});
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params,
                         const QString& keyColumn) const {
-    QSqlQuery q = run(sql + QStringLiteral(" RETURNING [%1]").arg(keyColumn), params);
-    if (!q.next())
+    const QVariant key = scalar(sql + QStringLiteral(" RETURNING [%1]").arg(keyColumn), params);
+    if (!key.isValid())
         throw DatabaseError(QStringLiteral("insert returned no key"), sql);
-    return q.value(0).toLongLong();
+    return key.toLongLong();
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params,
                           const QVariant& fallback) const {
-    QSqlQuery q = run(sql, params);
-    if (!q.next() || q.value(0).isNull())
-        return fallback;
-    return q.value(0);
+    QVariant value = fallback;
+    QString error;
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q) {
+            if (q.next() && !q.value(0).isNull())
+                value = q.value(0);
+        }))
+        throw DatabaseError(error, sql);
+    return value;
 }
 
 std::optional<QSqlRecord> Database::row(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q = run(sql, params);
-    if (!q.next())
-        return std::nullopt;
-    return q.record();
+    std::optional<QSqlRecord> out;
+    QString error;
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q) {
+            if (q.next())
+                out = q.record();
+        }))
+        throw DatabaseError(error, sql);
+    return out;
 }
 
 QList<QSqlRecord> Database::rows(const QString& sql, const QVariantList& params) const {
-    QSqlQuery q = run(sql, params);
     QList<QSqlRecord> out;
-    while (q.next())
-        out.append(q.record());
+    QString error;
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q) {
+            while (q.next())
+                out.append(q.record());
+        }))
+        throw DatabaseError(error, sql);
     return out;
 }
 
@@ -347,18 +450,6 @@ void Database::executeScript(const QString& script) const {
         if (!s.isEmpty())
             execute(s);
     }
-}
-
-LargePageCache::LargePageCache(const Database& db) : m_db(db) {
-    if (db.isPostgres())
-        return;
-    m_pages = db.scalar(QStringLiteral("PRAGMA cache_size")).toInt();
-    db.execute(QStringLiteral("PRAGMA cache_size=-262144"));
-}
-
-LargePageCache::~LargePageCache() {
-    if (m_pages)
-        m_db.tryExecute(QStringLiteral("PRAGMA cache_size=%1").arg(*m_pages));
 }
 
 PreparedStatement::PreparedStatement(const Database& db, const QString& sql)

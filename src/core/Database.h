@@ -2,11 +2,13 @@
 #include "Clock.h"
 #include "Dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -106,6 +108,9 @@ public:
     // Runs a batch of statements separated by ";" at line ends (schema scripts).
     void executeScript(const QString& script) const;
 
+    // Forgets the statements prepared on this connection (after the schema changed under them).
+    void clearStatementCache() const;
+
     // What runOperatorSql keeps with this connection (on PostgreSQL a login of its own),
     // closed with it.
     struct Companion {
@@ -118,15 +123,23 @@ public:
 
 private:
     friend class Transaction;
+    struct CachedStatement;
     Database(const QString& connectionName, Engine engine);
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool* ok,
                        QString* error) const;
+    // Runs a statement with values on a query prepared once for its text on this connection,
+    // hands the result to `use` and resets the query for its next run. Statements without
+    // values run unprepared, as before.
+    bool runReused(const QString& sql, const QVariantList& params, QString* error,
+                   const std::function<void(QSqlQuery&)>& use) const;
 
     QString m_name;
     Dialect m_dialect;
     Clock m_clock;
     int m_txDepth = 0;
     bool m_rollbackOnly = false; // an inner transaction gave up: the outer one must not commit
+    mutable QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
+    mutable quint64 m_statementUses = 0;
     mutable std::unique_ptr<Companion> m_operatorSql;
 };
 
@@ -143,22 +156,6 @@ public:
 private:
     Database& m_db;
     bool m_done = false;
-};
-
-// For one long transaction of many writes (a generated library, a collector's file): on SQLite
-// a page cache of 256 MB while it lives, so that the transaction's pages stay in memory instead
-// of spilling to the journal half-way and being read back; then the connection's own size.
-// Nothing on PostgreSQL.
-class LargePageCache {
-public:
-    explicit LargePageCache(const Database& db);
-    ~LargePageCache();
-    LargePageCache(const LargePageCache&) = delete;
-    LargePageCache& operator=(const LargePageCache&) = delete;
-
-private:
-    const Database& m_db;
-    std::optional<int> m_pages;
 };
 
 // One statement prepared once and run again and again with new values, for work that repeats

@@ -1,6 +1,7 @@
 #include "DerivedTables.h"
 #include "CatalogueTotals.h"
 #include "ItemKind.h"
+#include "RankingLines.h"
 #include "SearchIndex.h"
 #include "ServerRole.h"
 
@@ -12,6 +13,7 @@ QStringList ensureDerivedTables(Database& db) {
     Transaction tx(db);
     QStringList made = ensureSearchIndex(db);
     made << ensureCatalogueTotals(db);
+    made << ensureRankingLines(db);
     tx.commit();
     return made;
 }
@@ -20,22 +22,20 @@ void rebuildDerivedTables(Database& db) {
     Transaction tx(db);
     rebuildSearchIndex(db);
     ensureCatalogueTotals(db); // counts afresh every time
+    rebuildRankingLines(db);
     tx.commit();
-}
-
-bool mayRemakeDerivedTables(const Database& db) {
-    return !db.isPostgres() || ownsLibraryTables(db);
 }
 
 void dropDerivedTables(Database& db) {
     Transaction tx(db);
     dropSearchIndex(db);
     dropCatalogueTotals(db);
+    dropRankingLines(db);
     tx.commit();
 }
 
 bool isDerivedTable(const QString& table) {
-    return isSearchIndexTable(table) || isCatalogueTotalsTable(table);
+    return isSearchIndexTable(table) || isCatalogueTotalsTable(table) || isRankingLinesTable(table);
 }
 
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name) {

@@ -5,8 +5,9 @@
 
 namespace cangshu {
 
-// The tables this system derives from the catalogue and keeps in step by triggers: the text
-// index (SearchIndex.h) and the catalogue's counters (CatalogueTotals.h). They are ours, not
+// The tables this system derives from the library's and keeps in step by triggers: the text
+// index (SearchIndex.h), the catalogue's counters (CatalogueTotals.h) and the lines of the
+// lending rankings (RankingLines.h). They are ours, not
 // the library's: the schema's creation and its upgrade make them (and fill them from the item
 // tables), and a restore makes them again rather than taking them from a backup.
 
@@ -15,10 +16,9 @@ namespace cangshu {
 QStringList ensureDerivedTables(Database& db);
 // Fills every one afresh from the item tables (after other data was brought in).
 void rebuildDerivedTables(Database& db);
-// Whether this connection may drop and make them: on a server only the owner of the tables
-// (or a superuser); a workstation's login leaves the owner's as they are, and their triggers
-// keep them in step.
-bool mayRemakeDerivedTables(const Database& db);
+// Only a connection that may change the schema (mayChangeSchema) drops and makes them: a
+// workstation's login on a server leaves the owner's as they are, and their triggers keep
+// them in step.
 void dropDerivedTables(Database& db);
 // Whether the table is one of them (or a part the engine made for one).
 bool isDerivedTable(const QString& table);

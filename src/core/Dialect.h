@@ -49,6 +49,13 @@ public:
         return isPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
     }
 
+    // An expression of a text that a unique index can hold whatever its length: PostgreSQL's
+    // indexes refuse entries of a few kilobytes, so they index its digest; SQLite's take it as
+    // it is. Index and look up through the same expression.
+    QString indexedText(const QString& expression) const {
+        return isPostgres() ? QStringLiteral("md5(%1)").arg(expression) : expression;
+    }
+
     // True when an engine error text says that the table or column being created already exists.
     bool isAlreadyExistsError(const QString& errorText) const;
 

@@ -1,7 +1,10 @@
 #include "Generate.h"
 #include "Money.h"
 #include "Numbering.h"
+#include "RankingLines.h"
+#include "SchemaUpgrade.h"
 #include "Seed.h"
+#include "SqliteCache.h"
 #include "TextRoutines.h"
 
 #include <QHash>
@@ -164,7 +167,8 @@ public:
         for (const QString& c : columns)
             names << u'[' + c + u']';
         m_head = u"insert into [%1] (%2) values "_s.arg(table, names.join(u','));
-        m_batchRows = std::max(1, std::min(100, 2000 / m_columnCount));
+        // SQLite finds each bound value by name among all of a statement's: keep them few.
+        m_batchRows = std::max(1, std::min(100, (db.isPostgres() ? 2000 : 400) / m_columnCount));
         m_full = prepare(m_batchRows);
     }
 
@@ -240,6 +244,7 @@ public:
         insertLoans();
         insertHistory();
         insertPeriodicals();
+        insertPeriodicalHistory();
         insertAudioVisual();
 
         m_db.execute(u"update [系统信息] set [编号值]=?, [读者编号值]=?, [期刊编号值]=?"_s,
@@ -252,6 +257,7 @@ public:
         m_summary.history = m_o.history;
         m_summary.periodicals = m_o.periodicals;
         m_summary.audioVisual = m_o.audioVisual;
+        m_summary.periodicalHistory = m_o.periodicalHistory;
         return m_summary;
     }
 
@@ -292,6 +298,13 @@ private:
             m_returns.push_back(r);
             ++m_bookLendings[size_t(r.book)];
             ++m_readerLendings[size_t(r.reader)];
+        }
+        m_periodicalLendings.assign(size_t(m_o.periodicals), 0);
+        m_periodicalReturns.reserve(size_t(m_o.periodicalHistory));
+        for (qint64 i = 0; i < m_o.periodicalHistory; ++i) {
+            const Return r{m_random.below(m_o.periodicals), m_random.below(m_o.readers)};
+            m_periodicalReturns.push_back(r);
+            ++m_periodicalLendings[size_t(r.book)];
         }
     }
 
@@ -437,13 +450,20 @@ private:
 
     // Issues of a few thousand titles, each title a run of consecutive issues.
     void insertPeriodicals() {
+        // New keys come back with their numbers, as for the books.
+        QHash<QString, qint64> batchIndex;
         BatchInserter insert(m_db, u"期刊资料"_s,
                              {u"期刊编号"_s, u"期刊名称"_s, u"标准ISSN"_s, u"主编信息"_s,
                               u"期刊价格"_s, u"中图分类"_s, u"分类名称"_s, u"出版社名"_s,
                               u"出版地点"_s, u"期刊刊次"_s, u"总刊次数"_s, u"馆藏总量"_s,
                               u"馆内剩余"_s, u"期刊刊期"_s, u"所属语种"_s, u"存放位置"_s,
                               u"入库时间"_s, u"在馆状态"_s, u"借出次数"_s, u"拼音"_s,
-                              u"选中"_s});
+                              u"选中"_s},
+                             u"[ID], [期刊编号]"_s, [&](const QSqlQuery& q) {
+                                 m_periodicalIds[size_t(batchIndex.take(q.value(1).toString()))] =
+                                     q.value(0).toLongLong();
+                             });
+        m_periodicalIds.resize(size_t(m_o.periodicals));
         const auto& tw = titleWords();
         const auto& sn = surnames();
         const auto& gn = givenNames();
@@ -458,7 +478,9 @@ private:
             const qint64 c = title % qint64(std::size(kClasses));
             const Publisher& p = kPublishers[title % qint64(std::size(kPublishers))];
             const qint64 issue = i % issuesPerTitle;
-            insert.add({Numbering::format(number),
+            const QString periodicalNumber = Numbering::format(number);
+            batchIndex.insert(periodicalNumber, i);
+            insert.add({periodicalNumber,
                         a.text + b.text + u"杂志"_s,
                         u"%1-%2"_s.arg(1000 + title % 9000, 4, 10, QChar(u'0'))
                             .arg(title % 10000, 4, 10, QChar(u'0')),
@@ -477,10 +499,29 @@ private:
                         u"二楼期刊室"_s,
                         m_today.addDays(-m_random.below(3650)),
                         u"在馆"_s,
-                        0,
+                        m_periodicalLendings[size_t(i)],
                         a.pinyin + b.pinyin + u"zz"_s,
                         false});
             report(u"期刊资料"_s, i + 1, m_o.periodicals);
+        }
+        insert.finish();
+        if (!batchIndex.isEmpty())
+            throw DatabaseError(u"inserted periodicals did not all return their keys"_s, {});
+    }
+
+    void insertPeriodicalHistory() {
+        BatchInserter insert(m_db, u"期刊归还清单"_s,
+                             {u"读者索引"_s, u"期刊索引"_s, u"借阅日期"_s, u"归还日期"_s,
+                              u"借出天数"_s, u"租金金额"_s, u"超期天数"_s, u"罚款金额"_s,
+                              u"操作员"_s});
+        qint64 done = 0;
+        for (const Return& r : m_periodicalReturns) {
+            const QDate lent = m_today.addDays(-(30 + m_random.below(1400)));
+            const int days = 1 + int(m_random.below(20));
+            insert.add({readerNumber(r.reader), m_periodicalIds[size_t(r.book)], lent,
+                        lent.addDays(days), days, Money().toVariant(), u"未超期"_s,
+                        Money().toVariant(), u"admin"_s});
+            report(u"期刊归还清单"_s, ++done, m_o.periodicalHistory);
         }
         insert.finish();
     }
@@ -532,6 +573,9 @@ private:
     std::vector<Loan> m_loans;
     std::vector<Return> m_returns;
     std::vector<qint64> m_bookIds;
+    std::vector<int> m_periodicalLendings;
+    std::vector<Return> m_periodicalReturns;
+    std::vector<qint64> m_periodicalIds;
     GenerateSummary m_summary;
 };
 
@@ -545,6 +589,10 @@ QString checkGenerateOptions(const GenerateOptions& o) {
         return u"借阅数量不能多于书籍数量"_s;
     if ((o.loans > 0 || o.history > 0) && (o.books == 0 || o.readers == 0))
         return u"生成借阅和归还记录需要书籍和读者"_s;
+    if (o.periodicalHistory < 0)
+        return u"数量不能为负数"_s;
+    if (o.periodicalHistory > 0 && (o.periodicals == 0 || o.readers == 0))
+        return u"生成期刊归还记录需要期刊和读者"_s;
     return {};
 }
 
@@ -553,10 +601,21 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
     const QString problem = checkGenerateOptions(options);
     if (!problem.isEmpty())
         throw std::invalid_argument(problem.toStdString());
-    const LargePageCache cache(db);
+    // A large page cache keeps SQLite from spilling the one big transaction to disk half-way.
+    const SqliteCacheSize cache(db, 256);
     Transaction tx(db);
+    // The ranking lines are filled once at the end rather than a change at a time.
+    // Only the owner of the tables may take their triggers away; for another login they stay
+    // and queue every change.
+    const bool ranked = keepsRankingLines(db) && mayChangeSchema(db);
+    if (ranked)
+        dropRankingTriggers(db);
     seedNewDatabase(db);
     const GenerateSummary summary = Generator(db, options, progress).run();
+    if (ranked) {
+        ensureRankingLines(db);
+        rebuildRankingLines(db);
+    }
     tx.commit();
     return summary;
 }

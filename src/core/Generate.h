@@ -9,11 +9,12 @@ namespace cangshu {
 struct GenerateOptions {
     qint64 books = 0;
     qint64 readers = 0;
-    qint64 loans = 0;       // open loans, each on a different generated book
-    qint64 history = 0;     // return-history rows
-    quint64 seed = 1;       // the same seed gives the same data
-    qint64 periodicals = 0; // periodical issues, all on the shelf
-    qint64 audioVisual = 0; // audio-visual items, all on the shelf
+    qint64 loans = 0;             // open loans, each on a different generated book
+    qint64 history = 0;           // return-history rows
+    quint64 seed = 1;             // the same seed gives the same data
+    qint64 periodicals = 0;       // periodical issues, all on the shelf
+    qint64 audioVisual = 0;       // audio-visual items, all on the shelf
+    qint64 periodicalHistory = 0; // return-history rows of periodical issues
 };
 
 struct GenerateSummary {
@@ -25,6 +26,7 @@ struct GenerateSummary {
     qint64 history = 0;
     qint64 periodicals = 0;
     qint64 audioVisual = 0;
+    qint64 periodicalHistory = 0;
 };
 
 // Called now and then with the table being filled and how far it got.

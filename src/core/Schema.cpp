@@ -1,5 +1,6 @@
 #include "Schema.h"
 #include "DerivedTables.h"
+#include "SchemaUpgrade.h"
 
 namespace cangshu {
 
@@ -586,8 +587,10 @@ void createSchema(Database& db, SchemaVersion version) {
                 db.execute(createIndexSql(t, i));
         }
     }
-    if (version == SchemaVersion::Current)
+    if (version == SchemaVersion::Current) {
         ensureDerivedTables(db);
+        recordSchemaVersion(db);
+    }
     tx.commit();
 }
 

@@ -1,12 +1,15 @@
 #include "SchemaUpgrade.h"
 #include "DerivedTables.h"
+#include "ItemKind.h"
 #include "Schema.h"
 #include "SearchIndex.h"
 #include "Seed.h"
 #include "ServerRole.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace cangshu {
@@ -123,9 +126,18 @@ public:
         ensureOwnTables();
         ensureIndexes();
         ensureDerived();
+        // The roles are granted the tables there at that moment: the version table among them.
+        if (!m_db.hasTable(kSchemaVersionTable))
+            attempt(0, kSchemaVersionTable, [&] { createSchemaVersionTable(m_db); });
         ensureServerRoles();
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);
+        if (m_report.ok()) {
+            bool recorded = false;
+            attempt(0, kSchemaVersionTable, [&] { recorded = recordSchemaVersion(m_db); });
+            if (!recorded && m_report.ok())
+                m_report.items.last().outcome = UpgradeItem::Outcome::AlreadyThere;
+        }
         return m_report;
     }
 
@@ -247,10 +259,10 @@ private:
         }
     }
 
-    // The tables derived from the catalogue (text index, counters): made and filled where
-    // missing, their triggers and functions replaced by the current ones.
+    // The tables derived from the catalogue (text index, counters, ranking lines): made and filled
+    // where missing, their triggers and functions replaced by the current ones.
     void ensureDerived() {
-        if (hasSearchIndex(m_db, ItemKind::books()) && !mayRemakeDerivedTables(m_db)) {
+        if (hasSearchIndex(m_db, ItemKind::books()) && !mayChangeSchema(m_db)) {
             record(0, u"检索与合计"_s, UpgradeItem::Outcome::AlreadyThere);
             return;
         }
@@ -350,7 +362,86 @@ void fillAddedColumn(Database& db, const QString& table, const QString& column) 
 }
 
 UpgradeReport upgradeSchema(Database& db, const QString& homeRoot) {
-    return Upgrader(db).run(homeRoot);
+    UpgradeReport report = Upgrader(db).run(homeRoot);
+    // Statements prepared before may name what changed.
+    db.clearStatementCache();
+    return report;
+}
+
+int storedSchemaVersion(const Database& db) {
+    // A database made before versions were kept has no such table: the read fails.
+    int version = 0;
+    try {
+        version =
+            db.scalar(u"select max([版本]) from [%1]"_s.arg(kSchemaVersionTable), {}, 0).toInt();
+    } catch (const DatabaseError&) {
+        return 0;
+    }
+    return version;
+}
+
+void createSchemaVersionTable(Database& db) {
+    if (!db.hasTable(kSchemaVersionTable))
+        db.execute(u"CREATE TABLE [%1] ([ID] %2, [版本] INTEGER NOT NULL, [日期] %3)"_s.arg(
+            kSchemaVersionTable, db.dialect().keyColumnType(), db.dialect().dateTimeType()));
+}
+
+bool recordSchemaVersion(Database& db) {
+    Transaction tx(db);
+    createSchemaVersionTable(db);
+    const bool behind = storedSchemaVersion(db) < kSchemaVersion;
+    if (behind)
+        db.execute(u"insert into [%1] ([版本],[日期]) values (?,?)"_s.arg(kSchemaVersionTable),
+                   {kSchemaVersion, QDateTime::currentDateTime()});
+    tx.commit();
+    return behind;
+}
+
+// Whether this connection may create tables and change the library's: on PostgreSQL the
+// owner of the tables (or a member of its role) with the right to create in the schema.
+bool mayChangeSchema(const Database& db) {
+    if (!db.isPostgres())
+        return true;
+    return db
+        .scalar(u"select has_schema_privilege(current_schema(), 'CREATE') and coalesce((select "
+                "pg_has_role(tableowner, 'USAGE') from pg_tables where schemaname = "
+                "current_schema() and tablename = ?), true)"_s,
+                {ItemKind::books().itemTable}, false)
+        .toBool();
+}
+
+SchemaCheck bringSchemaUpToDate(Database& db, const QString& homeRoot) {
+    SchemaCheck check;
+    if (storedSchemaVersion(db) >= kSchemaVersion)
+        return check;
+    if (!mayChangeSchema(db)) {
+        check.state = SchemaCheck::State::NeedsAdministrator;
+        const QString user = db.handle().userName();
+        check.message =
+            u"数据库的表结构是旧版本的，需要升级到当前版本；当前登录的数据库用户%1没有修改表结构的"
+            "权限。请管理员（数据库的所有者）运行 cangshu-admin upgrade 升级数据库。"_s.arg(
+                user.isEmpty() ? QString() : u"（"_s + user + u"）"_s);
+        return check;
+    }
+    // Workstations starting together: the first upgrades, the others then find it done.
+    if (db.isPostgres())
+        db.execute(u"select pg_advisory_lock(?)"_s, {kSchemaVersion + 0x63616e67000LL});
+    const auto unlock = qScopeGuard([&] {
+        if (db.isPostgres())
+            db.tryExecute(u"select pg_advisory_unlock(?)"_s, {kSchemaVersion + 0x63616e67000LL});
+    });
+    if (storedSchemaVersion(db) >= kSchemaVersion)
+        return check;
+    check.report = upgradeSchema(db, homeRoot);
+    if (check.report.ok()) {
+        check.state = SchemaCheck::State::Upgraded;
+        check.message = u"数据库已升级到当前版本。"_s;
+    } else {
+        check.state = SchemaCheck::State::Failed;
+        check.message = u"数据库升级没有完成：%1\n请管理员运行 cangshu-admin upgrade。"_s.arg(
+            check.report.failures().first().describe());
+    }
+    return check;
 }
 
 } // namespace cangshu

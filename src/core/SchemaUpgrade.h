@@ -36,6 +36,41 @@ struct UpgradeReport {
 // times: what is already there is left alone.
 UpgradeReport upgradeSchema(Database& db, const QString& homeRoot);
 
+// The version of the schema this program builds and upgrades to. Raise it whenever a release
+// adds to the schema (its own tables included): a database records in 结构版本 the version it
+// was brought up to, so that a start-up finds out with one read whether anything is to do.
+inline constexpr int kSchemaVersion = 1;
+inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
+
+// The version the database records; 0 when it records none (made before versions were kept).
+int storedSchemaVersion(const Database& db);
+// Whether this connection may create tables and change the library's (on PostgreSQL the owner
+// of the tables, or a member of its role, with the right to create in the schema).
+bool mayChangeSchema(const Database& db);
+
+// Creates the table of recorded versions where it is missing.
+void createSchemaVersionTable(Database& db);
+// Records that the database has the current schema; false when it already said so.
+bool recordSchemaVersion(Database& db);
+
+// What a start-up found of the database's schema and did about it.
+struct SchemaCheck {
+    enum class State {
+        Current,            // nothing to do
+        Upgraded,           // brought up to date now
+        NeedsAdministrator, // behind, and this connection may not change the schema
+        Failed,             // the upgrade did not complete
+    };
+    State state = State::Current;
+    QString message; // for the operator, when not Current
+    UpgradeReport report;
+};
+
+// Brings a database that records an older version up to the current schema, as
+// upgradeSchema does; costs one read when it is current. On PostgreSQL two workstations
+// starting at once upgrade one after the other.
+SchemaCheck bringSchemaUpToDate(Database& db, const QString& homeRoot);
+
 // What the upgrade puts into a table it creates (the seeded pages) and into a column it adds
 // to rows that exist: a restore of an older backup fills them in the same way.
 void fillCreatedTable(Database& db, const QString& table);

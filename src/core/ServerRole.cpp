@@ -262,9 +262,4 @@ bool maySetUpServerRoles(const Database& db) {
     return s.superuser || (s.createRole && s.owner);
 }
 
-bool ownsLibraryTables(const Database& db) {
-    const Standing s = standing(db);
-    return s.superuser || s.owner;
-}
-
 } // namespace cangshu

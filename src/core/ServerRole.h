@@ -54,9 +54,6 @@ QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword = {});
 // Whether the connected role may set the roles up (a superuser, or a role that may create
 // roles and owns the library's tables).
 bool maySetUpServerRoles(const Database& db);
-// Whether this login may change the library's tables (their owner, or a superuser): the
-// workstations' login may not, and leaves what the owner made as it is.
-bool ownsLibraryTables(const Database& db);
 
 // A random password of letters and digits, from the system's secure source.
 QString randomPassword();

@@ -139,6 +139,17 @@ StartupState startUp(const Home& home, const QDate& today) {
     if (!s.library)
         return s;
     try {
+        s.schema = bringSchemaUpToDate(*s.library, home.root());
+    } catch (const DatabaseError& e) {
+        s.schema.state = SchemaCheck::State::Failed;
+        s.schema.message =
+            QStringLiteral("数据库升级没有完成：%1\n请管理员运行 cangshu-admin upgrade。")
+                .arg(e.message());
+    }
+    if (s.schema.state == SchemaCheck::State::NeedsAdministrator ||
+        s.schema.state == SchemaCheck::State::Failed)
+        s.errors << s.schema.message;
+    try {
         s.expiredReservations = expireReservations(*s.library);
     } catch (const DatabaseError& e) {
         // The first write failed: a database that cannot be written is not connected.

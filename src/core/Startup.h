@@ -2,6 +2,7 @@
 #include "Config.h"
 #include "Database.h"
 #include "Home.h"
+#include "SchemaUpgrade.h"
 
 #include <QDate>
 #include <QStringList>
@@ -20,6 +21,9 @@ struct StartupState {
     std::unique_ptr<Database> remote;  // the remote catalogue service, when reachable
     std::unique_ptr<Database> master;  // the master catalogue, when configured and reachable
     bool remoteOnline = false;
+    // The library database's schema: brought up to date here when it was behind; when this
+    // connection may not, its message is among the errors.
+    SchemaCheck schema;
     Z3950Server z3950;
     // Messages for error boxes, in the order they arose: "INI文件连接错误！",
     // "数据库连接错误！", "超强版数据库连接错误！", or a failure of the house-keeping.
@@ -33,8 +37,9 @@ struct StartupState {
     QString viewMode() const { return config.pass; }
 };
 
-// The whole start-up in its order: configuration, library database, remote catalogue
-// service with its Z39.50 settings, master catalogue, reservation house-keeping. `today`
+// The whole start-up in its order: configuration, library database (with its schema brought
+// up to date), remote catalogue service with its Z39.50 settings, master catalogue,
+// reservation house-keeping. `today`
 // fixes the library database's clock when valid.
 StartupState startUp(const Home& home, const QDate& today = {});
 

@@ -1,7 +1,9 @@
 #include "MarcFile.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -36,6 +38,7 @@ bool MarcRecordReader::fill() {
         return false;
     if (m_position > 0 && m_position >= m_buffer.size() / 2) {
         m_buffer.remove(0, m_position);
+        m_bufferStart += m_position;
         m_searched -= m_position;
         m_position = 0;
     }
@@ -62,6 +65,10 @@ bool MarcRecordReader::next(QByteArray* record) {
         const qsizetype at = m_buffer.indexOf(m_separator, std::max(m_position, m_searched));
         if (at < 0) {
             m_searched = m_buffer.size();
+            // No record is this long: what is held is handed on cut (it reads as a damaged
+            // record) and the rest up to the next separator is passed over unread.
+            if (m_buffer.size() - m_position > LongestRecord)
+                return overlong(record);
             if (fill())
                 continue;
         }
@@ -73,6 +80,8 @@ bool MarcRecordReader::next(QByteArray* record) {
         m_position = at < 0 ? end : at + 1;
         if (piece.isEmpty())
             continue;
+        m_lastOffset = m_bufferStart + (piece.data() - m_buffer.constData());
+        m_lastLength = piece.size();
         // The caller's array is written over in place when nothing else shares it.
         const bool terminated = piece.endsWith(RecordTerminator);
         if (!record->isDetached())
@@ -84,6 +93,141 @@ bool MarcRecordReader::next(QByteArray* record) {
             out[piece.size()] = RecordTerminator;
         return true;
     }
+}
+
+bool MarcRecordReader::overlong(QByteArray* record) {
+    m_lastOffset = m_bufferStart + m_position;
+    m_lastLength = LongestRecord;
+    *record = m_buffer.mid(m_position, LongestRecord);
+    record->append(RecordTerminator);
+    for (;;) {
+        m_bufferStart += m_buffer.size();
+        m_buffer.clear();
+        m_position = m_searched = 0;
+        if (!fill())
+            break;
+        const qsizetype at = m_buffer.indexOf(m_separator);
+        if (at >= 0) {
+            m_position = m_searched = at + 1;
+            break;
+        }
+    }
+    return true;
+}
+
+struct MarcRecordFile::Data {
+    QString path;
+    qint64 fileSize = 0;
+    QDateTime modified;
+    struct Place {
+        qint64 offset;
+        qint32 length;
+    };
+    std::vector<Place> places;
+    QList<QByteArray> records; // given in memory
+    bool inMemory = true;
+};
+
+MarcRecordFile::MarcRecordFile() : m_data(std::make_shared<Data>()) {}
+
+MarcRecordFile::MarcRecordFile(QList<QByteArray> records) {
+    auto data = std::make_shared<Data>();
+    data->records = std::move(records);
+    m_data = data;
+}
+
+MarcRecordFile::MarcRecordFile(std::initializer_list<QByteArray> records)
+    : MarcRecordFile(QList<QByteArray>(records)) {}
+
+bool MarcRecordFile::open(const QString& path, QString* error,
+                          const std::function<void(qsizetype)>& found) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    auto data = std::make_shared<Data>();
+    data->path = path;
+    data->inMemory = false;
+    data->fileSize = file.size();
+    data->modified = QFileInfo(file).lastModified();
+    MarcRecordReader reader(&file);
+    QByteArray record;
+    while (reader.next(&record)) {
+        if (data->places.size() >= size_t(kMostMarcRecords)) {
+            if (error)
+                *error = QStringLiteral("Marc文件太大：超过%1条记录").arg(kMostMarcRecords);
+            return false;
+        }
+        data->places.push_back({reader.lastOffset(), qint32(reader.lastLength())});
+        if (found && data->places.size() % 1000 == 0)
+            found(qsizetype(data->places.size()));
+    }
+    if (found)
+        found(qsizetype(data->places.size()));
+    m_data = data;
+    return true;
+}
+
+qsizetype MarcRecordFile::size() const {
+    return m_data->inMemory ? m_data->records.size() : qsizetype(m_data->places.size());
+}
+
+namespace {
+
+// A record as the reader hands it on: ending with its terminator.
+QByteArray terminated(QByteArray bytes) {
+    if (!bytes.isEmpty() && !bytes.endsWith(RecordTerminator))
+        bytes.append(RecordTerminator);
+    return bytes;
+}
+
+} // namespace
+
+QByteArray MarcRecordFile::record(qsizetype index) const {
+    if (index < 0 || index >= size())
+        return {};
+    if (m_data->inMemory)
+        return m_data->records.at(index);
+    QFile file(m_data->path);
+    const Data::Place& place = m_data->places[size_t(index)];
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(place.offset))
+        return {};
+    const QByteArray bytes = file.read(place.length);
+    return bytes.size() == place.length ? terminated(bytes) : QByteArray();
+}
+
+bool MarcRecordFile::read(const std::function<bool(qsizetype, const QByteArray&)>& use,
+                          QString* error) const {
+    if (m_data->inMemory) {
+        for (qsizetype i = 0; i < m_data->records.size(); ++i)
+            if (!use(i, m_data->records.at(i)))
+                break;
+        return true;
+    }
+    QFile file(m_data->path);
+    const auto changed = [&] {
+        if (error)
+            *error = QStringLiteral("Marc文件【%1】已经改变，请重新打开！").arg(m_data->path);
+        return false;
+    };
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.size() != m_data->fileSize || QFileInfo(file).lastModified() != m_data->modified)
+        return changed();
+    MarcRecordReader reader(&file);
+    QByteArray record;
+    for (size_t i = 0; reader.next(&record); ++i) {
+        if (i >= m_data->places.size() || reader.lastOffset() != m_data->places[i].offset)
+            return changed();
+        if (!use(qsizetype(i), record))
+            break;
+    }
+    return true;
 }
 
 QList<QByteArray> splitMarcRecords(const QByteArray& contents) {

@@ -7,6 +7,7 @@
 #include "core/Money.h"
 #include "core/Numbering.h"
 #include "core/Schema.h"
+#include "core/SqliteCache.h"
 #include "core/TextRoutines.h"
 
 #include <optional>
@@ -208,27 +209,38 @@ QString marcMappingValue(const MarcRecord& record, const MarcMapping& mapping) {
     return collected;
 }
 
-MarcPreview previewMarcRecords(const QList<QByteArray>& records, const QList<MarcMapping>& mappings,
+std::optional<QStringList> marcPreviewValues(const QByteArray& bytes,
+                                             const QList<MarcMapping>& mappings, QString* reason) {
+    const MarcRecord record = MarcRecord::fromBytes(bytes);
+    if (!record.hasFields()) {
+        if (reason)
+            *reason = record.problemText();
+        return std::nullopt;
+    }
+    QStringList values;
+    values.reserve(mappings.size());
+    for (const auto& m : mappings)
+        values << marcMappingValue(record, m);
+    return values;
+}
+
+MarcPreview previewMarcRecords(const MarcRecordFile& records, const QList<MarcMapping>& mappings,
                                ProgressSink* progress) {
     MarcPreview preview;
     if (progress)
         progress->setRange(int(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
+    records.read([&](qsizetype i, const QByteArray& bytes) {
         if (progress) {
             progress->setLabel(QStringLiteral("系统正在进行数据分析预览... %1").arg(i + 1));
             progress->setValue(int(i + 1));
         }
-        const MarcRecord record = MarcRecord::fromBytes(records[i]);
-        if (!record.hasFields()) {
+        const MarcRecord record = MarcRecord::fromBytes(bytes);
+        if (record.hasFields())
+            preview.rows.append(int(i));
+        else if (++preview.skippedCount <= kMarcSkippedNamed)
             preview.skipped.append({int(i), record.problemText()});
-            continue;
-        }
-        MarcPreviewRow row;
-        row.record = int(i);
-        for (const auto& m : mappings)
-            row.values << marcMappingValue(record, m);
-        preview.rows.append(std::move(row));
-    }
+        return true;
+    });
     return preview;
 }
 
@@ -245,6 +257,27 @@ QString marcPriceDigits(const QString& text) {
 
 namespace {
 
+// Reads the previewed records from the file again, in their order, handing each to `use` (which
+// returns false to stop); *count says how many it was handed. False with the reason when the
+// file cannot be read.
+bool readPreviewed(const MarcRecordFile& records, const MarcPreview& preview,
+                   const std::function<bool(qsizetype, const QByteArray&)>& use, qsizetype* count,
+                   QString* error) {
+    qsizetype next = 0;
+    const bool read = records.read(
+        [&](qsizetype index, const QByteArray& bytes) {
+            if (next >= preview.rows.size())
+                return false;
+            if (index != preview.rows[next])
+                return true;
+            ++next;
+            return use(index, bytes);
+        },
+        error);
+    *count = next;
+    return read;
+}
+
 // One record made ready to store: its rows share every value but the number.
 struct RecordRows {
     QStringList columns; // the number column first when the target is numbered
@@ -257,7 +290,8 @@ struct RecordRows {
 class RecordBuilder {
 public:
     RecordBuilder(Database& db, const QList<MarcMapping>& mappings,
-                  const MarcImportOptions& options, const QList<MarcPreviewRow>& records)
+                  const MarcImportOptions& options, const MarcRecordFile& records,
+                  const MarcPreview& preview)
         : m_db(db), m_mappings(mappings), m_options(options), m_shape(shapeOf(options.target)) {
         m_numbered = !m_shape.numberColumn.isEmpty();
         m_autoNumber = m_numbered && options.autoNumber;
@@ -283,16 +317,25 @@ public:
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
         if (m_autoNumber)
-            m_issued = Numbering(db).take(m_shape.numberKind, int(records.size()));
-        // The 种次号 likewise: one statement per class, for its records in their order.
+            m_issued = Numbering(db).take(m_shape.numberKind, int(preview.rows.size()));
+        // The 种次号 likewise: one statement per class, for its records in their order. Only
+        // the classes are read from the file for that, a record at a time.
         if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0) {
             m_sequencing = true;
             QMap<QString, int> perClass;
-            for (const MarcPreviewRow& row : records) {
-                const QString cls = row.values.value(m_classAt);
-                if (!cls.trimmed().isEmpty())
-                    ++perClass[cls];
-            }
+            const QList<MarcMapping> classOnly{mappings[m_classAt]};
+            qsizetype seen = 0;
+            const bool read = readPreviewed(
+                records, preview,
+                [&](qsizetype, const QByteArray& bytes) {
+                    const std::optional<QStringList> cls = marcPreviewValues(bytes, classOnly);
+                    if (cls && !cls->first().trimmed().isEmpty())
+                        ++perClass[cls->first()];
+                    return true;
+                },
+                &seen, &m_refusal);
+            if (!read)
+                return;
             const QString kinds = storedKindCondition(db);
             for (auto it = perClass.cbegin(); it != perClass.cend(); ++it)
                 m_sequences.insert(it.key(), takeSequenceNumbers(db, it.key(), kinds, it.value()));
@@ -302,6 +345,8 @@ public:
     const TargetShape& shape() const { return m_shape; }
     // The refusal of the whole import, when the numbers cannot be had.
     QString refusal() const {
+        if (!m_refusal.isEmpty())
+            return m_refusal;
         return m_numbered && !m_autoNumber && m_numberAt < 0 ? m_shape.missingNumberMessage
                                                              : QString();
     }
@@ -349,6 +394,7 @@ private:
     bool m_numbered = false, m_autoNumber = false, m_pinyinMapped = false;
     int m_numberAt = -1, m_priceAt = -1, m_classAt = -1, m_sequenceAt = -1, m_titleAt = -1;
     QStringList m_targetColumns;
+    QString m_refusal;    // the file could not be read again
     QStringList m_issued; // the numbers of the records, in their order
     qsizetype m_recordAt = 0;
     struct StoredMapping {
@@ -458,7 +504,7 @@ public:
             m_mark.emplace(m_builder.mark());
             m_db.execute(QStringLiteral("savepoint marc_batch"));
         }
-        m_rows << &row;
+        m_rows << row;
         try {
             const RecordRows r = m_builder.build(row);
             for (const QString& number : r.copies) {
@@ -480,6 +526,13 @@ public:
         m_builder.issued();
         if (m_rows.size() >= kRecordsPerBatch)
             finish();
+    }
+
+    // A record that no longer reads: reported, and its number used up like any other.
+    void unreadable(int record, const QString& reason) {
+        finish();
+        m_outcome.failures.append({record, QString(), reason});
+        m_builder.issued();
     }
 
     // Writes the open batch.
@@ -510,11 +563,11 @@ private:
         m_db.execute(QStringLiteral("rollback to savepoint marc_batch"));
         m_db.execute(QStringLiteral("release savepoint marc_batch"));
         m_builder.reset(*m_mark);
-        const QList<const MarcPreviewRow*> rows = std::move(m_rows);
+        const QList<MarcPreviewRow> rows = std::move(m_rows);
         m_rows.clear();
         m_pending = {};
-        for (const MarcPreviewRow* row : rows)
-            storeAlone(*row);
+        for (const MarcPreviewRow& row : rows)
+            storeAlone(row);
     }
 
     void storeAlone(const MarcPreviewRow& row) {
@@ -563,22 +616,22 @@ private:
     RecordBuilder& m_builder;
     MarcImportOutcome& m_outcome;
     BatchInsert m_batch;
-    QList<const MarcPreviewRow*> m_rows; // the open batch
+    QList<MarcPreviewRow> m_rows; // the open batch
     Pending m_pending;
     std::optional<RecordBuilder::Mark> m_mark; // where the open batch began
 };
 
 } // namespace
 
-MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
-                                    const QList<MarcMapping>& mappings,
+MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
+                                    const MarcPreview& preview, const QList<MarcMapping>& mappings,
                                     const MarcImportOptions& options, ProgressSink* progress) {
     MarcImportOutcome outcome;
     if (preview.rows.isEmpty()) {
         outcome.refuse(QStringLiteral("请先预览Marc数据！"), Reason::NothingToDo);
         return outcome;
     }
-    RecordBuilder builder(db, mappings, options, preview.rows);
+    RecordBuilder builder(db, mappings, options, records, preview);
     if (!builder.refusal().isEmpty()) {
         outcome.refuse(builder.refusal(), Reason::BadValue);
         return outcome;
@@ -586,24 +639,51 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
 
     if (progress)
         progress->setRange(int(preview.rows.size()));
-    int done = 0;
+    // The one transaction's pages stay in memory rather than spill to the file and be written
+    // again as the indexes grow; a few tens of megabytes hold a hundred thousand records'.
+    const SqliteCacheSize cache(db, 32);
+    const auto refused = [](const QString& message, Reason reason) {
+        MarcImportOutcome stopped;
+        stopped.refuse(message, reason);
+        return stopped;
+    };
     Transaction tx(db);
     {
         RecordWriter writer(db, builder, outcome);
-        for (const MarcPreviewRow& row : preview.rows) {
-            if (progress && progress->isCancelled()) {
-                // Nothing of a stopped import stays: the transaction is rolled back on return.
-                MarcImportOutcome stopped;
-                stopped.refuse(kMarcImportCancelledMessage, Reason::Cancelled);
-                return stopped;
-            }
-            if (progress) {
+        qsizetype next = 0, done = 0;
+        bool cancelled = false;
+        QString error;
+        // The records come from the file again, one at a time, as the preview found them.
+        const bool read = readPreviewed(
+            records, preview,
+            [&](qsizetype index, const QByteArray& bytes) {
+                if (progress && progress->isCancelled()) {
+                    cancelled = true;
+                    return false;
+                }
                 ++done;
-                progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
-                progress->setValue(done);
-            }
-            writer.add(row);
-        }
+                if (progress) {
+                    progress->setLabel(
+                        QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
+                    progress->setValue(int(done));
+                }
+                QString reason;
+                const std::optional<QStringList> values =
+                    marcPreviewValues(bytes, mappings, &reason);
+                if (values)
+                    writer.add({int(index), *values});
+                else
+                    writer.unreadable(int(index), reason);
+                return true;
+            },
+            &next, &error);
+        // Nothing of a stopped import stays: the transaction is rolled back on return.
+        if (cancelled)
+            return refused(kMarcImportCancelledMessage, Reason::Cancelled);
+        if (!read)
+            return refused(error, Reason::BadFile);
+        if (next < preview.rows.size())
+            return refused(QStringLiteral("Marc文件已经改变，请重新打开！"), Reason::BadFile);
         writer.finish();
     }
     tx.commit();

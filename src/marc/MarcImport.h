@@ -1,4 +1,5 @@
 #pragma once
+#include "MarcFile.h"
 #include "MarcRecord.h"
 #include "core/Outcome.h"
 #include "listtools/ProgressSink.h"
@@ -7,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace cangshu {
 
@@ -46,17 +48,30 @@ struct MarcSkippedRecord {
     QString reason;
 };
 
+// Which records of a file the preview shows: the values of a row are read from the file again
+// whenever they are wanted (marcPreviewValues), so that a large file costs little memory.
 struct MarcPreview {
-    QList<MarcPreviewRow> rows;
-    QList<MarcSkippedRecord> skipped; // records that could not be read
+    QList<int> rows;                  // the records that read, by index in the file, in order
+    QList<MarcSkippedRecord> skipped; // the first records that could not be read, with why
+    qsizetype skippedCount = 0;       // all records that could not be read
 };
+
+// How many unreadable records a preview names: a file of garbage is not kept reason by reason.
+inline constexpr qsizetype kMarcSkippedNamed = 1000;
 
 // The value of one mapping in a record: every matching value in record order, the first
 // as it is, each further one after a comma unless it equals what was collected so far.
 QString marcMappingValue(const MarcRecord& record, const MarcMapping& mapping);
 
-// Cuts every record and collects its preview row; reports "系统正在进行数据分析预览... <n>".
-MarcPreview previewMarcRecords(const QList<QByteArray>& records, const QList<MarcMapping>& mappings,
+// A record's preview values, one per mapping; none when the record cannot be read (then the
+// reason, when asked).
+std::optional<QStringList> marcPreviewValues(const QByteArray& record,
+                                             const QList<MarcMapping>& mappings,
+                                             QString* reason = nullptr);
+
+// Reads every record and notes whether it gives a preview row; reports
+// "系统正在进行数据分析预览... <n>".
+MarcPreview previewMarcRecords(const MarcRecordFile& records, const QList<MarcMapping>& mappings,
                                ProgressSink* progress = nullptr);
 
 // The price digits of a price text: digits and full stops up to the first comma or
@@ -86,12 +101,13 @@ struct MarcImportOutcome : Outcome {
 
 extern const QString kMarcImportCancelledMessage;
 
-// Writes the previewed records into the target table in one transaction: a record whose
-// rows cannot be stored is skipped and reported, the others land together. Reports
-// "系统正在将Marc数据导入数据库... <n>" per record; a cancel through the sink stops it
-// between records and stores nothing.
-MarcImportOutcome importMarcPreview(Database& db, const MarcPreview& preview,
-                                    const QList<MarcMapping>& mappings,
+// Writes the previewed records into the target table in one transaction, reading them from
+// the file again one at a time: a record whose rows cannot be stored is skipped and reported,
+// the others land together. Reports "系统正在将Marc数据导入数据库... <n>" per record; a cancel
+// through the sink stops it between records and stores nothing, and so does a file changed
+// since it was opened.
+MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
+                                    const MarcPreview& preview, const QList<MarcMapping>& mappings,
                                     const MarcImportOptions& options,
                                     ProgressSink* progress = nullptr);
 

@@ -3,6 +3,7 @@
 #include "bibliography/CatalogueLookups.h"
 #include "catalogue/BookList.h"
 #include "core/ItemKind.h"
+#include "core/RankingLines.h"
 #include "core/SideQueries.h"
 
 #include <QMutex>
@@ -35,6 +36,7 @@ RankingView itemRanking(const ItemKind& item) {
     v.groupFields = {item.titleColumn, item.isbnColumn,     item.authorColumn,
                      item.classColumn, item.categoryColumn, item.publisherColumn};
     v.boundFields = {item.isbnColumn, item.titleColumn};
+    v.keptLines = keptItemLines(item);
     v.columns = {ListColumn::of(item.titleColumn, 200),
                  ListColumn::of(v.countField, 70, FooterKind::Sum),
                  ListColumn::of(item.isbnColumn, 110, FooterKind::None, d.isbnCaption),
@@ -45,7 +47,8 @@ RankingView itemRanking(const ItemKind& item) {
     return v;
 }
 
-RankingView readerRanking(const QString& name, const QString& title, const QStringList& fields) {
+RankingView readerRanking(RankingLines lines, const QString& name, const QString& title,
+                          const QStringList& fields) {
     RankingView v;
     v.name = name;
     v.title = title;
@@ -56,7 +59,9 @@ RankingView readerRanking(const QString& name, const QString& title, const QStri
     v.historyTable = ItemKind::books().historyTable;
     v.historyKey = QStringLiteral("读者索引");
     v.tableKey = QStringLiteral("读者编号");
-    v.groupFields = fields;
+    v.groupFields = rankingLineColumns(lines);
+    v.keptLines = lines;
+    Q_ASSERT(v.groupFields == fields);
     v.columns = {ListColumn::of(fields.first(), 140),
                  ListColumn::of(v.countField, 70, FooterKind::Sum)};
     for (qsizetype i = 1; i < fields.size(); ++i)
@@ -66,10 +71,12 @@ RankingView readerRanking(const QString& name, const QString& title, const QStri
 
 const QList<RankingView>& readerRankings() {
     static const QList<RankingView> views{
-        readerRanking(u"readers"_s, u"读者借阅排行榜"_s,
+        readerRanking(RankingLines::Readers, u"readers"_s, u"读者借阅排行榜"_s,
                       {u"读者姓名"_s, u"读者类型"_s, u"单位部门"_s}),
-        readerRanking(u"types"_s, u"读者类型借阅排行榜"_s, {u"读者类型"_s}),
-        readerRanking(u"departments"_s, u"读者部门借阅排行榜"_s, {u"单位部门"_s})};
+        readerRanking(RankingLines::ReaderTypes, u"types"_s, u"读者类型借阅排行榜"_s,
+                      {u"读者类型"_s}),
+        readerRanking(RankingLines::Departments, u"departments"_s, u"读者部门借阅排行榜"_s,
+                      {u"单位部门"_s})};
     return views;
 }
 
@@ -224,8 +231,76 @@ QString boundedRanking(const Database& db, const RankingView& view) {
 
 } // namespace
 
-StatisticsQuery rankingQuery(const Database& db, const RankingView& view, std::optional<int> top,
+namespace {
+
+// Rankings over a period longer than this are grouped by the engine: their lines would not fit
+// in one statement of bound values.
+constexpr int kLongestKeptPeriodRanking = 2000;
+
+// The ranking from the kept lines; none when the database keeps none or they cannot be folded
+// (a role that may not write them): then the records or the returns are grouped instead.
+std::optional<StatisticsQuery> keptRanking(Database& db, const RankingView& view, int top,
+                                           const std::optional<Period>& period) {
+    if (!view.keptLines || top < 1 || (period && top > kLongestKeptPeriodRanking) ||
+        !keepsRankingLines(db))
+        return std::nullopt;
+    try {
+        foldRankingChanges(db);
+    } catch (const DatabaseError&) {
+        return std::nullopt;
+    }
+    const RankingLines which = *view.keptLines;
+    const QStringList stored = rankingLineValueColumns(which);
+    const QString orderBy =
+        QStringLiteral("[%1] desc,%2").arg(view.countField, bracketed(view.groupFields));
+    if (!period) {
+        QStringList selected{QStringLiteral("[次数] as [%1]").arg(view.countField)};
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            selected << QStringLiteral("[%1] as [%2]").arg(stored[i], view.groupFields[i]);
+        return StatisticsQuery{
+            QStringLiteral("select * from (select %1 from [%2] where [排行]=? and [册数]>0 order "
+                           "by [次数] desc,%3 limit ?) [ranking]")
+                .arg(selected.join(u','), kRankingLinesTable, bracketed(stored)),
+            {rankingCode(which), top},
+            orderBy};
+    }
+    // The months' lists are read a block at a time: all from one view of the counts.
+    QList<RankedLine> lines;
+    {
+        const bool fresh = !db.inTransaction();
+        Transaction reading(db);
+        if (db.isPostgres() && fresh)
+            db.execute(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        lines = periodRanking(db, which, top, period->from, period->to);
+        reading.commit();
+    }
+    QStringList row{QStringLiteral("cast(? as bigint)")};
+    QStringList named{QStringLiteral("column1 as [%1]").arg(view.countField)};
+    for (qsizetype i = 0; i < view.groupFields.size(); ++i) {
+        row << QStringLiteral("cast(? as text)");
+        named << QStringLiteral("column%1 as [%2]").arg(i + 2).arg(view.groupFields[i]);
+    }
+    const QString one = u'(' + row.join(u',') + u')';
+    QVariantList params;
+    for (const RankedLine& l : lines)
+        params << l.count << l.values;
+    const bool empty = lines.isEmpty();
+    if (empty)
+        params = QVariantList(row.size(), QVariant());
+    return StatisticsQuery{QStringLiteral("select %1 from (values %2) [ranking]%3")
+                               .arg(named.join(u','),
+                                    QStringList(empty ? 1 : lines.size(), one).join(u','),
+                                    empty ? QStringLiteral(" where 1=0") : QString()),
+                           params, orderBy};
+}
+
+} // namespace
+
+StatisticsQuery rankingQuery(Database& db, const RankingView& view, std::optional<int> top,
                              const std::optional<Period>& period) {
+    if (top)
+        if (std::optional<StatisticsQuery> kept = keptRanking(db, view, *top, period))
+            return *kept;
     const qint64 size = top.value_or(0);
     QString inner;
     QVariantList params;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/ItemKind.h"
+#include "core/RankingLines.h"
 #include "core/ListColumn.h"
 #include "core/Money.h"
 
@@ -41,6 +42,8 @@ struct RankingView {
     // positive counts of all records sharing these, which spares grouping every record.
     QStringList boundFields;
     QList<ListColumn> columns; // the grid's columns
+    // The lines kept for it in tables of our own; none: the records are grouped each time.
+    std::optional<RankingLines> keptLines;
 };
 
 // The ranking of a kind's items (one whose ranking has a title).
@@ -55,7 +58,9 @@ inline constexpr int kDefaultRankingSize = 5;
 std::optional<int> rankingSize(const QString& text);
 
 // The top `top` lines by count, ties in the order of their columns. No top: the empty list.
-StatisticsQuery rankingQuery(const Database& db, const RankingView& view, std::optional<int> top,
+// Where the database keeps the ranking lines, the changes queued since are folded into them
+// first and the ranking reads them; otherwise it groups the records or the returns.
+StatisticsQuery rankingQuery(Database& db, const RankingView& view, std::optional<int> top,
                              const std::optional<Period>& period = std::nullopt);
 
 // ---- Classification statistics -----------------------------------------------------------

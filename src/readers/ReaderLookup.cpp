@@ -46,14 +46,17 @@ ReaderCheck vetReader(const Database& db, const QString& numberText, ExpiryRule 
     const QString number = numberText.trimmed();
     if (number.isEmpty())
         return {Outcome::refused(QStringLiteral("请输入读者编号！"), focus::reader), {}};
-    std::optional<Reader> reader = findReader(db, number);
+    return checkReader(findReader(db, number), expiry, db.today());
+}
+
+ReaderCheck checkReader(std::optional<Reader> reader, ExpiryRule expiry, const QDate& today) {
     if (!reader)
         return {Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader), {}};
     if (reader->status == QStringLiteral("挂失"))
         return {Outcome::refused(QStringLiteral("该读者已经挂失！"), focus::reader), {}};
     if (reader->status == QStringLiteral("注销"))
         return {Outcome::refused(QStringLiteral("该读者已经注销！"), focus::reader), {}};
-    if (expiry == ExpiryRule::Checked && reader->isExpired(db.today()))
+    if (expiry == ExpiryRule::Checked && reader->isExpired(today))
         return {Outcome::refused(QStringLiteral("该读者已经过期！"), focus::reader), {}};
     return {Outcome::done(), std::move(reader)};
 }

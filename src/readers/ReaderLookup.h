@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Money.h"
 #include "core/Database.h"
+#include "core/Money.h"
 #include "core/Outcome.h"
 
 #include <QByteArray>
@@ -50,5 +50,11 @@ enum class ExpiryRule { Checked, Ignored };
 // The desk's reader lookup in its order: number given, reader found, not lost, not
 // cancelled, and (unless ignored, as at return) card not expired. The number is trimmed.
 ReaderCheck vetReader(const Database& db, const QString& numberText, ExpiryRule expiry);
+// The same checks of a reader already read (none: not found).
+ReaderCheck checkReader(std::optional<Reader> reader, ExpiryRule expiry, const QDate& today);
+
+// The columns checkReader looks at, for a statement that reads them back.
+inline const QString kReaderCheckColumns =
+    QStringLiteral("[读者编号],[读者状态],[无限制],[截止日期]");
 
 } // namespace cangshu

@@ -281,7 +281,7 @@ void emptyTables(Database& db, const QList<TableRestore>& plan) {
     // The tables derived from the catalogue go first (no trigger keeps them in step meanwhile)
     // and are made again from the restored rows, never taken from the backup; where the login
     // may not, their triggers keep them in step as the rows are emptied and copied in.
-    if (mayRemakeDerivedTables(db))
+    if (mayChangeSchema(db))
         dropDerivedTables(db);
     QStringList names;
     for (const TableRestore& t : plan)
@@ -328,7 +328,7 @@ void finishRestore(Database& db, const QList<TableRestore>& plan) {
                        {t.live});
         }
     }
-    if (mayRemakeDerivedTables(db))
+    if (mayChangeSchema(db))
         ensureDerivedTables(db);
 }
 

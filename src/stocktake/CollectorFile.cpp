@@ -1,4 +1,5 @@
 #include "CollectorFile.h"
+#include "core/SqliteCache.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -127,7 +128,7 @@ CollectorLoad loadCollectorFile(StocktakeScanner& scanner, Database& db, const Q
     }
     out.results.reserve(total);
     try {
-        const LargePageCache cache(db);
+        const SqliteCacheSize cache(db, 256);
         Transaction tx(db);
         scanner.beginQueued();
         for (int i = 0; i < total; ++i) {

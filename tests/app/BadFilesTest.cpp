@@ -244,4 +244,41 @@ TEST_F(BadFilesTest, TemplatesOfAbsurdSizeAreRefusedWhenLoaded) {
     }
 }
 
+// A MARC file is read a record at a time: one "record" of gigabytes (a file of one hole, with
+// neither terminator nor line break) is cut and refused, and a file of more records than a
+// workstation can hold the places of is refused before its preview.
+TEST_F(BadFilesTest, MarcFilesOfAbsurdSizeAreRefused) {
+    const int before = books();
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        const char* message;
+    } cases[] = {
+        {"2.1 GB without a record terminator or a line break",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_TRUE(file.resize(qint64(2100) * 1000 * 1000));
+         },
+         "请先预览Marc数据！"},
+        {"five million and one records of one byte",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray("x\n").repeated(5'000'001));
+         },
+         "Marc文件太大：超过5000000条记录"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString f = file(QStringLiteral("bomb.iso"));
+        c.make(f);
+        expectRefused(admin(home(), {QStringLiteral("import-marc"), f, QStringLiteral("--into"),
+                                     QStringLiteral("book")}),
+                      QString::fromUtf8(c.message));
+        EXPECT_EQ(books(), before);
+        QFile::remove(f);
+    }
+}
+
 } // namespace

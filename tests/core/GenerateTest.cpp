@@ -192,14 +192,24 @@ TEST_P(GenerateTest, PeriodicalsAndAudioVisualItemsAreShelvedAndNumberedOnward) 
     GenerateOptions o;
     o.periodicals = 60;
     o.audioVisual = 25;
+    o.readers = 5;
+    o.periodicalHistory = 40;
     const GenerateSummary s = generateData(db(), o);
     EXPECT_EQ(s.periodicals, 60);
     EXPECT_EQ(s.audioVisual, 25);
+    // Returns of the issues, counted on them too; the ranking lines made once at the end.
+    EXPECT_EQ(countOf(db(), u"select count(*) from [期刊归还清单] h join [期刊资料] p on "
+                            "p.[ID]=h.[期刊索引] join [读者资料] r on r.[读者编号]=h.[读者索引]"_s),
+              40);
+    EXPECT_EQ(countOf(db(), u"select sum([借出次数]) from [期刊资料]"_s), 40);
+    EXPECT_EQ(countOf(db(), u"select count(*) from [排行变动]"_s), 0);
+    EXPECT_EQ(countOf(db(), u"select sum([次数]) from [排行线] where [排行]=2"_s), 40);
     EXPECT_EQ(countOf(db(), u"select count(*) from [期刊资料] where [在馆状态]='在馆' and "
                             "[馆内剩余]=1 and [期刊价格]>0"_s),
               60);
     EXPECT_EQ(countOf(db(), u"select count(distinct [期刊编号]) from [期刊资料]"_s), 60);
     EXPECT_EQ(Numbering(db()).nextNumber(NumberKind::Periodical), u"00000061"_s);
+    o.periodicalHistory = 0;
     generateData(db(), o);
     EXPECT_EQ(countOf(db(), u"select count(distinct [编号]) from [音像制品] where "
                             "[在馆状态]='在馆' and [剩余数量]=1"_s),

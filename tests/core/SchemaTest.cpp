@@ -110,8 +110,9 @@ const std::map<QString, QString>& expectedSchema() {
                         u"选中 处理 注销数量"_s},
         {u"清点记录"_s, u"ID 清点ID 工作站 批次 行号 条码 结果 类别 项目索引 清点项目 计数 "
                         u"读者编号 说明 清点时间 操作员"_s},
-        // Tables of our own.
+        // Tables of our own: reader passwords, the schema's version.
         {u"读者网上密码"_s, u"ID 读者编号 密码 设置时间"_s},
+        {u"结构版本"_s, u"ID 版本 日期"_s},
     };
     return m;
 }

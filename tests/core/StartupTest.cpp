@@ -1,5 +1,8 @@
 #include "core/Startup.h"
+#include "core/RankingLines.h"
 #include "core/ReservationRelease.h"
+#include "core/Schema.h"
+#include "core/ServerRole.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -27,10 +30,7 @@ Home makeHome(bool withDatabase, const std::function<void(Config&)>& adjust = {}
     if (withDatabase) {
         QString error;
         auto db = Database::openSqlite(home.databaseFile(), true, &error);
-        db->execute(
-            QStringLiteral("create table [书籍资料] ([ID] INTEGER PRIMARY KEY, [在馆状态] TEXT)"));
-        db->execute(
-            QStringLiteral("create table [读者预定] ([书籍索引] INTEGER, [终止日期] DATE)"));
+        createSchema(*db);
     }
     return home;
 }
@@ -190,15 +190,12 @@ TEST(StartupTest, ServerDatabaseFromConfiguration) {
     });
     {
         auto db = test::openEmpty(Engine::PostgreSQL);
-        db->execute(
-            QStringLiteral("create table [书籍资料] ([ID] INTEGER PRIMARY KEY, [在馆状态] TEXT)"));
-        db->execute(
-            QStringLiteral("create table [读者预定] ([书籍索引] INTEGER, [终止日期] DATE)"));
+        createSchema(*db);
     }
     const StartupState s = startUp(home, kToday);
     ASSERT_TRUE(s.library) << s.errors.join(u'|').toStdString();
     EXPECT_EQ(s.library->engine(), Engine::PostgreSQL);
-    EXPECT_TRUE(s.errors.isEmpty());
+    EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join(u'|').toStdString();
 }
 
 class ReservationExpiryTest : public test::EngineTest {};
@@ -239,3 +236,69 @@ TEST_P(ReservationExpiryTest, OnlyCopiesHeldByNothingButExpiredReservationsRetur
 }
 
 CANGSHU_ENGINES(ReservationExpiryTest);
+
+// A library of an earlier release opened by this one: the start brings it up to the current
+// schema (the ranking lines filled from what it holds), and the next start reads one row.
+class SchemaAtStartupTest : public test::EngineTest {
+protected:
+    Home olderLibrary(const QString& user = {}) {
+        Home home = makeHome(false, [&](Config& c) {
+            if (GetParam() != Engine::PostgreSQL)
+                return;
+            const PostgresParams p = test::postgresParams();
+            c.net = 1;
+            c.serverName = QStringLiteral("%1:%2").arg(p.host).arg(p.port);
+            c.serverUser = user.isEmpty() ? p.user : user;
+            c.databaseName = p.database;
+        });
+        std::unique_ptr<Database> file;
+        QString error;
+        if (GetParam() == Engine::SQLite)
+            file = Database::openSqlite(home.databaseFile(), true, &error);
+        Database& db = file ? *file : this->db();
+        createSchema(db, SchemaVersion::BeforeUpgrade);
+        db.execute(QStringLiteral("insert into [书籍资料] ([书籍编号],[书籍名称],[借出次数]) "
+                                  "values ('B1','甲',5)"));
+        return home;
+    }
+};
+
+TEST_P(SchemaAtStartupTest, AnOlderDatabaseGetsTheCurrentSchemaAtTheNextStart) {
+    const Home home = olderLibrary();
+    {
+        const StartupState s = startUp(home, kToday);
+        ASSERT_TRUE(s.library) << s.errors.join(u'|').toStdString();
+        EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join(u'|').toStdString();
+        EXPECT_EQ(s.schema.state, SchemaCheck::State::Upgraded);
+        EXPECT_EQ(storedSchemaVersion(*s.library), kSchemaVersion);
+        EXPECT_TRUE(s.library->hasColumn(QStringLiteral("书籍资料"), QStringLiteral("收藏次数")));
+        ASSERT_TRUE(keepsRankingLines(*s.library));
+        EXPECT_EQ(s.library
+                      ->scalar(QStringLiteral("select [次数] from [排行线] where [排行]=?"),
+                               {rankingCode(RankingLines::Books)})
+                      .toInt(),
+                  5);
+    }
+    const StartupState again = startUp(home, kToday);
+    EXPECT_EQ(again.schema.state, SchemaCheck::State::Current);
+    EXPECT_TRUE(again.errors.isEmpty()) << again.errors.join(u'|').toStdString();
+}
+
+// The workstations' role may not change a server's schema: the start says who must, and the
+// workstation works on meanwhile.
+TEST_P(SchemaAtStartupTest, AWorkstationRoleLeavesTheUpgradeToTheAdministrator) {
+    if (GetParam() != Engine::PostgreSQL)
+        GTEST_SKIP() << "a server role";
+    const Home home = olderLibrary(kApplicationRole);
+    grantApplicationRole(db());
+    const StartupState s = startUp(home, kToday);
+    ASSERT_TRUE(s.library) << s.errors.join(u'|').toStdString();
+    EXPECT_EQ(s.schema.state, SchemaCheck::State::NeedsAdministrator);
+    EXPECT_EQ(s.errors, QStringList{s.schema.message});
+    EXPECT_TRUE(s.schema.message.contains(QStringLiteral("请管理员")));
+    EXPECT_TRUE(s.schema.message.contains(QStringLiteral("cangshu-admin upgrade")));
+    EXPECT_FALSE(db().hasTable(QStringLiteral("排行线")));
+    EXPECT_EQ(storedSchemaVersion(db()), 0);
+}
+
+CANGSHU_ENGINES(SchemaAtStartupTest);

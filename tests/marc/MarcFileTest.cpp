@@ -101,3 +101,40 @@ TEST(MarcFileTest, ReadsLargeFilesAcrossChunks) {
         EXPECT_EQ(records, written);
     }
 }
+
+// A file's records are found once and read again from their places, one at a time or in order;
+// a file changed since it was opened is not read as if it were the same.
+TEST(MarcFileTest, RecordsAreReadAgainFromTheFileWhereTheyLie) {
+    const QByteArray a = record("甲"), b = record("乙"), c = record("丙");
+    auto noTerminator = [](QByteArray r) {
+        r.chop(1);
+        return r;
+    };
+    for (const QByteArray& contents :
+         {a + b + c, "  " + a + " \n" + b + c + "\r\n",
+          noTerminator(a) + "\r\n" + noTerminator(b) + "\n\n" + noTerminator(c) + "\n"}) {
+        const QString path = temporaryFolder() + QStringLiteral("/again.iso");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        file.close();
+        MarcRecordFile records;
+        QString error;
+        ASSERT_TRUE(records.open(path, &error)) << error.toStdString();
+        ASSERT_EQ(records.size(), 3);
+        EXPECT_EQ(records.record(1), b);
+        EXPECT_EQ(records.record(2), c);
+        QList<QByteArray> inOrder;
+        EXPECT_TRUE(records.read([&](qsizetype, const QByteArray& r) {
+            inOrder << r;
+            return true;
+        }));
+        EXPECT_EQ(inOrder, (QList<QByteArray>{a, b, c}));
+
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(record("丁"));
+        file.close();
+        EXPECT_FALSE(records.read([](qsizetype, const QByteArray&) { return true; }, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("已经改变"))) << error.toStdString();
+    }
+}

@@ -51,7 +51,8 @@ protected:
     static MarcImportOutcome import(Database& db, const QList<QByteArray>& records,
                                     MarcImportOptions options = {}) {
         const MarcMappingLoad load = loadMarcMappings(db, options.target);
-        return importMarcPreview(db, previewMarcRecords(records, load.mappings), load.mappings,
+        const MarcRecordFile file(records);
+        return importMarcPreview(db, file, previewMarcRecords(file, load.mappings), load.mappings,
                                  options);
     }
     QStringList callNumbers() {

@@ -57,7 +57,8 @@ protected:
     MarcImportOutcome import(const QList<QByteArray>& records, MarcImportOptions options) {
         const MarcMappingLoad load = loadMarcMappings(db(), options.target);
         EXPECT_TRUE(load.error.isEmpty()) << load.error.toStdString();
-        return importMarcPreview(db(), previewMarcRecords(records, load.mappings), load.mappings,
+        const MarcRecordFile file(records);
+        return importMarcPreview(db(), file, previewMarcRecords(file, load.mappings), load.mappings,
                                  options);
     }
 
@@ -80,12 +81,11 @@ TEST(MarcPreviewTest, CollectsValuesInRecordOrderAndSkipsUnreadableRecords) {
         .dataField(S("010"), S("  "), {{u'a', S("7-111")}});
     const QList<MarcMapping> mappings{mapping("200", "a"), mapping("200", "e"), mapping("001", "@"),
                                       mapping("010", "@"), mapping("330", "a")};
-    const MarcPreview preview =
-        previewMarcRecords({w.toIso2709(), QByteArray("01234"), w.toIso2709()}, mappings);
-    ASSERT_EQ(preview.rows.size(), 2);
-    EXPECT_EQ(preview.rows[1].record, 2);
+    const MarcRecordFile file{w.toIso2709(), QByteArray("01234"), w.toIso2709()};
+    const MarcPreview preview = previewMarcRecords(file, mappings);
+    ASSERT_EQ(preview.rows, (QList<int>{0, 2}));
     // A repeat of the collected text is dropped; a ";" inside a value stays in it.
-    EXPECT_EQ(preview.rows[0].values,
+    EXPECT_EQ(marcPreviewValues(file.record(preview.rows[0]), mappings),
               (QStringList{S("同名"), S("甲,乙;丙,甲"), S("id-7"), S("  "), QString()}));
     ASSERT_EQ(preview.skipped.size(), 1);
     EXPECT_EQ(preview.skipped[0].record, 1);
@@ -282,7 +282,7 @@ TEST_P(MarcImportTest, BatchesGiveTheNumbersOfOneByOne) {
 
 TEST_P(MarcImportTest, RefusalsBeforeAnythingIsWritten) {
     const auto load = loadMarcMappings(db(), MarcImportTarget::Books);
-    auto empty = importMarcPreview(db(), {}, load.mappings, {});
+    auto empty = importMarcPreview(db(), {}, {}, load.mappings, {});
     EXPECT_FALSE(empty.ok);
     EXPECT_EQ(empty.message, S("请先预览Marc数据！"));
 

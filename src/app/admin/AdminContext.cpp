@@ -10,8 +10,15 @@
 namespace cangshu::admin {
 
 StartupState& AdminContext::startup() {
-    if (!m_startup)
+    if (!m_startup) {
         m_startup = std::make_unique<StartupState>(startUp(home, today));
+        // A schema this program could not bring up to date: said before the command runs.
+        if (!m_startup->schema.message.isEmpty() &&
+            m_startup->schema.state != SchemaCheck::State::Upgraded) {
+            const QByteArray text = m_startup->schema.message.toUtf8();
+            std::fprintf(stderr, "%s\n", text.constData());
+        }
+    }
     return *m_startup;
 }
 

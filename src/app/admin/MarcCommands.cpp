@@ -31,8 +31,8 @@ int cmdImportMarc(AdminContext& ctx, const QStringList& args) {
     // A file without one readable record is bad input: the window's message and the reason.
     const QString noRecords = QStringLiteral("请先预览Marc数据！");
     QString error;
-    const QList<QByteArray> records = readMarcFile(rest[0], &error);
-    if (!error.isEmpty())
+    MarcRecordFile records;
+    if (!records.open(rest[0], &error))
         throw CommandError{Usage, noRecords + u'\n' + rest[0] + QStringLiteral(": ") + error};
     if (records.isEmpty())
         throw CommandError{Usage,
@@ -45,7 +45,7 @@ int cmdImportMarc(AdminContext& ctx, const QStringList& args) {
     if (preview.rows.isEmpty())
         throw CommandError{Usage, noRecords + QStringLiteral("\nrecord 1: ") +
                                       preview.skipped.value(0).reason};
-    const MarcImportOutcome r = importMarcPreview(db, preview, mapping.mappings, options);
+    const MarcImportOutcome r = importMarcPreview(db, records, preview, mapping.mappings, options);
     if (!r.ok)
         throw CommandError{Refused, r.message};
 
@@ -57,6 +57,8 @@ int cmdImportMarc(AdminContext& ctx, const QStringList& args) {
         failed.append(QJsonObject{{"record", s.record + 1}, {"reason", s.reason}});
         lines << QStringLiteral("failed: record %1: %2").arg(s.record + 1).arg(s.reason);
     }
+    if (const qsizetype unnamed = preview.skippedCount - preview.skipped.size(); unnamed > 0)
+        lines << QStringLiteral("failed: %1 more records could not be read").arg(unnamed);
     for (const MarcImportFailure& f : r.failures) {
         failed.append(
             QJsonObject{{"record", f.record + 1}, {"number", f.number}, {"reason", f.reason}});

@@ -24,14 +24,18 @@
 
 namespace cangshu {
 
-// The preview rows, read only when painted: a file of 100,000 records stays one list.
+// The preview rows, read from the file only when painted (the last few kept): a file of
+// 100,000 records costs the places of its records, not their values.
 class MarcPreviewModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void show(const QList<MarcMapping>* mappings, const MarcPreview* preview) {
+    void show(const QList<MarcMapping>* mappings, const MarcRecordFile* records,
+              const MarcPreview* preview) {
         beginResetModel();
         m_mappings = mappings;
+        m_records = records;
         m_preview = preview;
+        m_values.clear();
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override {
@@ -43,7 +47,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
-        return m_preview->rows.at(index.row()).values.value(index.column());
+        return values(index.row()).value(index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole)
@@ -54,8 +58,22 @@ public:
     }
 
 private:
+    QStringList values(int row) const {
+        if (const auto it = m_values.constFind(row); it != m_values.constEnd())
+            return *it;
+        if (m_values.size() > 500)
+            m_values.clear();
+        const QStringList v =
+            marcPreviewValues(m_records->record(m_preview->rows.at(row)), *m_mappings)
+                .value_or(QStringList());
+        m_values.insert(row, v);
+        return v;
+    }
+
     const QList<MarcMapping>* m_mappings = nullptr;
+    const MarcRecordFile* m_records = nullptr;
     const MarcPreview* m_preview = nullptr;
+    mutable QHash<int, QStringList> m_values; // the rows painted last
 };
 
 namespace {
@@ -173,7 +191,7 @@ MarcImportWindow::MarcImportWindow(Database& db, MarcImportTarget target, QWidge
 
 MarcImportWindow::~MarcImportWindow() {
     // The dialog's own destructor still repaints the list after our members are gone.
-    m_model->show(nullptr, nullptr);
+    m_model->show(nullptr, nullptr, nullptr);
 }
 
 void MarcImportWindow::showEvent(QShowEvent* event) {
@@ -181,7 +199,7 @@ void MarcImportWindow::showEvent(QShowEvent* event) {
     if (event->spontaneous())
         return;
     // Each showing starts from the mapping as it stands; the counts start again from 0.
-    m_records.clear();
+    m_records = MarcRecordFile();
     m_preview = MarcPreview();
     m_file->clear();
     setCounts(0, 0);
@@ -200,7 +218,7 @@ void MarcImportWindow::loadMappings() {
         m_mappings.clear();
         m_mappingError = e.message();
     }
-    m_model->show(&m_mappings, &m_preview);
+    m_model->show(&m_mappings, &m_records, &m_preview);
     for (qsizetype i = 0; i < m_mappings.size(); ++i) {
         if (m_mappings[i].width > 0)
             m_previewList->horizontalHeader()->resizeSection(int(i), m_mappings[i].width);
@@ -219,30 +237,27 @@ void MarcImportWindow::browse() {
 }
 
 bool MarcImportWindow::openFile(const QString& path) {
-    m_records.clear();
+    m_records = MarcRecordFile();
     m_preview = MarcPreview();
-    m_model->show(&m_mappings, &m_preview);
+    m_model->show(&m_mappings, &m_records, &m_preview);
     m_recordView->setRecord(MarcRecord());
     setCounts(0, 0);
     m_file->setText(path);
     m_state->setText(QStringLiteral("状态：打开失败！"));
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showNotice(this, QStringLiteral("无法打开文件【%1】：%2").arg(path, file.errorString()));
-        return false;
-    }
     {
         ProgressWindow progress(this);
         progress.start(QStringLiteral("系统正在为MARC数据换行......"));
-        MarcRecordReader reader(&file);
-        QByteArray record;
-        while (reader.next(&record)) {
-            m_records.append(record);
-            progress.setLabel(QStringLiteral("系统正在为MARC数据换行... %1").arg(m_records.size()));
-        }
+        QString error;
+        const bool opened = m_records.open(path, &error, [&](qsizetype found) {
+            progress.setLabel(QStringLiteral("系统正在为MARC数据换行... %1").arg(found));
+        });
         progress.finish();
+        if (!opened) {
+            showNotice(this, QStringLiteral("无法打开文件【%1】：%2").arg(path, error));
+            return false;
+        }
     }
     setCounts(m_records.size(), 0);
     if (m_records.isEmpty()) {
@@ -269,7 +284,7 @@ bool MarcImportWindow::preview() {
         m_preview = previewMarcRecords(m_records, m_mappings, &progress);
         progress.finish();
     }
-    m_model->show(&m_mappings, &m_preview);
+    m_model->show(&m_mappings, &m_records, &m_preview);
     setCounts(m_records.size(), m_preview.rows.size());
     if (!m_preview.rows.isEmpty())
         m_previewList->setCurrentIndex(m_model->index(0, 0));
@@ -295,7 +310,7 @@ void MarcImportWindow::showCurrentRecord() {
         m_recordView->setRecord(MarcRecord());
         return;
     }
-    m_recordView->setRecord(MarcRecord::fromBytes(m_records.value(m_preview.rows[row].record)));
+    m_recordView->setRecord(MarcRecord::fromBytes(m_records.record(m_preview.rows[row])));
 }
 
 bool MarcImportWindow::importToCatalogue() {
@@ -341,9 +356,9 @@ bool MarcImportWindow::runImport(MarcImportTarget target, const QString& questio
         progress.setCancellable(true);
         progress.start(progressText);
         // The job reads its own copies (shared, not copied) of the preview and the mapping.
-        BackgroundJob job(m_db, [&outcome, preview = m_preview, mappings = m_mappings,
-                                 options](Database& db, ProgressSink& sink) {
-            outcome = importMarcPreview(db, preview, mappings, options, &sink);
+        BackgroundJob job(m_db, [&outcome, records = m_records, preview = m_preview,
+                                 mappings = m_mappings, options](Database& db, ProgressSink& sink) {
+            outcome = importMarcPreview(db, records, preview, mappings, options, &sink);
             return Outcome(outcome);
         });
         m_job = &job;

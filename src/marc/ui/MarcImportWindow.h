@@ -67,7 +67,7 @@ private:
     MarcImportTarget m_target;
     QList<MarcMapping> m_mappings;
     QString m_mappingError;
-    QList<QByteArray> m_records;
+    MarcRecordFile m_records;
     MarcPreview m_preview;
     MarcImportOutcome m_lastOutcome;
     BackgroundJob* m_job = nullptr;
