@@ -52,18 +52,27 @@ struct Server {
         process.terminate();
         process.waitForFinished(3000);
     }
+    Z3950Target target() const {
+        Z3950Target t;
+        t.host = QStringLiteral("127.0.0.1");
+        t.port = port;
+        t.database = QStringLiteral("Default");
+        return t;
+    }
 };
 
-void BM_Z3950SearchToFilledList(benchmark::State& state) {
+// One server for all the benchmarks of the run.
+Server& ztest() {
     static Server server;
-    if (!server.port) {
+    return server;
+}
+
+void BM_Z3950SearchToFilledList(benchmark::State& state) {
+    if (!ztest().port) {
         state.SkipWithError("yaz-ztest is not installed");
         return;
     }
-    Z3950Target target;
-    target.host = QStringLiteral("127.0.0.1");
-    target.port = server.port;
-    target.database = QStringLiteral("Default");
+    const Z3950Target target = ztest().target();
     SilentProgress progress;
     for (auto _ : state) {
         const Z3950Lookup z = searchZ3950(target, isbnQuery(QStringLiteral("30")), 30, progress);
@@ -94,22 +103,18 @@ void putFigures(benchmark::State& state, const char* name, QList<double> values)
 // Rounds alternating our retrieval of the 30 records with yaz-client's (a process of its own:
 // its figures include its start).
 void BM_Z3950RetrievalAgainstClient(benchmark::State& state) {
-    static Server server;
     const QString client = QStandardPaths::findExecutable(QStringLiteral("yaz-client"));
-    if (!server.port || client.isEmpty()) {
+    if (!ztest().port || client.isEmpty()) {
         state.SkipWithError("yaz-ztest or yaz-client is not installed");
         return;
     }
-    Z3950Target target;
-    target.host = QStringLiteral("127.0.0.1");
-    target.port = server.port;
-    target.database = QStringLiteral("Default");
+    const Z3950Target target = ztest().target();
     QTemporaryFile commands;
     if (!commands.open())
         return;
     commands.write(QStringLiteral("open tcp:127.0.0.1:%1/Default\nfind @attr 1=7 \"30\"\n"
                                   "show 1+30\nquit\n")
-                       .arg(server.port)
+                       .arg(ztest().port)
                        .toUtf8());
     commands.flush();
     SilentProgress progress;
