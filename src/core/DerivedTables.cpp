@@ -41,6 +41,15 @@ bool isDerivedTable(const QString& table) {
 BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m_kind(kind) {
     if (db.isPostgres() || !db.inTransaction() || !db.hasTable(kind.itemTable))
         return;
+    // The rows added are told by their keys, which SQLite gives in order only where the key is
+    // the table's row number (INTEGER PRIMARY KEY); a table another program made otherwise
+    // keeps its triggers.
+    if (db.scalar(u"SELECT count(*) FROM pragma_table_info(?) WHERE name=? AND pk=1 AND "
+                  "upper(type)='INTEGER' AND (SELECT count(*) FROM pragma_table_info(?) WHERE "
+                  "pk>0)=1"_s,
+                  {kind.itemTable, kind.keyColumn, kind.itemTable}, 0)
+            .toInt() != 1)
+        return;
     const QList<std::pair<QString, std::function<void(Database&, const ItemKind&, qint64)>>>
         triggers{{searchInsertTrigger(kind), indexRowsAfter},
                  {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
