@@ -168,11 +168,40 @@ Outcome LendingDesk::commit() {
     {
         Transaction tx(m_db);
         // The rows other desks want too are held from the moment they are taken to the
-        // commit, so they are taken late and in a fixed order: the items first (in ID order,
-        // as every desk takes them), then the reader, whose row every desk serving that reader
-        // waits for; after it only the count of the reader's loans and the commit. The items'
-        // statement is a write, so on an engine that locks the whole file the checks below
-        // see what other desks committed.
+        // commit, so they are taken late and in a fixed order: the items (in ID order, as every
+        // desk takes them) once the loans are written, then the reader, whose row every desk
+        // serving that reader waits for; after it only the count of the reader's loans and
+        // the commit. The loans come first, in one statement, their keys read back by item:
+        // new rows, which no other desk waits for. That first statement is a write, so on an
+        // engine that locks the whole file the checks below see what other desks committed.
+        QStringList rows;
+        QVariantList values;
+        for (const PendingLoan& p : std::as_const(m_pending)) {
+            values << readerNumber << p.item.id << today << p.due << m_settings.operatorName;
+            if (k.renewable) {
+                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
+                values << m_rules.renewals;
+            } else {
+                rows << QStringLiteral("(?, ?, ?, ?, ?)");
+            }
+        }
+        const QString columns =
+            k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
+                                         "[允许续借], [已经续借]")
+                        : QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员]");
+        QMultiHash<qint64, qint64> keys; // item -> loan
+        for (const QSqlRecord& r : m_db.rows(
+                 QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
+                     .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn),
+                 values))
+            keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+        for (const PendingLoan& p : std::as_const(m_pending)) {
+            // Copies of one title share an item: each takes one of its loans.
+            const auto it = keys.find(p.item.id);
+            written << LoanRecord{it == keys.end() ? 0 : *it, p.item, today, p.due};
+            if (it != keys.end())
+                keys.erase(it);
+        }
         QList<qint64> ids;
         for (const PendingLoan& p : std::as_const(m_pending))
             ids << p.item.id;
@@ -238,52 +267,30 @@ Outcome LendingDesk::commit() {
             return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why, focus::item,
                                     Reason::Unavailable);
         }
-        // The loans in one statement, their keys read back by item; the items' reservations
-        // in another.
-        QStringList rows;
-        QVariantList values;
-        for (const PendingLoan& p : std::as_const(m_pending)) {
-            values << readerNumber << p.item.id << today << p.due << m_settings.operatorName;
-            if (k.renewable) {
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
-                values << m_rules.renewals;
-            } else {
-                rows << QStringLiteral("(?, ?, ?, ?, ?)");
-            }
-        }
-        const QString columns =
-            k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
-                                         "[允许续借], [已经续借]")
-                        : QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员]");
-        QMultiHash<qint64, qint64> keys; // item -> loan
-        for (const QSqlRecord& r : m_db.rows(
-                 QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
-                     .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn),
-                 values))
-            keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
-        for (const PendingLoan& p : std::as_const(m_pending)) {
-            // Copies of one title share an item: each takes one of its loans.
-            const auto it = keys.find(p.item.id);
-            written << LoanRecord{it == keys.end() ? 0 : *it, p.item, today, p.due};
-            if (it != keys.end())
-                keys.erase(it);
-        }
-        if (!k.reservationTable.isEmpty())
-            m_db.execute(
+        // The reader last. The row comes back from the statement that takes it, as it is once
+        // taken (the items' reservations go in the same statement where the engine allows);
+        // the loans are counted by a statement of their own, begun once the row is held, so
+        // that it sees the loans of a desk that lent to the reader meanwhile (its own loans
+        // included).
+        QString takeReader =
+            QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
+                           "where [读者编号]=? returning %1")
+                .arg(kReaderCheckColumns);
+        QVariantList readerParams{readerNumber};
+        if (!k.reservationTable.isEmpty()) {
+            const QString reservationsGone =
                 QStringLiteral("delete from [%1] where [%2] in (%3)")
                     .arg(k.reservationTable, k.indexColumn,
-                         QStringList(listed.rowParams.size(), QStringLiteral("?")).join(u',')),
-                listed.rowParams);
-
-        // The reader last. The row comes back from the statement that takes it, as it is once
-        // taken; the loans are counted by a statement of their own, begun once the row is
-        // held, so that it sees the loans of a desk that lent to the reader meanwhile (its own
-        // loans included).
-        const std::optional<QSqlRecord> holder =
-            m_db.row(QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
-                                    "where [读者编号]=? returning %1")
-                         .arg(kReaderCheckColumns),
-                     {readerNumber});
+                         QStringList(listed.rowParams.size(), QStringLiteral("?")).join(u','));
+            if (m_db.isPostgres()) {
+                takeReader =
+                    QStringLiteral("with [预定已借] as (%1) %2").arg(reservationsGone, takeReader);
+                readerParams = listed.rowParams + readerParams;
+            } else {
+                m_db.execute(reservationsGone, listed.rowParams);
+            }
+        }
+        const std::optional<QSqlRecord> holder = m_db.row(takeReader, readerParams);
         if (!holder) {
             clear();
             return Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader);
