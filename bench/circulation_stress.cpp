@@ -176,6 +176,8 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
         // Where the desks' server sessions are while they work: sampled every 50 ms.
         QMap<QString, qint64> where;
         QMap<qint64, double> serverCpu; // the desks' server processes: CPU time last seen
+        QMap<QString, qint64>
+            waitingOn; // sessions waiting for a row lock, by the row's table's oid
         qint64 samples = 0;
         if (Database* admin = scratch.admin()) {
             QDeadlineTimer sampling(seconds * 1000);
@@ -195,6 +197,14 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
                                         "backend_type = 'client backend' group by 1"),
                          {scratch.name()}))
                     where[r.value(0).toString()] += r.value(1).toLongLong();
+                // A session waiting for a row holds or awaits the lock of that row's tuple.
+                for (const QSqlRecord& r : admin->rows(
+                         QStringLiteral("select l.relation, count(distinct l.pid) from pg_locks l "
+                                        "join pg_stat_activity a on a.pid = l.pid where "
+                                        "l.locktype = 'tuple' and a.datname = ? and "
+                                        "a.wait_event_type = 'Lock' group by 1"),
+                         {scratch.name()}))
+                    waitingOn[r.value(0).toString()] += r.value(1).toLongLong();
                 ++samples;
                 QThread::msleep(50);
             }
@@ -265,6 +275,14 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
             std::printf("  sessions by state (mean of %lld samples):", samples);
             for (const auto& [n, state] : std::as_const(shares))
                 std::printf(" %s %.2f;", qPrintable(state), double(n) / samples);
+            std::printf("\n  sessions waiting for a row lock, by table:");
+            for (auto it = waitingOn.cbegin(); it != waitingOn.cend(); ++it)
+                std::printf(" %s %.2f;",
+                            qPrintable(db->scalar(QStringLiteral("select relname from pg_class "
+                                                                 "where oid = ?::oid"),
+                                                  {it.key()})
+                                           .toString()),
+                            double(it.value()) / samples);
             std::printf("\n");
         }
         std::fflush(stdout);

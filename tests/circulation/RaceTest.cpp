@@ -89,6 +89,16 @@ protected:
         EXPECT_EQ(errors.load(), 0);
         return {okA, okB};
     }
+    // R1 may hold one book; M1 and M2 are on the shelf.
+    void roomForOneMoreBook() {
+        m_db->execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍借出册数], "
+                                     "[书籍借出天数], [书籍续借次数], [无限制]) "
+                                     "values ('一本', 1, 30, 1, '否')"));
+        m_db->execute(
+            QStringLiteral("update [读者资料] set [读者类型]='一本' where [读者编号]='R1'"));
+        addBook(QStringLiteral("M1"));
+        addBook(QStringLiteral("M2"));
+    }
     void setOneToOne(bool oneToOne) {
         m_db->execute(QStringLiteral("update [参数设置] set [一对一]=?"), {oneToOne ? 1 : 0});
     }
@@ -197,12 +207,7 @@ TEST_P(RaceTest, ConcurrentDesksNeverLendACopyTwice) {
 }
 
 TEST_P(RaceTest, TwoDesksLendingToAReaderWithRoomForOneMoreBook) {
-    m_db->execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍借出册数], "
-                                 "[书籍借出天数], [书籍续借次数], [无限制]) "
-                                 "values ('一本', 1, 30, 1, '否')"));
-    m_db->execute(QStringLiteral("update [读者资料] set [读者类型]='一本' where [读者编号]='R1'"));
-    addBook(QStringLiteral("M1"));
-    addBook(QStringLiteral("M2"));
+    roomForOneMoreBook();
     auto other = open();
     LendingDesk a = desk(*m_db), b = desk(*other);
     for (LendingDesk* d : {&a, &b})
@@ -386,12 +391,7 @@ TEST_P(RaceTest, DepositsAtTwoDesksAddUpExactly) {
 // A reader with room for one more book, served at two desks at the same moment: the count of
 // the reader's loans is taken once the reader's row is held, so it sees the other desk's loan.
 TEST_P(RaceTest, TwoDesksAtOnceLendingToAReaderWithRoomForOneMoreBook) {
-    m_db->execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍借出册数], "
-                                 "[书籍借出天数], [书籍续借次数], [无限制]) "
-                                 "values ('一本', 1, 30, 1, '否')"));
-    m_db->execute(QStringLiteral("update [读者资料] set [读者类型]='一本' where [读者编号]='R1'"));
-    addBook(QStringLiteral("M1"));
-    addBook(QStringLiteral("M2"));
+    roomForOneMoreBook();
     const auto lendOne = [this](const QString& number) {
         return [this, number](Database& db) {
             LendingDesk d = desk(db);
