@@ -1,9 +1,16 @@
 // Several processes lend and return the same few copies at once, then the books and the
 // open loans are checked against each other: no copy lent twice, and every title's shelf
-// count equal to its stock less its open loans. Prints the throughput, and on PostgreSQL where
+// count equal to its stock less its open loans. Prints the throughput, the CPU time the desks
+// (and on PostgreSQL their server sessions) used, the load average, and on PostgreSQL where
 // the desks' server sessions spent the run (sampled from pg_stat_activity).
 //
 //   bench_circulation_stress [--engine sqlite|postgresql] [--processes 4] [--seconds 30]
+//                            [--readers shared|own]
+//
+// With shared readers (the default, the hard case) every desk serves the same 12 readers, so
+// desks queue for the same readers' rows as well as for the same copies; with own readers
+// each desk serves three readers of its own, as desks of a library serve different people,
+// and only the copies are shared.
 //
 // PostgreSQL needs CANGSHU_BENCH_PG, a libpq connection string of a server where a scratch
 // database may be created.
@@ -15,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlRecord>
@@ -22,6 +30,8 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace cangshu;
 using cangshu::bench::openTarget;
@@ -30,26 +40,64 @@ namespace {
 
 constexpr int kReaders = 12;
 constexpr int kBooks = 30;
-constexpr int kStock = 3; // copies of each title when one number stands for several copies
+constexpr int kStock = 3;      // copies of each title when one number stands for several copies
+constexpr int kOwnReaders = 3; // readers of each desk when desks serve their own
 
 QString readerNumber(int i) {
     return QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+// The readers a desk serves: the shared ones, or its own (desk >= 0).
+QString readerOf(int desk, int i) {
+    return desk < 0 ? readerNumber(i) : QStringLiteral("D%1-%2").arg(desk).arg(i);
+}
+
+QString loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+double childrenCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The CPU time a process has used so far (another's, read from /proc); 0 when unreadable.
+double processCpuSeconds(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QString stat = QString::fromLatin1(f.readAll());
+    // Fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+    const QStringList f2 = stat.mid(stat.lastIndexOf(u')') + 2).split(u' ');
+    if (f2.size() < 13)
+        return 0;
+    return double(f2[11].toLongLong() + f2[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 QString bookNumber(int i) {
     return QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-void prepare(Database& db, bool oneToOne) {
+void prepare(Database& db, bool oneToOne, int ownReaderDesks) {
     Transaction tx(db);
     createSchema(db);
     seedNewDatabase(db);
     db.execute(QStringLiteral("update [参数设置] set [一对一]=?"), {oneToOne ? 1 : 0});
     db.execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍每日租金], [书籍超期罚款], "
                               "[无限制]) values ('压力', 0.1, 0.2, '是')"));
+    QStringList readers;
     for (int i = 0; i < kReaders; ++i)
+        readers << readerNumber(i);
+    for (int d = 0; d < ownReaderDesks; ++d)
+        for (int i = 0; i < kOwnReaders; ++i)
+            readers << readerOf(d, i);
+    for (const QString& r : std::as_const(readers))
         db.execute(QStringLiteral("insert into [读者资料] ([读者编号], [读者姓名], [读者类型], "
                                   "[借阅次数]) values (?, '读者', '压力', 0)"),
-                   {readerNumber(i)});
+                   {r});
     const int stock = oneToOne ? 1 : kStock;
     for (int i = 0; i < kBooks; ++i)
         db.execute(
@@ -59,15 +107,16 @@ void prepare(Database& db, bool oneToOne) {
     tx.commit();
 }
 
-// One workstation: lends one to three random copies or takes back a reader's loans.
-int worker(const QString& engine, const QString& target, int seconds, quint32 seed) {
+// One workstation: lends one to three random copies or takes back a reader's loans. A desk
+// number >= 0 serves that desk's own readers.
+int worker(const QString& engine, const QString& target, int seconds, quint32 seed, int desk) {
     auto db = openTarget(engine, target);
     const DeskSettings settings = loadDeskSettings(*db, QStringLiteral("admin"));
     QRandomGenerator rng(seed);
     QDeadlineTimer deadline(seconds * 1000);
     qint64 lends = 0, returns = 0, refused = 0, errors = 0;
     while (!deadline.hasExpired()) {
-        const QString reader = readerNumber(rng.bounded(kReaders));
+        const QString reader = readerOf(desk, rng.bounded(desk < 0 ? kReaders : kOwnReaders));
         try {
             if (rng.bounded(100) < 60) {
                 LendingDesk desk(*db, ItemKind::books(), settings);
@@ -104,14 +153,16 @@ struct Totals {
     qint64 lends = 0, returns = 0, refused = 0, errors = 0;
 };
 
-bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
+bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, bool ownReaders) {
     const bench::ScratchLibrary scratch(
         engine, QStringLiteral("cangshu_stress_%1").arg(QCoreApplication::applicationPid()));
     const QString target = scratch.target();
     bool good = true;
     {
         auto db = openTarget(engine, target);
-        prepare(*db, oneToOne);
+        prepare(*db, oneToOne, ownReaders ? processes : 0);
+        const QString loadBefore = loadAverage();
+        const double cpuBefore = childrenCpuSeconds();
 
         QList<QProcess*> workers;
         for (int i = 0; i < processes; ++i) {
@@ -119,15 +170,26 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--worker"), engine, target, QString::number(seconds),
-                      QString::number(1000 + i)});
+                      QString::number(1000 + i), QString::number(ownReaders ? i : -1)});
             workers << p;
         }
         // Where the desks' server sessions are while they work: sampled every 50 ms.
         QMap<QString, qint64> where;
+        QMap<qint64, double> serverCpu; // the desks' server processes: CPU time last seen
+        QMap<QString, qint64>
+            waitingOn; // sessions waiting for a row lock, by the row's table's oid
         qint64 samples = 0;
         if (Database* admin = scratch.admin()) {
             QDeadlineTimer sampling(seconds * 1000);
             while (!sampling.hasExpired()) {
+                for (const QSqlRecord& r :
+                     admin->rows(QStringLiteral("select pid from pg_stat_activity where datname = "
+                                                "? and pid <> pg_backend_pid() and backend_type "
+                                                "= 'client backend'"),
+                                 {scratch.name()})) {
+                    const qint64 pid = r.value(0).toLongLong();
+                    serverCpu[pid] = std::max(serverCpu.value(pid), processCpuSeconds(pid));
+                }
                 for (const QSqlRecord& r : admin->rows(
                          QStringLiteral("select state || coalesce(' ' || wait_event_type || ':' "
                                         "|| wait_event, ''), count(*) from pg_stat_activity "
@@ -135,6 +197,14 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
                                         "backend_type = 'client backend' group by 1"),
                          {scratch.name()}))
                     where[r.value(0).toString()] += r.value(1).toLongLong();
+                // A session waiting for a row holds or awaits the lock of that row's tuple.
+                for (const QSqlRecord& r : admin->rows(
+                         QStringLiteral("select l.relation, count(distinct l.pid) from pg_locks l "
+                                        "join pg_stat_activity a on a.pid = l.pid where "
+                                        "l.locktype = 'tuple' and a.datname = ? and "
+                                        "a.wait_event_type = 'Lock' group by 1"),
+                         {scratch.name()}))
+                    waitingOn[r.value(0).toString()] += r.value(1).toLongLong();
                 ++samples;
                 QThread::msleep(50);
             }
@@ -153,6 +223,10 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
             }
             delete p;
         }
+        const double deskCpu = childrenCpuSeconds() - cpuBefore;
+        double sessionsCpu = 0;
+        for (double c : std::as_const(serverCpu))
+            sessionsCpu += c;
 
         const int doubled =
             db->scalar(QStringLiteral("select count(*) from (select [书籍索引] from [书籍借阅清单] "
@@ -175,13 +249,21 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
             db->scalar(QStringLiteral("select count(*) from [书籍借阅清单]"), {}, 0).toInt();
         const bool consistent = oneToOne ? doubled == 0 && statusWrong == 0 : stockWrong == 0;
         good = consistent && t.errors == 0;
-        std::printf("%s %s, %d processes, %d s: %lld lending commits, %lld return commits "
-                    "(%.1f commits/s), %lld refused, %lld database errors, %d loans open; "
+        std::printf("%s %s, %s readers, %d processes, %d s: %lld lending commits, %lld return "
+                    "commits (%.1f commits/s), %lld refused, %lld database errors, %d loans open; "
                     "copies lent twice: %d, wrong status: %d, wrong shelf counts: %d -> %s\n",
-                    qPrintable(engine), oneToOne ? "one-to-one" : "one-to-many", processes, seconds,
-                    t.lends, t.returns, double(t.lends + t.returns) / seconds, t.refused, t.errors,
-                    open, oneToOne ? doubled : 0, oneToOne ? statusWrong : 0,
-                    oneToOne ? 0 : stockWrong, good ? "consistent" : "INCONSISTENT");
+                    qPrintable(engine), oneToOne ? "one-to-one" : "one-to-many",
+                    ownReaders ? "own" : "shared", processes, seconds, t.lends, t.returns,
+                    double(t.lends + t.returns) / seconds, t.refused, t.errors, open,
+                    oneToOne ? doubled : 0, oneToOne ? statusWrong : 0, oneToOne ? 0 : stockWrong,
+                    good ? "consistent" : "INCONSISTENT");
+        const qint64 commits = std::max<qint64>(1, t.lends + t.returns);
+        std::printf("  CPU: desks %.1f s (%.2f ms a commit)", deskCpu, deskCpu * 1000 / commits);
+        if (!serverCpu.isEmpty())
+            std::printf(", their server sessions %.1f s (%.2f ms a commit)", sessionsCpu,
+                        sessionsCpu * 1000 / commits);
+        std::printf("; load average %s before, %s after\n", qPrintable(loadBefore),
+                    qPrintable(loadAverage()));
         if (samples > 0) {
             // Sessions per sample in each state: "idle in transaction" is a desk working (or
             // waiting for a core) between its statements, "active" with a wait is the server
@@ -193,6 +275,14 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne) {
             std::printf("  sessions by state (mean of %lld samples):", samples);
             for (const auto& [n, state] : std::as_const(shares))
                 std::printf(" %s %.2f;", qPrintable(state), double(n) / samples);
+            std::printf("\n  sessions waiting for a row lock, by table:");
+            for (auto it = waitingOn.cbegin(); it != waitingOn.cend(); ++it)
+                std::printf(" %s %.2f;",
+                            qPrintable(db->scalar(QStringLiteral("select relname from pg_class "
+                                                                 "where oid = ?::oid"),
+                                                  {it.key()})
+                                           .toString()),
+                            double(it.value()) / samples);
             std::printf("\n");
         }
         std::fflush(stdout);
@@ -206,9 +296,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     try {
-        if (args.size() == 5 && args[0] == QLatin1String("--worker"))
-            return worker(args[1], args[2], args[3].toInt(), args[4].toUInt());
+        if (args.size() == 6 && args[0] == QLatin1String("--worker"))
+            return worker(args[1], args[2], args[3].toInt(), args[4].toUInt(), args[5].toInt());
         QString engine = QStringLiteral("sqlite");
+        bool ownReaders = false;
         int processes = 4, seconds = 30;
         for (int i = 0; i + 1 < args.size(); i += 2) {
             if (args[i] == QLatin1String("--engine"))
@@ -217,10 +308,12 @@ int main(int argc, char** argv) {
                 processes = args[i + 1].toInt();
             else if (args[i] == QLatin1String("--seconds"))
                 seconds = args[i + 1].toInt();
+            else if (args[i] == QLatin1String("--readers"))
+                ownReaders = args[i + 1] == QLatin1String("own");
         }
         bool good = true;
         for (bool oneToOne : {true, false})
-            good = runMode(engine, processes, seconds, oneToOne) && good;
+            good = runMode(engine, processes, seconds, oneToOne, ownReaders) && good;
         return good ? 0 : 1;
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

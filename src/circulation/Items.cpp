@@ -1,5 +1,7 @@
 #include "Items.h"
 
+#include <algorithm>
+
 namespace cangshu {
 
 ItemRow itemFromRecord(const ItemKind& k, const QSqlRecord& r) {
@@ -70,6 +72,27 @@ std::optional<ItemRow> findItemById(const Database& db, const ItemKind& k, qint6
     if (!r)
         return std::nullopt;
     return itemFromRecord(k, *r);
+}
+
+ListedItems listedItems(const Database& db, const ItemKind& k, QList<qint64> ids) {
+    std::sort(ids.begin(), ids.end());
+    ListedItems out;
+    QStringList whens;
+    for (qsizetype i = 0; i < ids.size();) {
+        qsizetype j = i;
+        while (j < ids.size() && ids.at(j) == ids.at(i))
+            ++j;
+        out.rowParams << ids.at(i);
+        whens << QStringLiteral("WHEN ? THEN CAST(? AS INTEGER)");
+        out.timesParams << ids.at(i) << int(j - i);
+        i = j;
+    }
+    const QString marks = QStringList(out.rowParams.size(), QStringLiteral("?")).join(u',');
+    out.rows =
+        QStringLiteral("[ID] IN (SELECT [ID] FROM [%1] WHERE [ID] IN (%2) ORDER BY [ID]%3)")
+            .arg(k.itemTable, marks, db.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    out.times = QStringLiteral("CASE [ID] %1 END").arg(whens.join(u' '));
+    return out;
 }
 
 } // namespace cangshu

@@ -34,4 +34,17 @@ QList<ItemRow> findItems(const Database& db, const ItemKind& kind, ItemSearch by
                          const QString& text);
 std::optional<ItemRow> findItemById(const Database& db, const ItemKind& kind, qint64 id);
 
+// Several catalogue rows changed by one statement of a desk's commit, each as many times as
+// it is listed (copies of one title share a row). `rows` is a condition on the item table
+// that locks the rows in ID order where the engine locks rows (every desk takes them so, and
+// two commits waiting on each other's rows cannot deadlock); `times` is how many times the
+// row is listed, an integer expression of its ID. Their parameters come in that order.
+struct ListedItems {
+    QString rows;
+    QVariantList rowParams;
+    QString times;
+    QVariantList timesParams;
+};
+ListedItems listedItems(const Database& db, const ItemKind& kind, QList<qint64> ids);
+
 } // namespace cangshu

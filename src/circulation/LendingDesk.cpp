@@ -3,6 +3,7 @@
 #include "core/Invariant.h"
 
 #include <QMultiHash>
+#include <QSet>
 
 namespace cangshu {
 
@@ -166,86 +167,15 @@ Outcome LendingDesk::commit() {
     QList<LoanRecord> written;
     {
         Transaction tx(m_db);
-        // Writing first takes the write lock before anything is read, so the checks below
-        // see what other desks committed. The reader comes back from the same statement: the
-        // row as it is once taken, one round trip less while the row is held.
-        const std::optional<QSqlRecord> taken =
-            m_db.row(QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
-                                    "where [读者编号]=? returning %1")
-                         .arg(kReaderCheckColumns),
-                     {readerNumber});
-        if (!taken) {
-            clear();
-            return Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader);
-        }
-        const ReaderCheck again =
-            checkReader(readerFromRecord(*taken), ExpiryRule::Checked, m_db.today());
-        if (!again.passed()) {
-            clear();
-            return again.outcome;
-        }
-        const int onLoan =
-            m_db.scalar(
-                    QStringLiteral("select count(*) from [%1] where [读者索引]=?").arg(k.loanTable),
-                    {readerNumber}, 0)
-                .toInt();
-        if (m_rules.maxItems < onLoan + m_pending.size())
-            return limitReached(ItemSearch::ByNumber);
-
-        // Items are taken in ID order, as every desk takes them, so that two commits
-        // waiting on each other's rows cannot deadlock.
-        QList<PendingLoan> byId = m_pending;
-        std::stable_sort(byId.begin(), byId.end(), [](const PendingLoan& a, const PendingLoan& b) {
-            return a.item.id < b.item.id;
-        });
-        for (const PendingLoan& p : std::as_const(byId)) {
-            int taken;
-            if (m_settings.oneToOne) {
-                const QString take =
-                    QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
-                                   "where [ID]=? and [%2]=?")
-                        .arg(k.itemTable, k.statusColumn, k.lendCountColumn);
-                taken =
-                    m_db.execute(take, {QStringLiteral("借出"), p.item.id, QStringLiteral("在馆")});
-                if (taken == 0 && !k.reservationTable.isEmpty()) {
-                    // A reserved copy goes only to its reader (or to anyone when no reservation
-                    // holds it). The copy is taken first and its reservations read after, in a
-                    // statement of their own: only so does a reservation that another
-                    // workstation committed while this one waited for the copy count.
-                    taken = m_db.execute(
-                        take, {QStringLiteral("借出"), p.item.id, QStringLiteral("已被预定")});
-                    QString other;
-                    if (taken == 1 && reservedForOther(p.item.id, &other))
-                        return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") +
-                                                    k.messages.reservedBy.arg(other),
-                                                focus::item, Reason::Unavailable);
-                }
-            } else {
-                taken = m_db.execute(
-                    QStringLiteral("update [%1] set [%2]=[%2]-1, [%3]=coalesce([%3],0)+1 "
-                                   "where [ID]=? and [%2]>=1")
-                        .arg(k.itemTable, k.stockColumn, k.lendCountColumn),
-                    {p.item.id});
-            }
-            if (taken != 1) {
-                const std::optional<ItemRow> now = findItemById(m_db, k, p.item.id);
-                QString why = m_settings.oneToOne ? k.messages.notOnShelf : k.messages.noStock;
-                if (!now) {
-                    why = k.messages.notFoundByNumber;
-                } else {
-                    const Outcome check = checkAvailable(*now);
-                    if (!check.ok)
-                        why = check.message;
-                }
-                return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why, focus::item,
-                                        Reason::Unavailable);
-            }
-        }
-        // The loans in one statement, their keys read back by item; the items' reservations
-        // in another.
+        // The rows other desks want too are held from the moment they are taken to the
+        // commit, so they are taken late and in a fixed order: the items (in ID order, as every
+        // desk takes them) once the loans are written, then the reader, whose row every desk
+        // serving that reader waits for; after it only the count of the reader's loans and
+        // the commit. The loans come first, in one statement, their keys read back by item:
+        // new rows, which no other desk waits for. That first statement is a write, so on an
+        // engine that locks the whole file the checks below see what other desks committed.
         QStringList rows;
         QVariantList values;
-        QVariantList items;
         for (const PendingLoan& p : std::as_const(m_pending)) {
             values << readerNumber << p.item.id << today << p.due << m_settings.operatorName;
             if (k.renewable) {
@@ -254,7 +184,6 @@ Outcome LendingDesk::commit() {
             } else {
                 rows << QStringLiteral("(?, ?, ?, ?, ?)");
             }
-            items << p.item.id;
         }
         const QString columns =
             k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
@@ -273,11 +202,112 @@ Outcome LendingDesk::commit() {
             if (it != keys.end())
                 keys.erase(it);
         }
-        if (!k.reservationTable.isEmpty())
-            m_db.execute(QStringLiteral("delete from [%1] where [%2] in (%3)")
-                             .arg(k.reservationTable, k.indexColumn,
-                                  QStringList(items.size(), QStringLiteral("?")).join(u',')),
-                         items);
+        QList<qint64> ids;
+        for (const PendingLoan& p : std::as_const(m_pending))
+            ids << p.item.id;
+        const ListedItems listed = listedItems(m_db, k, ids);
+        QSet<qint64> taken;
+        {
+            QString take;
+            QVariantList params;
+            if (m_settings.oneToOne) {
+                take = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
+                                      "where %4 and [%2]=? returning [ID]")
+                           .arg(k.itemTable, k.statusColumn, k.lendCountColumn, listed.rows);
+                params << QStringLiteral("借出") << listed.rowParams << QStringLiteral("在馆");
+            } else {
+                take = QStringLiteral("update [%1] set [%2]=[%2]-%4, [%3]=coalesce([%3],0)+%4 "
+                                      "where %5 and [%2]>=%4 returning [ID]")
+                           .arg(k.itemTable, k.stockColumn, k.lendCountColumn, listed.times,
+                                listed.rows);
+                params << listed.timesParams << listed.timesParams << listed.rowParams
+                       << listed.timesParams;
+            }
+            for (const QSqlRecord& r : m_db.rows(take, params))
+                taken.insert(r.value(0).toLongLong());
+        }
+        QList<PendingLoan> byId = m_pending;
+        std::stable_sort(byId.begin(), byId.end(), [](const PendingLoan& a, const PendingLoan& b) {
+            return a.item.id < b.item.id;
+        });
+        for (const PendingLoan& p : std::as_const(byId)) {
+            if (taken.contains(p.item.id))
+                continue;
+            bool reserved = false;
+            if (m_settings.oneToOne && !k.reservationTable.isEmpty()) {
+                // A reserved copy goes only to its reader (or to anyone when no reservation
+                // holds it). The copy is taken first and its reservations read after, in a
+                // statement of their own: only so does a reservation that another
+                // workstation committed while this one waited for the copy count.
+                reserved = m_db.execute(QStringLiteral("update [%1] set [%2]=?, "
+                                                       "[%3]=coalesce([%3],0)+1 "
+                                                       "where [ID]=? and [%2]=?")
+                                            .arg(k.itemTable, k.statusColumn, k.lendCountColumn),
+                                        {QStringLiteral("借出"), p.item.id,
+                                         QStringLiteral("已被预定")}) == 1;
+                QString other;
+                if (reserved && reservedForOther(p.item.id, &other))
+                    return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") +
+                                                k.messages.reservedBy.arg(other),
+                                            focus::item, Reason::Unavailable);
+            }
+            if (reserved) {
+                taken.insert(p.item.id);
+                continue;
+            }
+            const std::optional<ItemRow> now = findItemById(m_db, k, p.item.id);
+            QString why = m_settings.oneToOne ? k.messages.notOnShelf : k.messages.noStock;
+            if (!now) {
+                why = k.messages.notFoundByNumber;
+            } else {
+                const Outcome check = checkAvailable(*now);
+                if (!check.ok)
+                    why = check.message;
+            }
+            return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why, focus::item,
+                                    Reason::Unavailable);
+        }
+        // The reader last. The row comes back from the statement that takes it, as it is once
+        // taken (the items' reservations go in the same statement where the engine allows);
+        // the loans are counted by a statement of their own, begun once the row is held, so
+        // that it sees the loans of a desk that lent to the reader meanwhile (its own loans
+        // included).
+        QString takeReader =
+            QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
+                           "where [读者编号]=? returning %1")
+                .arg(kReaderCheckColumns);
+        QVariantList readerParams{readerNumber};
+        if (!k.reservationTable.isEmpty()) {
+            const QString reservationsGone =
+                QStringLiteral("delete from [%1] where [%2] in (%3)")
+                    .arg(k.reservationTable, k.indexColumn,
+                         QStringList(listed.rowParams.size(), QStringLiteral("?")).join(u','));
+            if (m_db.isPostgres()) {
+                takeReader =
+                    QStringLiteral("with [预定已借] as (%1) %2").arg(reservationsGone, takeReader);
+                readerParams = listed.rowParams + readerParams;
+            } else {
+                m_db.execute(reservationsGone, listed.rowParams);
+            }
+        }
+        const std::optional<QSqlRecord> holder = m_db.row(takeReader, readerParams);
+        if (!holder) {
+            clear();
+            return Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader);
+        }
+        const ReaderCheck again =
+            checkReader(readerFromRecord(*holder), ExpiryRule::Checked, today);
+        if (!again.passed()) {
+            clear();
+            return again.outcome;
+        }
+        const int onLoan =
+            m_db.scalar(
+                    QStringLiteral("select count(*) from [%1] where [读者索引]=?").arg(k.loanTable),
+                    {readerNumber}, 0)
+                .toInt();
+        if (m_rules.maxItems < onLoan)
+            return limitReached(ItemSearch::ByNumber);
         tx.commit();
     }
     m_lastLoans = written;

@@ -231,21 +231,20 @@ Outcome ReturnDesk::commit() {
                      k.charged ? QStringLiteral("[租金金额], [超期天数], [罚款金额], ") : QString(),
                      rows.join(QStringLiteral(", "))),
             values);
-        // Items go back in ID order, as every desk takes them, so desks cannot deadlock.
+        // The items go back last and in one statement, held the shortest time; they are
+        // locked in ID order, as every desk takes them, so desks cannot deadlock.
         QList<qint64> items;
         for (const ReturnLine& l : std::as_const(ticked))
             items << l.item.id;
-        std::sort(items.begin(), items.end());
-        for (qint64 id : std::as_const(items)) {
-            if (m_settings.oneToOne)
-                m_db.execute(QStringLiteral("update [%1] set [%2]=? where [ID]=?")
-                                 .arg(k.itemTable, k.statusColumn),
-                             {QStringLiteral("在馆"), id});
-            else
-                m_db.execute(QStringLiteral("update [%1] set [%2]=coalesce([%2],0)+1 where [ID]=?")
-                                 .arg(k.itemTable, k.stockColumn),
-                             {id});
-        }
+        const ListedItems listed = listedItems(m_db, k, items);
+        if (m_settings.oneToOne)
+            m_db.execute(QStringLiteral("update [%1] set [%2]=? where %3")
+                             .arg(k.itemTable, k.statusColumn, listed.rows),
+                         QVariantList{QStringLiteral("在馆")} + listed.rowParams);
+        else
+            m_db.execute(QStringLiteral("update [%1] set [%2]=coalesce([%2],0)+%3 where %4")
+                             .arg(k.itemTable, k.stockColumn, listed.times, listed.rows),
+                         listed.timesParams + listed.rowParams);
         tx.commit();
     }
     m_lastReturned = ticked;

@@ -13,6 +13,7 @@
 #include "readers/ReaderStatus.h"
 #include "support/TestDatabase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -62,6 +63,41 @@ protected:
         ASSERT_TRUE(d.identifyReader(reader).ok);
         ASSERT_TRUE(d.addItem(ItemSearch::ByNumber, book).outcome.ok);
         ASSERT_TRUE(d.commit().ok);
+    }
+    // Runs both on their own connections and threads, released together; each returns
+    // whether it went through.
+    std::pair<bool, bool> race(const std::function<bool(Database&)>& a,
+                               const std::function<bool(Database&)>& b) {
+        std::atomic<int> ready{0};
+        std::atomic<int> errors{0};
+        bool okA = false, okB = false;
+        auto run = [&](const std::function<bool(Database&)>& work, bool* ok) {
+            try {
+                auto db = open();
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                *ok = work(*db);
+            } catch (const DatabaseError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+                ++errors;
+            }
+        };
+        std::thread ta(run, a, &okA), tb(run, b, &okB);
+        ta.join();
+        tb.join();
+        EXPECT_EQ(errors.load(), 0);
+        return {okA, okB};
+    }
+    // R1 may hold one book; M1 and M2 are on the shelf.
+    void roomForOneMoreBook() {
+        m_db->execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍借出册数], "
+                                     "[书籍借出天数], [书籍续借次数], [无限制]) "
+                                     "values ('一本', 1, 30, 1, '否')"));
+        m_db->execute(
+            QStringLiteral("update [读者资料] set [读者类型]='一本' where [读者编号]='R1'"));
+        addBook(QStringLiteral("M1"));
+        addBook(QStringLiteral("M2"));
     }
     void setOneToOne(bool oneToOne) {
         m_db->execute(QStringLiteral("update [参数设置] set [一对一]=?"), {oneToOne ? 1 : 0});
@@ -171,12 +207,7 @@ TEST_P(RaceTest, ConcurrentDesksNeverLendACopyTwice) {
 }
 
 TEST_P(RaceTest, TwoDesksLendingToAReaderWithRoomForOneMoreBook) {
-    m_db->execute(QStringLiteral("insert into [读者类型] ([类型名称], [书籍借出册数], "
-                                 "[书籍借出天数], [书籍续借次数], [无限制]) "
-                                 "values ('一本', 1, 30, 1, '否')"));
-    m_db->execute(QStringLiteral("update [读者资料] set [读者类型]='一本' where [读者编号]='R1'"));
-    addBook(QStringLiteral("M1"));
-    addBook(QStringLiteral("M2"));
+    roomForOneMoreBook();
     auto other = open();
     LendingDesk a = desk(*m_db), b = desk(*other);
     for (LendingDesk* d : {&a, &b})
@@ -357,10 +388,80 @@ TEST_P(RaceTest, DepositsAtTwoDesksAddUpExactly) {
               QStringLiteral("1.01"));
 }
 
+// A reader with room for one more book, served at two desks at the same moment: the count of
+// the reader's loans is taken once the reader's row is held, so it sees the other desk's loan.
+TEST_P(RaceTest, TwoDesksAtOnceLendingToAReaderWithRoomForOneMoreBook) {
+    roomForOneMoreBook();
+    const auto lendOne = [this](const QString& number) {
+        return [this, number](Database& db) {
+            LendingDesk d = desk(db);
+            return d.identifyReader(QStringLiteral("R1")).ok &&
+                   d.addItem(ItemSearch::ByNumber, number).outcome.ok && d.commit().ok;
+        };
+    };
+    DeskSettings listAll = loadDeskSettings(*m_db, QStringLiteral("admin"));
+    listAll.returnMode = 1;
+    ReturnDesk back(*m_db, ItemKind::books(), listAll);
+    for (int round = 0; round < 12; ++round) {
+        const auto [a, b] = race(lendOne(QStringLiteral("M1")), lendOne(QStringLiteral("M2")));
+        EXPECT_NE(a, b) << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 1);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料] where [在馆状态]='借出'")),
+                  1);
+        EXPECT_EQ(count(QStringLiteral("select [借阅次数] from [读者资料] where [读者编号]='R1'")),
+                  round + 1);
+        ASSERT_TRUE(back.identifyReader(QStringLiteral("R1")).ok);
+        ASSERT_TRUE(back.commit().ok);
+    }
+}
+
+// Two desks lending and taking back copies of the same titles, listed in opposite orders:
+// every desk takes the rows in one order, so neither waits for the other for ever (which the
+// server would end with an error), and the shelf counts come out right.
+TEST_P(RaceTest, DesksListingTheSameTitlesInOppositeOrdersNeverDeadlock) {
+    setOneToOne(false);
+    const QStringList titles{QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3")};
+    for (const QString& t : titles)
+        addBook(t, 50);
+    QStringList reversed = titles;
+    std::reverse(reversed.begin(), reversed.end());
+    const auto lendAll = [this](const QString& reader, const QStringList& numbers) {
+        return [this, reader, numbers](Database& db) {
+            LendingDesk d = desk(db);
+            if (!d.identifyReader(reader).ok)
+                return false;
+            for (const QString& n : numbers)
+                for (int copy = 0; copy < 2; ++copy)
+                    if (!d.addItem(ItemSearch::ByNumber, n).outcome.ok)
+                        return false;
+            return d.commit().ok;
+        };
+    };
+    const auto returnAll = [](const QString& reader) {
+        return [reader](Database& db) {
+            DeskSettings settings = loadDeskSettings(db, QStringLiteral("admin"));
+            settings.returnMode = 1;
+            ReturnDesk d(db, ItemKind::books(), settings);
+            return d.identifyReader(reader).ok && d.commit().ok;
+        };
+    };
+    for (int round = 0; round < 12; ++round) {
+        const auto [a, b] =
+            race(lendAll(QStringLiteral("R1"), titles), lendAll(QStringLiteral("R2"), reversed));
+        EXPECT_TRUE(a && b) << "round " << round;
+        EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料] where [馆内剩余]=46")), 3);
+        const auto [c, d] = race(returnAll(QStringLiteral("R1")), returnAll(QStringLiteral("R2")));
+        EXPECT_TRUE(c && d) << "round " << round;
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍资料] where [馆内剩余]=50")), 3);
+    EXPECT_EQ(count(QStringLiteral("select sum([借出次数]) from [书籍资料]")), 12 * 12);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单]")), 0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍归还清单]")), 12 * 12);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, RaceTest, ::testing::ValuesIn(engines()), engineName);
 
-// Readers' own requests (the web catalogue's) against each other and against the desks: each
-// side runs on its own connection and thread, released together, many rounds.
+// Readers' own requests (the web catalogue's) against each other and against the desks.
 class ReaderRequestRaceTest : public RaceTest {
 protected:
     void SetUp() override {
@@ -369,30 +470,6 @@ protected:
             m_db->execute(QStringLiteral("insert into [读者网上密码] ([读者编号], [密码]) "
                                          "values (?, 'x')"),
                           {QString::fromLatin1(r)});
-    }
-    // Runs both on their own connections at once; each returns whether it went through.
-    std::pair<bool, bool> race(const std::function<bool(Database&)>& a,
-                               const std::function<bool(Database&)>& b) {
-        std::atomic<int> ready{0};
-        std::atomic<int> errors{0};
-        bool okA = false, okB = false;
-        auto run = [&](const std::function<bool(Database&)>& work, bool* ok) {
-            try {
-                auto db = open();
-                ++ready;
-                while (ready.load() < 2)
-                    std::this_thread::yield();
-                *ok = work(*db);
-            } catch (const DatabaseError& e) {
-                ADD_FAILURE() << e.message().toStdString();
-                ++errors;
-            }
-        };
-        std::thread ta(run, a, &okA), tb(run, b, &okB);
-        ta.join();
-        tb.join();
-        EXPECT_EQ(errors.load(), 0);
-        return {okA, okB};
     }
     static DeskSettings settingsOf(Database& db) { return loadDeskSettings(db, {}); }
 };
