@@ -1,28 +1,12 @@
 #include "CatalogueTotals.h"
+#include "CatalogueTotalsDetail.h"
 #include "DerivedTables.h"
 
 namespace cangshu {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kTotals = u"目录合计"_s;
-const QString kChanges = u"目录合计变动"_s;
-// Lines of changes a reader leaves unfolded.
-constexpr int kFoldAfter = 1000;
-
-// The counters, in the column order of both tables.
-const QStringList kCounters{u"行数"_s, u"总量"_s, u"总价"_s,   u"在馆"_s,
-                            u"借出"_s, u"剩余"_s, u"借出量"_s, u"变动"_s};
-
-QList<const ItemKind*> keptKinds() {
-    QList<const ItemKind*> out;
-    for (const ItemKind* k : ItemKind::all())
-        if (keepsTotals(*k))
-            out << k;
-    return out;
-}
+namespace totals {
 
 QString literal(QString text) {
     return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
@@ -52,7 +36,6 @@ QStringList describingColumns(const Database& db, const ItemKind& kind) {
     return out;
 }
 
-// One row's counters ("NEW"/"OLD"), in kCounters order, the last being the description change.
 QStringList rowCounters(const ItemKind& kind, const QString& row, const QString& changed) {
     const auto c = [&](const QString& column) { return row + u".["_s + column + u']'; };
     return {u"1"_s,
@@ -65,13 +48,55 @@ QStringList rowCounters(const ItemKind& kind, const QString& row, const QString&
             changed};
 }
 
+// The update trigger's columns and WHEN: a counter's column or a describing one changed.
+QString updateEvent(const Database& db, const ItemKind& kind) {
+    QStringList columns{kind.totalColumn, kind.priceColumn, kind.statusColumn, kind.stockColumn};
+    for (const QString& c : describingColumns(db, kind))
+        if (!containsName(columns, c))
+            columns << c;
+    const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
+    QStringList differs, bracketed;
+    for (const QString& c : columns) {
+        differs << u"OLD.[%1] %2 NEW.[%1]"_s.arg(c, op);
+        bracketed << u'[' + c + u']';
+    }
+    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
+        bracketed.join(u", "_s), kind.itemTable, differs.join(u" OR "_s));
+}
+
+} // namespace totals
+
+namespace {
+
+using namespace totals;
+
+const QString kTotals = u"目录合计"_s;
+const QString kChanges = u"目录合计变动"_s;
+// Lines of changes a reader leaves unfolded.
+constexpr int kFoldAfter = 1000;
+
+// The counters, in the column order of both tables.
+const QStringList kCounters{u"行数"_s, u"总量"_s, u"总价"_s,   u"在馆"_s,
+                            u"借出"_s, u"剩余"_s, u"借出量"_s, u"变动"_s};
+
+QList<const ItemKind*> keptKinds() {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : ItemKind::all())
+        if (keepsTotals(*k))
+            out << k;
+    return out;
+}
+
 // The counters over a set of rows ("FROM [t]") as one line's values.
 QStringList summedCounters(const ItemKind& kind, const QString& sign) {
     const QStringList one = rowCounters(kind, u"r"_s, u"1"_s);
     QStringList out;
+    // A row gone is a change of the description too: the last counter only ever grows, so
+    // that one row added and another removed never look like no change at all.
     for (qsizetype i = 0; i < one.size(); ++i)
-        out << (i == 0 || i + 1 == one.size() ? sign + u"count(*)"_s
-                                              : sign + u"sum("_s + one[i] + u')');
+        out << (i + 1 == one.size() ? u"count(*)"_s
+                : i == 0            ? sign + u"count(*)"_s
+                                    : sign + u"sum("_s + one[i] + u')');
     return out;
 }
 
@@ -96,22 +121,6 @@ QString updateValues(const Database& db, const ItemKind& kind) {
         values << u"coalesce(%1, 0) - coalesce(%2, 0)"_s.arg(after[i], before[i]);
     values << changed;
     return u"VALUES (%1, "_s + values.join(u", "_s) + u')';
-}
-
-// The update trigger's columns and WHEN: a counter's column or a describing one changed.
-QString updateEvent(const Database& db, const ItemKind& kind) {
-    QStringList columns{kind.totalColumn, kind.priceColumn, kind.statusColumn, kind.stockColumn};
-    for (const QString& c : describingColumns(db, kind))
-        if (!containsName(columns, c))
-            columns << c;
-    const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
-    QStringList differs, bracketed;
-    for (const QString& c : columns) {
-        differs << u"OLD.[%1] %2 NEW.[%1]"_s.arg(c, op);
-        bracketed << u'[' + c + u']';
-    }
-    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
-        bracketed.join(u", "_s), kind.itemTable, differs.join(u" OR "_s));
 }
 
 QString triggerName(const ItemKind& kind, const QString& what) {
@@ -141,8 +150,9 @@ void createSqliteTriggers(Database& db, const ItemKind& kind) {
         insertLine(kind,
                    u"VALUES (%1, "_s + rowCounters(kind, u"NEW"_s, u"1"_s).join(u", "_s) + u')')));
     QStringList negated;
-    for (const QString& c : rowCounters(kind, u"OLD"_s, u"1"_s))
+    for (const QString& c : rowCounters(kind, u"OLD"_s, {}))
         negated << u"-("_s + c + u')';
+    negated.last() = u"1"_s; // the description changed: the count only grows
     db.execute(u"CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3; END"_s.arg(
         triggerName(kind, kTriggers[1]), kind.itemTable,
         insertLine(kind, u"VALUES (%1, "_s + negated.join(u", "_s) + u')')));

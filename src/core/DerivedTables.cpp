@@ -1,5 +1,6 @@
 #include "DerivedTables.h"
 #include "CatalogueTotals.h"
+#include "ClassTotals.h"
 #include "ItemKind.h"
 #include "RankingLines.h"
 #include "SearchIndex.h"
@@ -13,6 +14,7 @@ QStringList ensureDerivedTables(Database& db) {
     Transaction tx(db);
     QStringList made = ensureSearchIndex(db);
     made << ensureCatalogueTotals(db);
+    made << ensureClassTotals(db);
     made << ensureRankingLines(db);
     tx.commit();
     return made;
@@ -22,6 +24,7 @@ void rebuildDerivedTables(Database& db) {
     Transaction tx(db);
     rebuildSearchIndex(db);
     ensureCatalogueTotals(db); // counts afresh every time
+    ensureClassTotals(db);     // so does this
     rebuildRankingLines(db);
     tx.commit();
 }
@@ -30,12 +33,14 @@ void dropDerivedTables(Database& db) {
     Transaction tx(db);
     dropSearchIndex(db);
     dropCatalogueTotals(db);
+    dropClassTotals(db);
     dropRankingLines(db);
     tx.commit();
 }
 
 bool isDerivedTable(const QString& table) {
-    return isSearchIndexTable(table) || isCatalogueTotalsTable(table) || isRankingLinesTable(table);
+    return isSearchIndexTable(table) || isCatalogueTotalsTable(table) ||
+           isClassTotalsTable(table) || isRankingLinesTable(table);
 }
 
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name) {
