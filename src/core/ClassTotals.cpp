@@ -55,7 +55,7 @@ QStringList summedLine(const ItemKind& kind, const QString& sign) {
     return out;
 }
 
-QString insertLines(const ItemKind& kind) {
+QString insertLines() {
     return u"INSERT INTO [%1]([表名], [分类号], [%2]) "_s.arg(kChanges, kCounters.join(u"], ["_s));
 }
 
@@ -78,17 +78,13 @@ QString describedDifferently(const Database& db, const ItemKind& kind) {
 // An update: the row taken out of its old class and put into its new one.
 QString updateLines(const Database& db, const ItemKind& kind) {
     const QString changed = describedDifferently(db, kind);
-    return insertLines(kind) + u"VALUES "_s + lineValues(kind, u"OLD"_s, u"-"_s, changed) +
+    return insertLines() + u"VALUES "_s + lineValues(kind, u"OLD"_s, u"-"_s, changed) +
            u", "_s + lineValues(kind, u"NEW"_s, {}, changed);
 }
 
 QString triggerName(const ItemKind& kind, const QString& what) {
-    return kTotals + u'_' + kind.itemTable + u'_' + what;
+    return counterTriggerName(kTotals, kind, what);
 }
-
-const QStringList kTriggers{u"增"_s, u"删"_s, u"改"_s};
-// PostgreSQL only: a TRUNCATE of the item table fires no row or delete trigger.
-const QString kTruncateTrigger = u"清"_s;
 
 void createTables(Database& db) {
     const Dialect& d = db.dialect();
@@ -104,52 +100,34 @@ void createTables(Database& db) {
 }
 
 void createSqliteTriggers(Database& db, const ItemKind& kind) {
-    for (const QString& t : kTriggers)
+    for (const QString& t : kCounterTriggers)
         db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(kind, t)));
     db.execute(u"CREATE TRIGGER [%1] AFTER INSERT ON [%2] BEGIN %3 VALUES %4; END"_s.arg(
-        triggerName(kind, kTriggers[0]), kind.itemTable, insertLines(kind),
+        triggerName(kind, kCounterTriggers[0]), kind.itemTable, insertLines(),
         lineValues(kind, u"NEW"_s, {}, u"1"_s)));
     db.execute(u"CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3 VALUES %4; END"_s.arg(
-        triggerName(kind, kTriggers[1]), kind.itemTable, insertLines(kind),
+        triggerName(kind, kCounterTriggers[1]), kind.itemTable, insertLines(),
         lineValues(kind, u"OLD"_s, u"-"_s, u"1"_s)));
     db.execute(u"CREATE TRIGGER [%1] %2 BEGIN %3; END"_s.arg(
-        triggerName(kind, kTriggers[2]), updateEvent(db, kind), updateLines(db, kind)));
+        triggerName(kind, kCounterTriggers[2]), updateEvent(db, kind), updateLines(db, kind)));
 }
 
 // Whole statements add one line per class for all the rows they insert or delete; an update
 // adds two lines per row whose counted or describing columns changed.
 void createPostgresTriggers(Database& db, const ItemKind& kind) {
-    const QString function =
-        u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-        "SET search_path FROM CURRENT AS $f$ BEGIN %2; RETURN NULL; END $f$"_s;
-    const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
-    const struct {
-        QString name, sign, rows, event;
-    } statements[] = {{kTriggers[0], {}, u"分类合计_新行"_s, u"INSERT"_s},
-                      {kTriggers[1], u"-"_s, u"分类合计_旧行"_s, u"DELETE"_s}};
-    for (const auto& s : statements) {
-        db.execute(function.arg(
-            triggerName(kind, s.name),
-            insertLines(kind) + u"SELECT %1, [r].[%2], %3 FROM [%4] AS [r] GROUP BY [r].[%2]"_s.arg(
-                                    literal(kind.itemTable), kind.classColumn,
-                                    summedLine(kind, s.sign).join(u", "_s), s.rows)));
-        db.execute(create.arg(
-            triggerName(kind, s.name),
-            u"AFTER %1 ON [%2] REFERENCING %3 TABLE AS [%4] FOR EACH STATEMENT"_s.arg(
-                s.event, kind.itemTable, s.event == u"INSERT"_s ? u"NEW"_s : u"OLD"_s, s.rows)));
-    }
-    db.execute(function.arg(triggerName(kind, kTriggers[2]), updateLines(db, kind)));
-    db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
-                                                            kind.itemTable));
-    db.execute(create.arg(triggerName(kind, kTriggers[2]), updateEvent(db, kind)));
     // An emptied table: no counters, and no remembered counts of kinds.
-    const QString table = literal(kind.itemTable);
-    db.execute(
-        function.arg(triggerName(kind, kTruncateTrigger),
-                     u"DELETE FROM [%1] WHERE [表名]=%4; DELETE FROM [%2] WHERE [表名]=%4; "
-                     "DELETE FROM [%3] WHERE [表名]=%4"_s.arg(kChanges, kTotals, kKinds, table)));
-    db.execute(create.arg(triggerName(kind, kTruncateTrigger),
-                          u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
+    createPostgresCounterTriggers(
+        db, kind, kTotals,
+        [&](const QString& sign, const QString& rows) {
+            return insertLines() +
+                   u"SELECT %1, [r].[%2], %3 FROM [%4] AS [r] GROUP BY [r].[%2]"_s.arg(
+                       literal(kind.itemTable), kind.classColumn,
+                       summedLine(kind, sign).join(u", "_s), rows);
+        },
+        updateLines(db, kind),
+        u"DELETE FROM [%1] WHERE [表名]=%4; DELETE FROM [%2] WHERE [表名]=%4; "
+        "DELETE FROM [%3] WHERE [表名]=%4"_s.arg(kChanges, kTotals, kKinds,
+                                                 literal(kind.itemTable)));
 }
 
 // The counters afresh from the whole table; the lines so far are in them, and what was
@@ -350,7 +328,7 @@ QStringList ensureClassTotals(Database& db) {
 void dropClassTotals(Database& db) {
     Transaction tx(db);
     for (const ItemKind* kind : keptKinds())
-        for (const QString& t : kTriggers + QStringList{kTruncateTrigger})
+        for (const QString& t : kCounterTriggers + QStringList{kTruncateTrigger})
             dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
     for (const QString& t : {kTotals, kChanges, kKinds})
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
