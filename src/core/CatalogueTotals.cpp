@@ -97,6 +97,13 @@ void createPostgresCounterTriggers(
                           u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
 }
 
+void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
+                         const QString& prefix) {
+    for (const ItemKind* kind : kinds)
+        for (const QString& t : kCounterTriggers + QStringList{kTruncateTrigger})
+            dropItemTrigger(db, kind->itemTable, counterTriggerName(prefix, *kind, t));
+}
+
 } // namespace totals
 
 namespace {
@@ -373,9 +380,7 @@ QStringList ensureCatalogueTotals(Database& db) {
 
 void dropCatalogueTotals(Database& db) {
     Transaction tx(db);
-    for (const ItemKind* kind : keptKinds())
-        for (const QString& t : kCounterTriggers + QStringList{kTruncateTrigger})
-            dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
+    dropCounterTriggers(db, keptKinds(), kTotals);
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kTotals));
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kChanges));
     tx.commit();

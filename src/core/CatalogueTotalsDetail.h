@@ -37,4 +37,8 @@ void createPostgresCounterTriggers(
     const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
     const QString& updateBody, const QString& truncateBody);
 
+// Drops them (and their functions) from the item tables of the kinds.
+void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
+                         const QString& prefix);
+
 } // namespace cangshu::totals

@@ -78,8 +78,8 @@ QString describedDifferently(const Database& db, const ItemKind& kind) {
 // An update: the row taken out of its old class and put into its new one.
 QString updateLines(const Database& db, const ItemKind& kind) {
     const QString changed = describedDifferently(db, kind);
-    return insertLines() + u"VALUES "_s + lineValues(kind, u"OLD"_s, u"-"_s, changed) +
-           u", "_s + lineValues(kind, u"NEW"_s, {}, changed);
+    return insertLines() + u"VALUES "_s + lineValues(kind, u"OLD"_s, u"-"_s, changed) + u", "_s +
+           lineValues(kind, u"NEW"_s, {}, changed);
 }
 
 QString triggerName(const ItemKind& kind, const QString& what) {
@@ -327,9 +327,7 @@ QStringList ensureClassTotals(Database& db) {
 
 void dropClassTotals(Database& db) {
     Transaction tx(db);
-    for (const ItemKind* kind : keptKinds())
-        for (const QString& t : kCounterTriggers + QStringList{kTruncateTrigger})
-            dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
+    dropCounterTriggers(db, keptKinds(), kTotals);
     for (const QString& t : {kTotals, kChanges, kKinds})
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
     tx.commit();
