@@ -200,6 +200,20 @@ bool hasClassTotals(const Database& db) {
                .toInt() == 3;
 }
 
+// Whether the kind's table has its triggers: a kind registered after the library was made
+// (or a table whose triggers were taken away) has counters that say nothing.
+bool hasTriggers(const Database& db, const ItemKind& kind) {
+    const QString name = triggerName(kind, kCounterTriggers[2]);
+    if (db.isPostgres())
+        return db.scalar(
+                     u"SELECT count(*) FROM pg_trigger WHERE tgname=? AND tgrelid=to_regclass(?)"_s,
+                     {name, u'"' + kind.itemTable + u'"'}, 0)
+                   .toInt() > 0;
+    return db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type='trigger' AND name=?"_s,
+                     {name}, 0)
+               .toInt() > 0;
+}
+
 struct Read {
     QList<ClassNumberTotals> classes;
     qint64 lines = 0;
@@ -260,7 +274,7 @@ bool keepsClassTotals(const ItemKind& kind) {
 }
 
 std::optional<QList<ClassNumberTotals>> classTotals(const Database& db, const ItemKind& kind) {
-    if (!keepsClassTotals(kind) || !hasClassTotals(db))
+    if (!keepsClassTotals(kind) || !hasClassTotals(db) || !hasTriggers(db, kind))
         return std::nullopt;
     Read r = read(db, kind);
     if (r.lines > kFoldAfter && !db.inTransaction()) {
