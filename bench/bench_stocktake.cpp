@@ -177,8 +177,10 @@ void BM_MissingListOpened(benchmark::State& state) {
                      "[清点ID]=? and [已清点]=1) where [ID]=?"_s,
                      {s.id, s.id});
         tx.commit();
+        // A stocktake's scans come over days, and autovacuum visits the rows they changed;
+        // this one changed them at once.
         if (db().isPostgres())
-            db().execute(u"ANALYZE"_s);
+            db().execute(u"VACUUM ANALYZE [清点项目]"_s);
     }
     const StocktakeList list = stocktakeList(s, StocktakeListKind::Missing);
     GridModel grid(db());

@@ -77,6 +77,15 @@ QStringList takeSequenceNumbers(const Database& db, const QString& classNumber,
                                 const QString& kindCondition, int count) {
     if (count <= 0)
         return {};
+    const qint64 first = takeSequenceRange(db, classNumber, kindCondition, count);
+    QStringList out;
+    for (qint64 n = first; n < first + count; ++n)
+        out << QString::number(n);
+    return out;
+}
+
+qint64 takeSequenceRange(const Database& db, const QString& classNumber,
+                         const QString& kindCondition, int count) {
     // The counter holds the next free number: the first taken is the larger of it and the
     // rule's number, and it moves on by count.
     const QVariant after = db.scalar(
@@ -88,10 +97,7 @@ QStringList takeSequenceNumbers(const Database& db, const QString& classNumber,
         {classNumber, classNumber, count, count, count});
     if (after.isNull())
         throw DatabaseError(QStringLiteral("no 种次号 taken"), kSequenceCounter);
-    QStringList out;
-    for (qint64 n = after.toLongLong() - count; n < after.toLongLong(); ++n)
-        out << QString::number(n);
-    return out;
+    return after.toLongLong() - count;
 }
 
 QString callNumber(const QString& classNumber, const QString& sequence) {

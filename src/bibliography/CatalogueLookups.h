@@ -29,6 +29,9 @@ QString callNumber(const QString& classNumber, const QString& sequence);
 // up, as the book numbers are.
 QStringList takeSequenceNumbers(const Database& db, const QString& classNumber,
                                 const QString& kindCondition, int count);
+// The same for many: the first number taken (the others follow it).
+qint64 takeSequenceRange(const Database& db, const QString& classNumber,
+                         const QString& kindCondition, int count);
 
 // A class number completed from 图书类型, else from the reference table ztfl.
 struct ClassMatch {

@@ -1,4 +1,5 @@
 #include "BatchInsert.h"
+#include "SqliteStatement.h"
 
 #include <QSqlError>
 
@@ -8,10 +9,6 @@ namespace {
 
 // Below PostgreSQL's 65535 bound values: a server's round trip is worth saving.
 constexpr int kMaxValues = 30000;
-// SQLite runs in the process: a statement there saves no trip, while QtSql binds its values
-// by name, and SQLite looks a name up along all of them (once to prepare, once for every
-// run), so that a statement's cost grows with the square of its values.
-constexpr int kMaxSqliteValues = 400;
 // More rows per statement save little and make a failed batch costlier to sort out.
 constexpr int kMaxRows = 500;
 
@@ -21,12 +18,12 @@ BatchInsert::BatchInsert(const Database& db, const QString& table) : m_db(db), m
 
 BatchInsert::~BatchInsert() {
     m_prepared.clear();
+    m_native.clear();
 }
 
 void BatchInsert::add(const QStringList& columns, const QVariantList& values) {
-    const int maxValues = m_db.isPostgres() ? kMaxValues : kMaxSqliteValues;
     if (m_rows > 0 &&
-        (columns != m_columns || (m_rows + 1) * columns.size() > maxValues || m_rows >= kMaxRows))
+        (columns != m_columns || (m_rows + 1) * columns.size() > kMaxValues || m_rows >= kMaxRows))
         flush();
     if (m_rows == 0)
         m_columns = columns;
@@ -34,13 +31,17 @@ void BatchInsert::add(const QStringList& columns, const QVariantList& values) {
     ++m_rows;
 }
 
-QSqlQuery& BatchInsert::statement(int rows) {
+QString BatchInsert::insertSql(int rows) const {
     QStringList bracketed;
     for (const QString& c : std::as_const(m_columns))
         bracketed << u'[' + c + u']';
     const QString row = u'(' + QStringList(m_columns.size(), QStringLiteral("?")).join(u',') + u')';
-    const QString sql = QStringLiteral("insert into [%1] (%2) values %3")
-                            .arg(m_table, bracketed.join(u','), QStringList(rows, row).join(u','));
+    return QStringLiteral("insert into [%1] (%2) values %3")
+        .arg(m_table, bracketed.join(u','), QStringList(rows, row).join(u','));
+}
+
+QSqlQuery& BatchInsert::statement(int rows) {
+    const QString sql = insertSql(rows);
     auto it = m_prepared.find(sql);
     if (it == m_prepared.end()) {
         QSqlQuery q(m_db.handle());
@@ -59,6 +60,10 @@ void BatchInsert::flush() {
     const QVariantList values = std::move(m_values);
     const int rows = m_rows;
     clear();
+    if (!m_db.isPostgres()) {
+        flushSqlite(values, rows);
+        return;
+    }
     QSqlQuery& q = statement(rows);
     for (qsizetype i = 0; i < values.size(); ++i)
         q.bindValue(int(i), values[i]);
@@ -67,6 +72,28 @@ void BatchInsert::flush() {
         throw DatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
                             q.lastQuery());
     }
+}
+
+// SQLite runs in the process: a statement of many rows saves no trip there. One row's statement,
+// prepared once through SQLite's own interface, is run for each, under a savepoint so that the
+// rows go in all together or not at all, as one statement's would.
+void BatchInsert::flushSqlite(const QVariantList& values, int rows) {
+    const QString sql = insertSql(1);
+    auto it = m_native.find(sql);
+    if (it == m_native.end())
+        it = m_native.emplace(sql, std::make_shared<SqliteStatement>(m_db, sql)).first;
+    SqliteStatement& statement = *it->second;
+    const qsizetype width = values.size() / rows;
+    m_db.execute(QStringLiteral("savepoint batch_insert"));
+    try {
+        for (qsizetype at = 0; at < values.size(); at += width)
+            statement.run(values.constData() + at, width);
+    } catch (const DatabaseError&) {
+        m_db.tryExecute(QStringLiteral("rollback to savepoint batch_insert"));
+        m_db.tryExecute(QStringLiteral("release savepoint batch_insert"));
+        throw;
+    }
+    m_db.execute(QStringLiteral("release savepoint batch_insert"));
 }
 
 void BatchInsert::clear() {

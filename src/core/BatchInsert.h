@@ -4,12 +4,16 @@
 #include <QHash>
 #include <QStringList>
 #include <QVariantList>
+#include <map>
+#include <memory>
 
 namespace cangshu {
 
-// Rows for one table written many at a time: one multi-row INSERT per few hundred rows
-// instead of a statement (and, on a server, a round trip) per row. Statements of the same
-// shape are prepared once and reused.
+class SqliteStatement;
+
+// Rows for one table written many at a time: on a server one multi-row INSERT per few hundred
+// rows instead of a statement (and a round trip) per row; on SQLite a row's statement run
+// natively for each. Statements of the same shape are prepared once and reused.
 class BatchInsert {
 public:
     BatchInsert(const Database& db, const QString& table);
@@ -27,7 +31,9 @@ public:
     void clear();
 
 private:
+    QString insertSql(int rows) const;
     QSqlQuery& statement(int rows);
+    void flushSqlite(const QVariantList& values, int rows);
 
     const Database& m_db;
     QString m_table;
@@ -35,6 +41,7 @@ private:
     QVariantList m_values; // row after row
     int m_rows = 0;
     QHash<QString, QSqlQuery> m_prepared;
+    std::map<QString, std::shared_ptr<SqliteStatement>> m_native;
 };
 
 } // namespace cangshu

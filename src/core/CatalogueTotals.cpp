@@ -357,6 +357,18 @@ qint64 rememberedKindCount(const Database& db, const ItemKind& kind, const QStri
     return kinds;
 }
 
+QString totalsInsertTrigger(const ItemKind& kind) {
+    return keepsTotals(kind) ? triggerName(kind, kTriggers[0]) : QString();
+}
+
+void addTotalsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey) {
+    db.execute(
+        insertLine(kind, u"SELECT %1, "_s + summedCounters(kind, {}).join(u", "_s) +
+                             u" FROM [%1] AS [r] WHERE [r].[%2] > ? HAVING count(*) > 0"_s.arg(
+                                 kind.itemTable, kind.keyColumn)),
+        {afterKey});
+}
+
 QStringList ensureCatalogueTotals(Database& db) {
     QStringList made;
     Transaction tx(db);

@@ -42,6 +42,11 @@ std::optional<CatalogueTotals> catalogueTotals(const Database& db, const ItemKin
 qint64 rememberedKindCount(const Database& db, const ItemKind& kind, const QStringList& kindColumns,
                            const std::function<qint64()>& count);
 
+// SQLite, for a bulk insert (BulkItemInsert): the trigger that adds a line for each new row,
+// and one line for all the rows whose key lies past afterKey.
+QString totalsInsertTrigger(const ItemKind& kind);
+void addTotalsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey);
+
 // Makes the tables and triggers where missing (replacing the triggers with the current ones)
 // and the counters again from the item tables. Returns the tables made now.
 QStringList ensureCatalogueTotals(Database& db);

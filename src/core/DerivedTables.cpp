@@ -43,6 +43,53 @@ bool isDerivedTable(const QString& table) {
            isClassTotalsTable(table) || isRankingLinesTable(table);
 }
 
+BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m_kind(kind) {
+    if (db.isPostgres() || !db.inTransaction() || !db.hasTable(kind.itemTable))
+        return;
+    // The rows added are told by their keys, which SQLite gives in order only where the key is
+    // the table's row number (INTEGER PRIMARY KEY); a table another program made otherwise
+    // keeps its triggers.
+    if (db.scalar(u"SELECT count(*) FROM pragma_table_info(?) WHERE name=? AND pk=1 AND "
+                  "upper(type)='INTEGER' AND (SELECT count(*) FROM pragma_table_info(?) WHERE "
+                  "pk>0)=1"_s,
+                  {kind.itemTable, kind.keyColumn, kind.itemTable}, 0)
+            .toInt() != 1)
+        return;
+    const QList<std::pair<QString, std::function<void(Database&, const ItemKind&, qint64)>>>
+        triggers{{searchInsertTrigger(kind), indexRowsAfter},
+                 {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
+                 {rankingInsertTrigger(kind), queueRankingChangesAfter}};
+    // A write first, waiting for another workstation's write to end: what follows reads the
+    // database as it is now, not as it was when a read of this transaction began (SQLite
+    // cannot write from an outdated view). From here on nobody else writes, so the rows added
+    // are those whose key lies past the largest now.
+    db.execute(u"DELETE FROM [%1] WHERE 0"_s.arg(kind.itemTable));
+    m_afterKey =
+        db.scalar(u"SELECT max([%1]) FROM [%2]"_s.arg(kind.keyColumn, kind.itemTable), {}, 0)
+            .toLongLong();
+    for (const auto& [name, catchUp] : triggers) {
+        if (name.isEmpty())
+            continue;
+        const QString sql =
+            db.scalar(u"SELECT [sql] FROM sqlite_master WHERE type='trigger' AND name=? AND "
+                      "tbl_name=?"_s,
+                      {name, kind.itemTable})
+                .toString();
+        if (sql.isEmpty())
+            continue; // not made here (a database that predates it): nothing to catch up
+        db.execute(u"DROP TRIGGER [%1]"_s.arg(name));
+        m_lifted << Lifted{sql, catchUp};
+    }
+}
+
+void BulkItemInsert::finish() {
+    for (const Lifted& l : std::as_const(m_lifted)) {
+        l.catchUp(m_db, m_kind, m_afterKey);
+        m_db.execute(l.createSql);
+    }
+    m_lifted.clear();
+}
+
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name) {
     if (!db.isPostgres()) {
         db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(name));

@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace cangshu {
 
@@ -23,6 +24,35 @@ void rebuildDerivedTables(Database& db);
 void dropDerivedTables(Database& db);
 // Whether the table is one of them (or a part the engine made for one).
 bool isDerivedTable(const QString& table);
+
+struct ItemKind;
+
+// Rows added in bulk to a kind's item table (an import) inside the caller's transaction. On
+// SQLite the derived tables' insert triggers, which do their work a row at a time, are lifted
+// while the rows go in; finish() writes what they would have written for all the rows added
+// since, a statement each, and puts them back. SQLite has one writer and changes its schema
+// inside the transaction: no other connection ever sees the triggers gone, and a transaction
+// that ends without finish() rolls them back with the rows. On a server, where changing the
+// schema would lock the table against every workstation, nothing is lifted and the triggers do
+// their work; so too outside a transaction.
+class BulkItemInsert {
+public:
+    BulkItemInsert(Database& db, const ItemKind& kind);
+    BulkItemInsert(const BulkItemInsert&) = delete;
+    BulkItemInsert& operator=(const BulkItemInsert&) = delete;
+    // Call before the transaction commits, after the last row.
+    void finish();
+
+private:
+    struct Lifted {
+        QString createSql;
+        std::function<void(Database&, const ItemKind&, qint64)> catchUp;
+    };
+    Database& m_db;
+    const ItemKind& m_kind;
+    qint64 m_afterKey = 0;
+    QList<Lifted> m_lifted;
+};
 
 // Drops a trigger of the item table if there is one and, on PostgreSQL, the function of the
 // same name that it ran.

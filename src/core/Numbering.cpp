@@ -65,6 +65,17 @@ QString Numbering::nextNumber(NumberKind kind) const {
 QStringList Numbering::take(NumberKind kind, int count) const {
     if (count <= 0)
         return {};
+    NumberShape s = takeRange(kind, count);
+    const qint64 first = s.counter;
+    QStringList numbers;
+    for (qint64 n = first; n < first + count; ++n) {
+        s.counter = n;
+        numbers << format(s);
+    }
+    return numbers;
+}
+
+NumberShape Numbering::takeRange(NumberKind kind, int count) const {
     const KindColumns& c = columnsOf(kind);
     const QString counter = col(c.counter);
     QSqlQuery q = m_db.run(
@@ -77,13 +88,8 @@ QStringList Numbering::take(NumberKind kind, int count) const {
     s.width = textOf(r, c.width).toInt();
     s.prefix = textOf(r, c.prefix);
     s.suffix = textOf(r, c.suffix);
-    const qint64 after = textOf(r, c.counter).toLongLong();
-    QStringList numbers;
-    for (qint64 n = after - count; n < after; ++n) {
-        s.counter = n;
-        numbers << format(s);
-    }
-    return numbers;
+    s.counter = textOf(r, c.counter).toLongLong() - count;
+    return s;
 }
 
 QString Numbering::format(const NumberShape& shape) {

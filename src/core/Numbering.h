@@ -27,6 +27,8 @@ public:
     // one statement, so two workstations never get the same one. Call it inside the
     // transaction that stores the records; the counter's row stays locked only until then.
     QStringList take(NumberKind kind, int count = 1) const;
+    // The same, for many numbers: the shape of the first (the others follow its counter).
+    NumberShape takeRange(NumberKind kind, int count) const;
 
     // The number a shape gives: zeros are added while shorter than the width; never cut.
     static QString format(const NumberShape& shape);

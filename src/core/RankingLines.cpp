@@ -644,6 +644,23 @@ bool isRankingLinesTable(const QString& table) {
     return isTable(table);
 }
 
+QString rankingInsertTrigger(const ItemKind& kind) {
+    for (const Source& s : sources())
+        if (s.table == kind.itemTable)
+            return triggerName(s.table, u"增"_s);
+    return {};
+}
+
+void queueRankingChangesAfter(Database& db, const ItemKind& kind, qint64 afterKey) {
+    for (const Source& s : sources())
+        if (s.table == kind.itemTable)
+            db.execute(
+                u"INSERT INTO [排行变动] ([来源], [成员]) SELECT %1, CAST([%2] AS TEXT) FROM "
+                "[%3] WHERE [%4] > ? ORDER BY [%4]"_s.arg(s.code)
+                    .arg(s.key, s.table, kind.keyColumn),
+                {afterKey});
+}
+
 void rebuildRankingLines(Database& db) {
     const bool fresh = !db.inTransaction();
     Transaction tx(db);

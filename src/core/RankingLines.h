@@ -52,6 +52,10 @@ void dropRankingLines(Database& db);
 // puts them back).
 void dropRankingTriggers(Database& db);
 bool isRankingLinesTable(const QString& table);
+// SQLite, for a bulk insert (BulkItemInsert): the trigger that queues the kind's new records,
+// and the changes of all the records whose key lies past afterKey, queued in one statement.
+QString rankingInsertTrigger(const ItemKind& kind);
+void queueRankingChangesAfter(Database& db, const ItemKind& kind, qint64 afterKey);
 
 // Folds the queued changes into the lines and counts, in one transaction that another
 // workstation's fold waits for. Counts found out of step with the tables (which no fold

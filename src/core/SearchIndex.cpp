@@ -2,10 +2,7 @@
 #include "DerivedTables.h"
 #include "SearchIndexDetail.h"
 #include "SearchText.h"
-
-#include <QSqlDriver>
-#include <QSqlError>
-#include <sqlite3.h>
+#include "SqliteStatement.h"
 
 namespace cangshu {
 
@@ -151,22 +148,10 @@ void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
 // row it writes, and QtSql's binding of values costs as much again as FTS5's work.
 class FtsInsert {
 public:
-    FtsInsert(const Database& db, const ItemKind& kind) {
-        const QVariant native = db.handle().driver()->handle();
-        if (qstrcmp(native.typeName(), "sqlite3*") != 0)
-            throw DatabaseError(u"no SQLite connection"_s, {});
-        m_conn = *static_cast<sqlite3* const*>(native.constData());
-        QStringList marks(fields().size() + 1, u"?"_s);
-        m_sql = u"INSERT INTO \"%1\"(rowid, %2) VALUES (%3)"_s
-                    .arg(kind.searchTable, ftsColumns(), marks.join(u','))
-                    .toUtf8();
-        if (sqlite3_prepare_v2(m_conn, m_sql.constData(), int(m_sql.size()), &m_insert, nullptr) !=
-            SQLITE_OK)
-            fail();
-    }
-    ~FtsInsert() { sqlite3_finalize(m_insert); }
-    FtsInsert(const FtsInsert&) = delete;
-    FtsInsert& operator=(const FtsInsert&) = delete;
+    FtsInsert(const Database& db, const ItemKind& kind)
+        : m_insert(db, u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
+                           kind.searchTable, ftsColumns(),
+                           QStringList(fields().size() + 1, u"?"_s).join(u','))) {}
 
     // The row's fields as the index keeps them: tokens or runs of a code, between spaces.
     void add(qint64 key, const QStringList& texts) {
@@ -177,24 +162,11 @@ public:
                         .join(u' ')
                         .toUtf8();
         }
-        sqlite3_bind_int64(m_insert, 1, key);
-        for (qsizetype i = 0; i < utf8.size(); ++i)
-            sqlite3_bind_text(m_insert, int(i + 2), utf8[i].constData(), int(utf8[i].size()),
-                              SQLITE_STATIC);
-        const int rc = sqlite3_step(m_insert);
-        sqlite3_reset(m_insert);
-        if (rc != SQLITE_DONE)
-            fail();
+        m_insert.runUtf8(key, utf8);
     }
 
 private:
-    [[noreturn]] void fail() {
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_conn)), QString::fromUtf8(m_sql));
-    }
-
-    sqlite3* m_conn = nullptr;
-    sqlite3_stmt* m_insert = nullptr;
-    QByteArray m_sql;
+    SqliteStatement m_insert;
 };
 
 // Indexes the item rows the select returns (key first, then the fields' columns).
@@ -469,6 +441,14 @@ bool isSearchIndexTable(const QString& table) {
                 return true;
     }
     return false;
+}
+
+QString searchInsertTrigger(const ItemKind& kind) {
+    return kind.searchTable.isEmpty() ? QString() : triggerName(kind, kTriggers[0]);
+}
+
+void indexRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey) {
+    indexRows(db, kind, u" WHERE [%1] > ?"_s.arg(kind.keyColumn), {afterKey});
 }
 
 void indexQueuedChanges(Database& db) {

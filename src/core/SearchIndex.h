@@ -57,6 +57,11 @@ void dropSearchIndex(Database& db);
 // queue): none of them is ever copied from a backup.
 bool isSearchIndexTable(const QString& table);
 
+// SQLite, for a bulk insert (BulkItemInsert): the trigger that queues the kind's new rows, and
+// the indexing of the rows whose key lies past afterKey, all at once.
+QString searchInsertTrigger(const ItemKind& kind);
+void indexRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey);
+
 // SQLite: indexes the keys that the triggers queued, in one transaction (joining the caller's).
 // Does nothing when nothing is queued or the database has no queue.
 void indexQueuedChanges(Database& db);

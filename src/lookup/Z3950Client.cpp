@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <poll.h>
@@ -66,24 +67,31 @@ QString overTimeMessage(int seconds) {
     return QStringLiteral("Z39.50检索超过 %1 秒未完成，已中止！").arg(seconds);
 }
 
+// How a wait for the connection's queued work ended.
+enum class Wait { Done, OverTime, Stopped };
+
 // Drives the connection's queued work (the options make it asynchronous) until it is done,
 // waiting on its socket ourselves: the wait ends at the retrieval's deadline however steadily
-// a slow server sends, and after the silence timeout when it sends nothing. False when the
-// deadline passed first.
-bool workUntilDone(ZOOM_connection c, const QDeadlineTimer& deadline, int silenceSeconds) {
+// a slow server sends, and after the silence timeout when it sends nothing. `carryOn`, when
+// given, is asked after every event the connection handled (a message read, a record cached)
+// and ends the wait when it says no.
+Wait workUntilDone(ZOOM_connection c, const QDeadlineTimer& deadline, int silenceSeconds,
+                   const std::function<bool()>& carryOn = {}) {
     ZOOM_connection cs[] = {c};
     QDeadlineTimer silence(qint64(silenceSeconds) * 1000);
     for (;;) {
         while (ZOOM_event_nonblock(1, cs) > 0) {
+            if (carryOn && !carryOn())
+                return Wait::Stopped;
         }
         if (ZOOM_connection_is_idle(c))
-            return true;
+            return Wait::Done;
         if (deadline.hasExpired())
-            return false;
+            return Wait::OverTime;
         const int fd = ZOOM_connection_get_socket(c);
         const int mask = ZOOM_connection_get_mask(c);
         if (fd < 0 || mask == 0)
-            return true; // nothing left to wait for
+            return Wait::Done; // nothing left to wait for
         if (silence.hasExpired()) {
             ZOOM_connection_fire_event_timeout(c);
             continue;
@@ -95,12 +103,16 @@ bool workUntilDone(ZOOM_connection c, const QDeadlineTimer& deadline, int silenc
             p.events |= POLLOUT;
         if (mask & ZOOM_SELECT_EXCEPT)
             p.events |= POLLPRI;
+        // Short waits, so that a cancel is seen while a slow server sends.
         const qint64 wait = qMin(deadline.remainingTime(), silence.remainingTime());
-        const int ready = ::poll(&p, 1, int(std::clamp<qint64>(wait, 0, 1000)));
+        const int ready = ::poll(&p, 1, int(std::clamp<qint64>(wait, 0, 200)));
         if (ready < 0 && errno != EINTR)
-            return true; // the connection reports it
-        if (ready <= 0)
+            return Wait::Done; // the connection reports it
+        if (ready <= 0) {
+            if (carryOn && !carryOn())
+                return Wait::Stopped;
             continue;
+        }
         int fired = 0;
         if (p.revents & (POLLIN | POLLHUP | POLLERR))
             fired |= ZOOM_SELECT_READ;
@@ -136,9 +148,10 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
     setOption(options.get(), "preferredMessageSize", QString::number(kZ3950MaxMessageBytes));
     // Queued work, driven below under the deadline.
     setOption(options.get(), "async", QStringLiteral("1"));
-    // Records are fetched one by one below; the search itself brings none.
+    // The search itself brings no record; they are asked for afterwards in one present request
+    // (the server may answer it in parts when they do not fit its message).
     setOption(options.get(), "count", QStringLiteral("0"));
-    setOption(options.get(), "presentChunk", QStringLiteral("1"));
+    setOption(options.get(), "presentChunk", QString::number(qMax(1, maxRecords)));
 
     std::unique_ptr<ZOOM_connection_p, ConnectionDeleter> connection(
         ZOOM_connection_create(options.get()));
@@ -161,7 +174,7 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
     }
     std::unique_ptr<ZOOM_resultset_p, ResultSetDeleter> results(
         ZOOM_connection_search(c, query.get()));
-    if (!workUntilDone(c, deadline, qMax(1, target.timeoutSeconds))) {
+    if (workUntilDone(c, deadline, qMax(1, target.timeoutSeconds)) == Wait::OverTime) {
         out.error = overTimeMessage(totalSeconds);
         return out;
     }
@@ -175,38 +188,70 @@ Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int 
     out.hits = int(qMin<size_t>(size, size_t(std::numeric_limits<int>::max())));
     const int n = qMin(out.hits, qMax(0, maxRecords));
     progress.setRange(n);
-    for (int i = 0; i < n; ++i) {
+    if (n == 0) {
+        out.ok = true;
+        return out;
+    }
+
+    // The records are taken in their order as the answers bring them. One past the size limit
+    // ends the retrieval at once, before the connection reads on: no MARC record is that
+    // large, and the server is not one to read on from.
+    int taken = 0;
+    bool oversized = false;
+    // `answered`: the work is done, and a position still without a record never gets one.
+    const auto take = [&](bool answered) {
+        while (taken < n) {
+            ZOOM_record record = ZOOM_resultset_record_immediate(results.get(), size_t(taken));
+            if (!record && !answered)
+                return true; // not here yet
+            int length = 0;
+            const char* data = record ? ZOOM_record_get(record, "raw", &length) : nullptr;
+            if (length > kZ3950MaxRecordBytes) {
+                out.error = QStringLiteral("Z39.50服务器发送的记录过大（%1 字节）").arg(length);
+                oversized = true;
+                return false;
+            }
+            if (progress.isCancelled()) {
+                out.cancelled = true;
+                return false;
+            }
+            progress.setLabel(kZ3950Caption +
+                              QStringLiteral("%1 / %2").arg(taken + 1).arg(out.hits));
+            progress.setValue(taken + 1);
+            if (!data || length <= 0)
+                ++out.emptyRecords;
+            else
+                out.records << QByteArray(data, length);
+            ++taken;
+        }
+        return true;
+    };
+    const auto carryOn = [&]() {
         if (progress.isCancelled()) {
             out.cancelled = true;
-            break;
+            return false;
         }
-        progress.setLabel(kZ3950Caption + QStringLiteral("%1 / %2").arg(i + 1).arg(out.hits));
-        progress.setValue(i + 1);
-        ZOOM_resultset_records(results.get(), nullptr, size_t(i), 1);
-        if (!workUntilDone(c, deadline, qMax(1, target.timeoutSeconds))) {
-            out.error = overTimeMessage(totalSeconds); // keeps what came so far
-            return out;
-        }
-        if (QString e = connectionError(c); !e.isEmpty()) {
-            // The connection is gone (a timeout, a closed socket): keep what came so far.
-            out.error = e;
-            return out;
-        }
-        ZOOM_record record = ZOOM_resultset_record_immediate(results.get(), size_t(i));
-        int length = 0;
-        const char* data = record ? ZOOM_record_get(record, "raw", &length) : nullptr;
-        if (length > kZ3950MaxRecordBytes) {
-            // No MARC record is that large: the server is not one to read on from.
-            out.error = QStringLiteral("Z39.50服务器发送的记录过大（%1 字节）").arg(length);
-            return out;
-        }
-        if (!data || length <= 0)
-            ++out.emptyRecords;
-        else
-            out.records << QByteArray(data, length);
-        // Copied out: the connection keeps no record it has handed over.
-        ZOOM_resultset_cache_reset(results.get());
+        return take(false);
+    };
+    if (progress.isCancelled()) {
+        out.cancelled = true;
+        return out;
     }
+    ZOOM_resultset_records(results.get(), nullptr, 0, size_t(n));
+    const Wait waited = workUntilDone(c, deadline, qMax(1, target.timeoutSeconds), carryOn);
+    if (oversized || out.cancelled)
+        return out; // keeps the records before
+    if (waited == Wait::OverTime) {
+        out.error = overTimeMessage(totalSeconds); // keeps what came so far
+        return out;
+    }
+    if (QString e = connectionError(c); !e.isEmpty()) {
+        // The connection is gone (a timeout, a closed socket): keep what came so far.
+        out.error = e;
+        return out;
+    }
+    if (!take(true))
+        return out;
     out.ok = true;
     return out;
 }

@@ -50,7 +50,8 @@ struct Z3950Retrieval {
 inline const QString kZ3950Caption = QStringLiteral("正在搜索:");
 
 // Connects, searches with the prefix query and fetches records 0 .. min(hits, maxRecords)-1
-// raw, within the target's total time and the size limits above. Blocking: call it from a
+// raw in one present request, within the target's total time and the size limits above; a
+// record past the limit ends the retrieval, keeping those before it. Blocking: call it from a
 // background job. Progress: "<caption> :正在连接...",
 // "<caption> 连接成功", "<caption><i+1> / <n>"; a cancel stops before the next record.
 Z3950Retrieval retrieveZ3950(const Z3950Target& target, const QString& pqf, int maxRecords,

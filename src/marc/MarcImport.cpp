@@ -3,6 +3,7 @@
 #include "bibliography/CatalogueLookups.h"
 #include "core/BatchInsert.h"
 #include "core/Database.h"
+#include "core/DerivedTables.h"
 #include "core/ItemKind.h"
 #include "core/Money.h"
 #include "core/Numbering.h"
@@ -302,7 +303,8 @@ public:
         m_titleAt = indexOfColumn(mappings, m_shape.titleColumn);
         m_targetColumns = db.columns(m_shape.table);
         m_pinyinMapped = indexOfColumn(mappings, QStringLiteral("拼音")) >= 0;
-        // The mappings stored as they are, with their columns' types, looked up once.
+        m_today = db.today();
+        // The mappings stored as they are, with their columns' types and slots, looked up once.
         for (qsizetype i = 0; i < mappings.size(); ++i) {
             const QString& column = mappings[i].column;
             if (column.isEmpty() || !containsColumn(m_targetColumns, column) ||
@@ -311,13 +313,21 @@ public:
                 column.compare(QStringLiteral("期刊编号"), Qt::CaseInsensitive) == 0)
                 continue;
             const ColumnDef* def = columnDef(m_shape.table, column);
-            m_stored.append({int(i), def ? def->type : ColumnType::Text});
+            m_stored.append({int(i), def ? def->type : ColumnType::Text, slot(column)});
         }
+        for (const QString& c :
+             {m_shape.priceColumn, QStringLiteral("拼音"), QStringLiteral("在馆状态"),
+              QStringLiteral("藏书总量"), QStringLiteral("馆内剩余"), QStringLiteral("借出次数"),
+              QStringLiteral("入库时间"), QStringLiteral("种次号"), QStringLiteral("索书号")})
+            slot(c);
+        for (const QString& c : std::as_const(m_shape.copyColumns))
+            slot(c);
         // One number per record, issued in one statement before the import's transaction, so
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
+        // Only the first is kept: the others follow it.
         if (m_autoNumber)
-            m_issued = Numbering(db).take(m_shape.numberKind, int(preview.rows.size()));
+            m_firstNumber = Numbering(db).takeRange(m_shape.numberKind, int(preview.rows.size()));
         // The 种次号 likewise: one statement per class, for its records in their order. Only
         // the classes are read from the file for that, a record at a time.
         if (m_shape.callNumbers && options.autoCallNumber && m_classAt >= 0) {
@@ -338,7 +348,7 @@ public:
                 return;
             const QString kinds = storedKindCondition(db);
             for (auto it = perClass.cbegin(); it != perClass.cend(); ++it)
-                m_sequences.insert(it.key(), takeSequenceNumbers(db, it.key(), kinds, it.value()));
+                m_sequences.insert(it.key(), takeSequenceRange(db, it.key(), kinds, it.value()));
         }
     }
 
@@ -394,18 +404,22 @@ private:
     bool m_numbered = false, m_autoNumber = false, m_pinyinMapped = false;
     int m_numberAt = -1, m_priceAt = -1, m_classAt = -1, m_sequenceAt = -1, m_titleAt = -1;
     QStringList m_targetColumns;
-    QString m_refusal;    // the file could not be read again
-    QStringList m_issued; // the numbers of the records, in their order
+    QString m_refusal;         // the file could not be read again
+    NumberShape m_firstNumber; // the number of the first record; the others follow it
     qsizetype m_recordAt = 0;
+    QDate m_today;
     struct StoredMapping {
         int at;
         ColumnType type;
+        int slot;
     };
     QList<StoredMapping> m_stored;
     QStringList m_slotNames;
     QHash<QString, int> m_slotOf;
+    std::vector<int> m_lastSlots; // the columns of the last record, by slot
+    QStringList m_lastColumns;    // and by name, shared by the records that set the same
     bool m_sequencing = false;
-    QHash<QString, QStringList> m_sequences; // class -> the numbers taken for its records
+    QHash<QString, qint64> m_sequences; // class -> the first 种次号 taken for its records
     QHash<QString, int> m_sequencesUsed;
 };
 
@@ -417,7 +431,9 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
     if (!m_numbered) {
         out.copies << QString();
     } else if (m_autoNumber) {
-        out.copies << m_issued.value(m_recordAt);
+        NumberShape number = m_firstNumber;
+        number.counter += m_recordAt;
+        out.copies << Numbering::format(number);
     } else {
         const QStringList pieces = splitAt(value(m_numberAt), u',');
         for (auto it = pieces.crbegin(); it != pieces.crend(); ++it) {
@@ -429,25 +445,27 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
     }
 
     // Column values shared by the copies; a later mapping of the same column only
-    // replaces an earlier one when it has a value.
-    QStringList& columns = out.columns;
+    // replaces an earlier one when it has a value. Columns go by their slots, looked up once.
+    std::vector<int> used;
+    used.reserve(m_slotNames.size());
     QVariantList& values = out.values;
-    std::vector<int> position(m_slotNames.size(), -1); // slot -> index in columns
-    auto set = [&](const QString& column, const QVariant& v) {
-        const int s = slot(column);
+    values.reserve(m_slotNames.size() + 1);
+    std::vector<int> position(m_slotNames.size(), -1); // slot -> index in values
+    auto setSlot = [&](int s, const QVariant& v) {
         if (s >= int(position.size()))
             position.resize(size_t(s) + 1, -1);
         const int at = position[size_t(s)];
         if (at < 0) {
-            position[size_t(s)] = int(columns.size());
-            columns << column;
+            position[size_t(s)] = int(values.size());
+            used.push_back(s);
             values << v;
         } else if (!v.isNull() && !v.toString().isEmpty()) {
             values[at] = v;
         }
     };
+    auto set = [&](const QString& column, const QVariant& v) { setSlot(slot(column), v); };
     for (const StoredMapping& m : m_stored)
-        set(m_mappings[m.at].column, columnValue(m.type, m_mappings[m.at].column, value(m.at)));
+        setSlot(m.slot, columnValue(m.type, m_mappings[m.at].column, value(m.at)));
     if (containsColumn(m_targetColumns, m_shape.priceColumn)) {
         Money price;
         if (m_options.importPrice && m_priceAt >= 0)
@@ -465,7 +483,7 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
                 set(c, QVariant());
     }
     if (m_shape.stockDefaults) {
-        set(QStringLiteral("入库时间"), m_db.today());
+        set(QStringLiteral("入库时间"), m_today);
         set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
         for (const auto& c : m_shape.copyColumns)
             set(c, 1);
@@ -476,7 +494,10 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
     const QString& cls = out.classNumber;
     if (m_shape.callNumbers && m_classAt >= 0 && !cls.trimmed().isEmpty()) {
         if (m_sequencing) {
-            const QString sequence = m_sequences.value(cls).value(m_sequencesUsed[cls]++);
+            const auto first = m_sequences.constFind(cls);
+            const QString sequence = first == m_sequences.cend()
+                                         ? QString()
+                                         : QString::number(*first + m_sequencesUsed[cls]++);
             set(QStringLiteral("种次号"), sequence);
             set(QStringLiteral("索书号"), callNumber(cls, sequence));
         } else if (m_sequenceAt >= 0) {
@@ -484,10 +505,20 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
             set(QStringLiteral("索书号"), callNumber(cls, value(m_sequenceAt).trimmed()));
         }
     }
-    if (m_numbered) {
-        columns.prepend(m_shape.numberColumn);
-        values.prepend(QVariant());
+    // Records that set the same columns share one list of them: the batch tells them apart
+    // from others by a glance at the list.
+    if (used != m_lastSlots) {
+        QStringList columns;
+        if (m_numbered)
+            columns << m_shape.numberColumn;
+        for (const int s : used)
+            columns << m_slotNames[s];
+        m_lastSlots = used;
+        m_lastColumns = columns;
     }
+    out.columns = m_lastColumns;
+    if (m_numbered)
+        values.prepend(QVariant());
     return out;
 }
 
@@ -639,15 +670,18 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
 
     if (progress)
         progress->setRange(int(preview.rows.size()));
-    // The one transaction's pages stay in memory rather than spill to the file and be written
-    // again as the indexes grow; a few tens of megabytes hold a hundred thousand records'.
-    const SqliteCacheSize cache(db, 32);
+    // More of the one transaction's pages stay in memory than SQLite's default 2 MB holds, so
+    // that fewer spill to the file and are written again as the indexes grow. A larger cache
+    // saves little more time and costs the workstation its memory (measured on a hundred
+    // thousand records: 16 MB and 48 MB take the same time).
+    const SqliteCacheSize cache(db, 16);
     const auto refused = [](const QString& message, Reason reason) {
         MarcImportOutcome stopped;
         stopped.refuse(message, reason);
         return stopped;
     };
     Transaction tx(db);
+    BulkItemInsert bulk(db, kindOf(options.target));
     {
         RecordWriter writer(db, builder, outcome);
         qsizetype next = 0, done = 0;
@@ -686,6 +720,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
             return refused(QStringLiteral("Marc文件已经改变，请重新打开！"), Reason::BadFile);
         writer.finish();
     }
+    bulk.finish();
     tx.commit();
 
     if (outcome.failures.isEmpty())

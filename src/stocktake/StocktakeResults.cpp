@@ -36,13 +36,19 @@ QString openLoan(const ItemKind& k) {
                                                                             k.indexColumn);
 }
 
+// The stocktake row's item is still in the catalogue. Asked row by row by its key, not as a
+// join or an EXISTS: a server would hash the whole item table for the few rows left uncounted.
+QString itemExists(const ItemKind& k) {
+    return u"(select count(*) from [%1] x where x.[%2]=p.[项目索引])>0"_s.arg(k.itemTable,
+                                                                              k.keyColumn);
+}
+
 // The copies of a stocktake row still missing: those the operator settled; else, each row one
 // copy, the row not scanned and not lent; otherwise the copies on the shelf not counted.
 QString missingCopies(const StocktakeInfo& s, const ItemKind& k) {
     if (s.oneToOne)
         return u"(case when p.[处理] is not null then coalesce(p.[注销数量],1) when p.[已清点]=0 "
-               "and i.[%1] is not null and not %2 then 1 else 0 end)"_s.arg(k.keyColumn,
-                                                                            openLoan(k));
+               "and %1 and not %2 then 1 else 0 end)"_s.arg(itemExists(k), openLoan(k));
     return u"(case when p.[处理] is not null then coalesce(p.[注销数量],0) when i.[%1] is null "
            "or coalesce(i.[%2],0)<=p.[已清点] then 0 else coalesce(i.[%2],0)-p.[已清点] end)"_s.arg(
                k.keyColumn, k.stockColumn);
@@ -51,8 +57,7 @@ QString missingCopies(const StocktakeInfo& s, const ItemKind& k) {
 // The copies that should be on the shelf now.
 QString shelfCopies(const StocktakeInfo& s, const ItemKind& k) {
     if (s.oneToOne)
-        return u"(case when i.[%1] is not null and not %2 then 1 else 0 end)"_s.arg(k.keyColumn,
-                                                                                    openLoan(k));
+        return u"(case when %1 and not %2 then 1 else 0 end)"_s.arg(itemExists(k), openLoan(k));
     return u"coalesce(i.[%1],0)"_s.arg(k.stockColumn);
 }
 
@@ -78,13 +83,20 @@ StocktakeList missing(const StocktakeInfo& s) {
                  col(u"处理"_s, 100)};
     const SqlWithParams u = unionOf(s, [&s](const ItemKind& k) -> SqlWithParams {
         const QString miss = missingCopies(s, k);
-        // Where each row is one copy, only rows never counted can miss: the index finds them.
-        const QString uncounted = s.oneToOne ? u" and p.[已清点]=0"_s : QString();
+        QString shelf = shelfCopies(s, k), listed = miss, uncounted;
+        if (s.oneToOne) {
+            // Where each row is one copy, only rows never counted can miss: the index finds
+            // them. A row listed and not settled is one copy on the shelf, missing: the
+            // catalogue and the loans are asked once per row, by the condition.
+            uncounted = u" and p.[已清点]=0"_s;
+            shelf = u"(case when p.[处理] is null then 1 else %1 end)"_s.arg(shelf);
+            listed = u"(case when p.[处理] is not null then coalesce(p.[注销数量],1) else 1 end)"_s;
+        }
         return {u"select p.[ID] as [ID],p.[选中] as [选中],%1 as [类别],p.[编号] as [编号],"
                 "p.[名称] as [名称],p.[分类号] as [分类号],p.[馆藏地] as [馆藏地],p.[存放位置] "
                 "as [存放位置],p.[价格] as [价格],%2 as [应在架],p.[已清点] as [已清点],%3 as "
-                "[未见],p.[价格]*%3 as [未见金额],p.[处理] as [处理] from %4%5 and %3>0"_s.arg(
-                    kindNoun(), shelfCopies(s, k), miss, rowsOf(k), uncounted),
+                "[未见],p.[价格]*%3 as [未见金额],p.[处理] as [处理] from %4%5 and %6>0"_s.arg(
+                    kindNoun(), shelf, listed, rowsOf(k), uncounted, miss),
                 {k.captions.noun, s.id, k.name}};
     });
     l.query = ListQuery::over(u.sql, u.params, {orderTerm(u"编号"_s)});

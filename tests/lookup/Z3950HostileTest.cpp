@@ -19,11 +19,15 @@ namespace cangshu::test {
 
 namespace {
 
-enum class Misbehaviour { HugeRecords, Dribble };
+// HugeRecords: one record per present answer, each recordBytes long. Dribble: answers a byte at
+// a time. WholeAnswers: every present answered whole, its records recordBytes long but the
+// one at hugeAt, which is past the client's limit.
+enum class Misbehaviour { HugeRecords, Dribble, WholeAnswers };
 
 class HostileServer {
 public:
-    HostileServer(Misbehaviour how, int recordBytes = 0) : m_how(how), m_recordBytes(recordBytes) {
+    HostileServer(Misbehaviour how, int recordBytes = 0, int hugeAt = -1)
+        : m_how(how), m_recordBytes(recordBytes), m_hugeAt(hugeAt) {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -49,6 +53,7 @@ public:
         return t;
     }
     std::atomic<qint64> sent{0};
+    std::atomic<int> presents{0};
 
 private:
     void serve() {
@@ -101,7 +106,7 @@ private:
         Z_APDU* request = nullptr;
         bool ok = z_APDU(in, &request, 0, nullptr);
         Z_APDU* reply = nullptr;
-        QByteArray record;
+        QList<QByteArray> records;
         if (ok && request->which == Z_APDU_initRequest) {
             reply = zget_APDU(out, Z_APDU_initResponse);
         } else if (ok && request->which == Z_APDU_searchRequest) {
@@ -109,24 +114,35 @@ private:
             *reply->u.searchResponse->resultCount = 30;
         } else if (ok && request->which == Z_APDU_presentRequest) {
             reply = zget_APDU(out, Z_APDU_presentResponse);
+            ++presents;
+            const Z_PresentRequest* asked = request->u.presentRequest;
+            const int first = int(*asked->resultSetStartPoint);
+            const int count =
+                m_how == Misbehaviour::WholeAnswers ? int(*asked->numberOfRecordsRequested) : 1;
             Z_PresentResponse* p = reply->u.presentResponse;
-            *p->numberOfRecordsReturned = 1;
-            *p->nextResultSetPosition = *request->u.presentRequest->resultSetStartPoint + 1;
-            record = QByteArray(m_recordBytes, 'x');
-            auto* npr = static_cast<Z_NamePlusRecord*>(odr_malloc(out, sizeof(Z_NamePlusRecord)));
-            npr->databaseName = nullptr;
-            npr->which = Z_NamePlusRecord_databaseRecord;
-            npr->u.databaseRecord = z_ext_record_oid(out, yaz_oid_recsyn_usmarc, record.constData(),
-                                                     int(record.size()));
+            *p->numberOfRecordsReturned = count;
+            *p->nextResultSetPosition = first + count;
             auto* list =
                 static_cast<Z_NamePlusRecordList*>(odr_malloc(out, sizeof(Z_NamePlusRecordList)));
-            list->num_records = 1;
-            list->records = static_cast<Z_NamePlusRecord**>(odr_malloc(out, sizeof(npr)));
-            list->records[0] = npr;
-            auto* records = static_cast<Z_Records*>(odr_malloc(out, sizeof(Z_Records)));
-            records->which = Z_Records_DBOSD;
-            records->u.databaseOrSurDiagnostics = list;
-            p->records = records;
+            list->num_records = count;
+            list->records =
+                static_cast<Z_NamePlusRecord**>(odr_malloc(out, sizeof(Z_NamePlusRecord*) * count));
+            for (int i = 0; i < count; ++i) {
+                const bool huge = first - 1 + i == m_hugeAt;
+                records << QByteArray(huge ? kZ3950MaxRecordBytes + 1 : m_recordBytes, 'x');
+                auto* npr =
+                    static_cast<Z_NamePlusRecord*>(odr_malloc(out, sizeof(Z_NamePlusRecord)));
+                npr->databaseName = nullptr;
+                npr->which = Z_NamePlusRecord_databaseRecord;
+                npr->u.databaseRecord =
+                    z_ext_record_oid(out, yaz_oid_recsyn_usmarc, records.last().constData(),
+                                     int(records.last().size()));
+                list->records[i] = npr;
+            }
+            auto* answered = static_cast<Z_Records*>(odr_malloc(out, sizeof(Z_Records)));
+            answered->which = Z_Records_DBOSD;
+            answered->u.databaseOrSurDiagnostics = list;
+            p->records = answered;
         } else {
             ok = false;
         }
@@ -145,6 +161,7 @@ private:
 
     Misbehaviour m_how;
     int m_recordBytes;
+    int m_hugeAt;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -166,6 +183,27 @@ TEST(Z3950HostileTest, RecordsPastTheLimitAreRefused) {
     EXPECT_FALSE(r.ok && r.emptyRecords == 0);
     // At most a couple of records' worth crossed the wire before the client gave up.
     EXPECT_LT(server.sent.load(), qint64(3) * (16 << 20));
+}
+
+// The records come in one present request; one past the limit among them ends the retrieval
+// there, keeping those before it.
+TEST(Z3950HostileTest, RecordsComeInOnePresentAndOnePastTheLimitEndsThem) {
+    struct Case {
+        const char* name;
+        int hugeAt;
+        int records;
+    };
+    for (const Case& c : {Case{"all small", -1, 30}, Case{"the fourth too large", 3, 3}}) {
+        SCOPED_TRACE(c.name);
+        HostileServer server(Misbehaviour::WholeAnswers, 1000, c.hugeAt);
+        RecordingProgress progress;
+        const Z3950Retrieval r =
+            retrieveZ3950(server.target(), isbnQuery(QStringLiteral("1")), 30, progress);
+        EXPECT_EQ(server.presents.load(), 1);
+        EXPECT_EQ(r.records.size(), c.records);
+        EXPECT_EQ(r.ok, c.hugeAt < 0) << r.error.toStdString();
+        EXPECT_EQ(r.error.isEmpty(), c.hugeAt < 0);
+    }
 }
 
 // A byte every tenth of a second never lets the silence timeout fire: the retrieval's one

@@ -1,6 +1,10 @@
 #include "MarcTestSupport.h"
 
+#include "core/CatalogueSearch.h"
+#include "core/CatalogueTotals.h"
+#include "core/ItemKind.h"
 #include "core/Numbering.h"
+#include "core/RankingLines.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "marc/MarcFile.h"
@@ -353,3 +357,53 @@ TEST_P(MarcImportTest, Periodicals) {
 }
 
 CANGSHU_ENGINES(MarcImportTest);
+
+// The catalogue's index, counters and ranking queue follow the imported rows however the import
+// writes them, and keep following the rows written after it; a cancelled import leaves them as
+// they were.
+TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
+    const ItemKind& books = ItemKind::books();
+    const auto found = [&](const char* term) {
+        const SqlWithParams keys = catalogueSearchKeys(db(), books, S(term));
+        return db().scalar(S("select count(*) from (%1) [k]").arg(keys.sql), keys.params).toInt();
+    };
+    const auto rows = [&] { return catalogueTotals(db(), books).value().rows; };
+    const auto addByHand = [&](const char* title) {
+        Transaction tx(db());
+        db().execute(S("insert into [书籍资料] ([书籍编号],[书籍名称],[藏书总量],[馆内剩余],"
+                       "[在馆状态],[书籍价格]) values (?,?,1,1,'在馆',0)"),
+                     {S(title), S(title)});
+        tx.commit();
+    };
+    addByHand("旧书甲");
+
+    // Cancelled at the second record: nothing of it stays, and what is written later is still
+    // followed.
+    struct CancelAtSecond : SilentProgress {
+        int value = 0;
+        void setValue(int v) override { value = v; }
+        bool isCancelled() const override { return value >= 2; }
+    } cancelled;
+    const MarcMappingLoad load = loadMarcMappings(db(), MarcImportTarget::Books);
+    const MarcRecordFile file(
+        {book("琉璃瓦", "TP1"), book("琉璃灯", "TP1"), book("琉璃盏", "TP2")});
+    EXPECT_FALSE(importMarcPreview(db(), file, previewMarcRecords(file, load.mappings),
+                                   load.mappings, {}, &cancelled)
+                     .ok);
+    EXPECT_EQ(found("琉璃"), 0);
+    addByHand("旧书乙");
+    EXPECT_EQ(found("旧书"), 2);
+    EXPECT_EQ(rows(), 2);
+
+    const MarcImportOutcome outcome = import(
+        {book("琉璃瓦", "TP1"), book("琉璃灯", "TP1", {"B1", "B2"}), book("琉璃盏", "TP2")}, {});
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(found("琉璃"), 3);
+    EXPECT_EQ(found("琉璃灯"), 1);
+    EXPECT_EQ(rows(), 5);
+    addByHand("旧书丙");
+    EXPECT_EQ(found("旧书"), 3);
+    EXPECT_EQ(rows(), 6);
+    // The ranking lines' counts agree with the tables once the queue is folded.
+    EXPECT_TRUE(foldRankingChanges(db()));
+}
