@@ -358,7 +358,7 @@ qint64 rememberedKindCount(const Database& db, const ItemKind& kind, const QStri
 }
 
 QString totalsInsertTrigger(const ItemKind& kind) {
-    return keepsTotals(kind) ? triggerName(kind, kTriggers[0]) : QString();
+    return keepsTotals(kind) ? triggerName(kind, kCounterTriggers[0]) : QString();
 }
 
 void addTotalsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey) {

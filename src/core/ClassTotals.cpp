@@ -318,6 +318,19 @@ void rememberClassKinds(const Database& db, const ItemKind& kind, const QStringL
     }
 }
 
+QString classTotalsInsertTrigger(const ItemKind& kind) {
+    return keepsClassTotals(kind) ? triggerName(kind, kCounterTriggers[0]) : QString();
+}
+
+void addClassTotalsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey) {
+    db.execute(insertLines() +
+                   u"SELECT %1, [r].[%2], %3 FROM [%4] AS [r] WHERE [r].[%5] > ? GROUP BY "
+                   "[r].[%2]"_s.arg(literal(kind.itemTable), kind.classColumn,
+                                    summedLine(kind, {}).join(u", "_s), kind.itemTable,
+                                    kind.keyColumn),
+               {afterKey});
+}
+
 QStringList ensureClassTotals(Database& db) {
     QStringList made;
     Transaction tx(db);

@@ -53,6 +53,11 @@ std::optional<qint64> rememberedClassKinds(const Database& db, const ItemKind& k
 void rememberClassKinds(const Database& db, const ItemKind& kind, const QStringList& kindColumns,
                         const QString& code, qint64 changes, qint64 kinds);
 
+// SQLite, for a bulk insert (BulkItemInsert): the trigger that adds a line for each new row,
+// and the lines, one per class number, for all the rows whose key lies past afterKey.
+QString classTotalsInsertTrigger(const ItemKind& kind);
+void addClassTotalsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey);
+
 // Makes the tables and triggers where missing (replacing the triggers with the current ones)
 // and the counters again from the item tables. Returns the tables made now.
 QStringList ensureClassTotals(Database& db);

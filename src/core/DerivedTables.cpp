@@ -58,6 +58,7 @@ BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m
     const QList<std::pair<QString, std::function<void(Database&, const ItemKind&, qint64)>>>
         triggers{{searchInsertTrigger(kind), indexRowsAfter},
                  {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
+                 {classTotalsInsertTrigger(kind), addClassTotalsOfRowsAfter},
                  {rankingInsertTrigger(kind), queueRankingChangesAfter}};
     // A write first, waiting for another workstation's write to end: what follows reads the
     // database as it is now, not as it was when a read of this transaction began (SQLite
