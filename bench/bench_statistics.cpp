@@ -116,14 +116,39 @@ BENCHMARK(BM_Grouping)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// "书籍分类统计" over the 22 top-level classes, both modes. The figures come from the counters
+// kept per class number; the counts of kinds are remembered per class until a book of the class
+// is added, removed or redescribed. Shapes: 0 cold (nothing remembered: every class's kinds
+// counted), 1 warm (all remembered), 2 one book moved to another class before each run (two
+// classes counted again).
 void BM_BookClasses(benchmark::State& state) {
     Database& db = library();
+    const bool oneToOne = state.range(0) == 1;
+    const int shape = int(state.range(1));
+    static const char* const shapes[] = {"cold", "warm", "one book moved"};
+    state.SetLabel(std::string(oneToOne ? "one-to-one " : "counts ") + shapes[shape]);
+    // The same book every round, moved out of its class and back.
+    static const qint64 moved =
+        db.scalar(QStringLiteral("select min([ID]) from [书籍资料] where [中图分类]='I24'"), {}, 0)
+            .toLongLong();
+    static int round = 0;
+    classStatistics(db, ItemKind::books(), oneToOne, {}); // remembers, for the warm runs
     for (auto _ : state) {
-        const ClassStatistics s = classStatistics(db, ItemKind::books(), state.range(0) == 1, {});
+        state.PauseTiming();
+        if (shape == 0)
+            db.execute(QStringLiteral("delete from [分类种类]"));
+        else if (shape == 2)
+            db.execute(QStringLiteral("update [书籍资料] set [中图分类]=? where [ID]=?"),
+                       {++round % 2 ? QStringLiteral("K20") : QStringLiteral("I24"), moved});
+        state.ResumeTiming();
+        const ClassStatistics s = classStatistics(db, ItemKind::books(), oneToOne, {});
         storeClassStatistics(db, s);
         benchmark::DoNotOptimize(s.rows.size());
     }
 }
-BENCHMARK(BM_BookClasses)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BookClasses)
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace

@@ -1,28 +1,12 @@
 #include "CatalogueTotals.h"
+#include "CatalogueTotalsDetail.h"
 #include "DerivedTables.h"
 
 namespace cangshu {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QString kTotals = u"目录合计"_s;
-const QString kChanges = u"目录合计变动"_s;
-// Lines of changes a reader leaves unfolded.
-constexpr int kFoldAfter = 1000;
-
-// The counters, in the column order of both tables.
-const QStringList kCounters{u"行数"_s, u"总量"_s, u"总价"_s,   u"在馆"_s,
-                            u"借出"_s, u"剩余"_s, u"借出量"_s, u"变动"_s};
-
-QList<const ItemKind*> keptKinds() {
-    QList<const ItemKind*> out;
-    for (const ItemKind* k : ItemKind::all())
-        if (keepsTotals(*k))
-            out << k;
-    return out;
-}
+namespace totals {
 
 QString literal(QString text) {
     return u'\'' + text.replace(u'\'', u"''"_s) + u'\'';
@@ -52,7 +36,6 @@ QStringList describingColumns(const Database& db, const ItemKind& kind) {
     return out;
 }
 
-// One row's counters ("NEW"/"OLD"), in kCounters order, the last being the description change.
 QStringList rowCounters(const ItemKind& kind, const QString& row, const QString& changed) {
     const auto c = [&](const QString& column) { return row + u".["_s + column + u']'; };
     return {u"1"_s,
@@ -65,13 +48,95 @@ QStringList rowCounters(const ItemKind& kind, const QString& row, const QString&
             changed};
 }
 
+// The update trigger's columns and WHEN: a counter's column or a describing one changed.
+QString updateEvent(const Database& db, const ItemKind& kind) {
+    QStringList columns{kind.totalColumn, kind.priceColumn, kind.statusColumn, kind.stockColumn};
+    for (const QString& c : describingColumns(db, kind))
+        if (!containsName(columns, c))
+            columns << c;
+    const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
+    QStringList differs, bracketed;
+    for (const QString& c : columns) {
+        differs << u"OLD.[%1] %2 NEW.[%1]"_s.arg(c, op);
+        bracketed << u'[' + c + u']';
+    }
+    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
+        bracketed.join(u", "_s), kind.itemTable, differs.join(u" OR "_s));
+}
+
+QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QString& what) {
+    return prefix + u'_' + kind.itemTable + u'_' + what;
+}
+
+void createPostgresCounterTriggers(
+    const Database& db, const ItemKind& kind, const QString& prefix,
+    const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
+    const QString& updateBody, const QString& truncateBody) {
+    const auto name = [&](const QString& what) { return counterTriggerName(prefix, kind, what); };
+    const QString function =
+        u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
+        "SET search_path FROM CURRENT AS $f$ BEGIN %2; RETURN NULL; END $f$"_s;
+    const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
+    const struct {
+        QString name, sign, rows, event;
+    } statements[] = {{kCounterTriggers[0], {}, prefix + u"_新行"_s, u"INSERT"_s},
+                      {kCounterTriggers[1], u"-"_s, prefix + u"_旧行"_s, u"DELETE"_s}};
+    for (const auto& s : statements) {
+        db.execute(function.arg(name(s.name), statementBody(s.sign, s.rows)));
+        db.execute(create.arg(
+            name(s.name),
+            u"AFTER %1 ON [%2] REFERENCING %3 TABLE AS [%4] FOR EACH STATEMENT"_s.arg(
+                s.event, kind.itemTable, s.event == u"INSERT"_s ? u"NEW"_s : u"OLD"_s, s.rows)));
+    }
+    db.execute(function.arg(name(kCounterTriggers[2]), updateBody));
+    db.execute(
+        u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(name(kCounterTriggers[2]), kind.itemTable));
+    db.execute(create.arg(name(kCounterTriggers[2]), updateEvent(db, kind)));
+    db.execute(function.arg(name(kTruncateTrigger), truncateBody));
+    db.execute(create.arg(name(kTruncateTrigger),
+                          u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
+}
+
+void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
+                         const QString& prefix) {
+    for (const ItemKind* kind : kinds)
+        for (const QString& t : kCounterTriggers + QStringList{kTruncateTrigger})
+            dropItemTrigger(db, kind->itemTable, counterTriggerName(prefix, *kind, t));
+}
+
+} // namespace totals
+
+namespace {
+
+using namespace totals;
+
+const QString kTotals = u"目录合计"_s;
+const QString kChanges = u"目录合计变动"_s;
+// Lines of changes a reader leaves unfolded.
+constexpr int kFoldAfter = 1000;
+
+// The counters, in the column order of both tables.
+const QStringList kCounters{u"行数"_s, u"总量"_s, u"总价"_s,   u"在馆"_s,
+                            u"借出"_s, u"剩余"_s, u"借出量"_s, u"变动"_s};
+
+QList<const ItemKind*> keptKinds() {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : ItemKind::all())
+        if (keepsTotals(*k))
+            out << k;
+    return out;
+}
+
 // The counters over a set of rows ("FROM [t]") as one line's values.
 QStringList summedCounters(const ItemKind& kind, const QString& sign) {
     const QStringList one = rowCounters(kind, u"r"_s, u"1"_s);
     QStringList out;
+    // A row gone is a change of the description too: the last counter only ever grows, so
+    // that one row added and another removed never look like no change at all.
     for (qsizetype i = 0; i < one.size(); ++i)
-        out << (i == 0 || i + 1 == one.size() ? sign + u"count(*)"_s
-                                              : sign + u"sum("_s + one[i] + u')');
+        out << (i + 1 == one.size() ? u"count(*)"_s
+                : i == 0            ? sign + u"count(*)"_s
+                                    : sign + u"sum("_s + one[i] + u')');
     return out;
 }
 
@@ -98,29 +163,9 @@ QString updateValues(const Database& db, const ItemKind& kind) {
     return u"VALUES (%1, "_s + values.join(u", "_s) + u')';
 }
 
-// The update trigger's columns and WHEN: a counter's column or a describing one changed.
-QString updateEvent(const Database& db, const ItemKind& kind) {
-    QStringList columns{kind.totalColumn, kind.priceColumn, kind.statusColumn, kind.stockColumn};
-    for (const QString& c : describingColumns(db, kind))
-        if (!containsName(columns, c))
-            columns << c;
-    const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
-    QStringList differs, bracketed;
-    for (const QString& c : columns) {
-        differs << u"OLD.[%1] %2 NEW.[%1]"_s.arg(c, op);
-        bracketed << u'[' + c + u']';
-    }
-    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
-        bracketed.join(u", "_s), kind.itemTable, differs.join(u" OR "_s));
-}
-
 QString triggerName(const ItemKind& kind, const QString& what) {
-    return kTotals + u'_' + kind.itemTable + u'_' + what;
+    return counterTriggerName(kTotals, kind, what);
 }
-
-const QStringList kTriggers{u"增"_s, u"删"_s, u"改"_s};
-// PostgreSQL only: a TRUNCATE of the item table fires no row or delete trigger.
-const QString kTruncateTrigger = u"清"_s;
 
 void createTables(Database& db) {
     const Dialect& d = db.dialect();
@@ -134,59 +179,40 @@ void createTables(Database& db) {
 }
 
 void createSqliteTriggers(Database& db, const ItemKind& kind) {
-    for (const QString& t : kTriggers)
+    for (const QString& t : kCounterTriggers)
         db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(kind, t)));
     db.execute(u"CREATE TRIGGER [%1] AFTER INSERT ON [%2] BEGIN %3; END"_s.arg(
-        triggerName(kind, kTriggers[0]), kind.itemTable,
+        triggerName(kind, kCounterTriggers[0]), kind.itemTable,
         insertLine(kind,
                    u"VALUES (%1, "_s + rowCounters(kind, u"NEW"_s, u"1"_s).join(u", "_s) + u')')));
     QStringList negated;
-    for (const QString& c : rowCounters(kind, u"OLD"_s, u"1"_s))
+    for (const QString& c : rowCounters(kind, u"OLD"_s, {}))
         negated << u"-("_s + c + u')';
+    negated.last() = u"1"_s; // the description changed: the count only grows
     db.execute(u"CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3; END"_s.arg(
-        triggerName(kind, kTriggers[1]), kind.itemTable,
+        triggerName(kind, kCounterTriggers[1]), kind.itemTable,
         insertLine(kind, u"VALUES (%1, "_s + negated.join(u", "_s) + u')')));
     db.execute(u"CREATE TRIGGER [%1] %2 BEGIN %3; END"_s.arg(
-        triggerName(kind, kTriggers[2]), updateEvent(db, kind),
+        triggerName(kind, kCounterTriggers[2]), updateEvent(db, kind),
         insertLine(kind, updateValues(db, kind))));
 }
 
 // Whole statements add one line for all the rows they insert or delete; an update adds a
 // line per row whose counted or describing columns changed.
 void createPostgresTriggers(Database& db, const ItemKind& kind) {
-    const QString function =
-        u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-        "SET search_path FROM CURRENT AS $f$ BEGIN %2; RETURN NULL; END $f$"_s;
-    const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
-    const struct {
-        QString name, sign, rows, event;
-    } statements[] = {{kTriggers[0], {}, u"目录合计_新行"_s, u"INSERT"_s},
-                      {kTriggers[1], u"-"_s, u"目录合计_旧行"_s, u"DELETE"_s}};
-    for (const auto& s : statements) {
-        db.execute(function.arg(
-            triggerName(kind, s.name),
-            insertLine(kind, u"SELECT %1, "_s + summedCounters(kind, s.sign).join(u", "_s) +
-                                 u" FROM [%1] AS [r] HAVING count(*) > 0"_s.arg(s.rows))));
-        db.execute(create.arg(
-            triggerName(kind, s.name),
-            u"AFTER %1 ON [%2] REFERENCING %3 TABLE AS [%4] FOR EACH STATEMENT"_s.arg(
-                s.event, kind.itemTable, s.event == u"INSERT"_s ? u"NEW"_s : u"OLD"_s, s.rows)));
-    }
-    db.execute(
-        function.arg(triggerName(kind, kTriggers[2]), insertLine(kind, updateValues(db, kind))));
-    db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
-                                                            kind.itemTable));
-    db.execute(create.arg(triggerName(kind, kTriggers[2]), updateEvent(db, kind)));
     // An emptied table: counters at nought, and the remembered count of kinds forgotten.
     QStringList zero;
     for (qsizetype i = 0; i + 1 < kCounters.size(); ++i)
         zero << u"[%1] = 0"_s.arg(kCounters[i]);
-    db.execute(function.arg(
-        triggerName(kind, kTruncateTrigger),
+    createPostgresCounterTriggers(
+        db, kind, kTotals,
+        [&](const QString& sign, const QString& rows) {
+            return insertLine(kind, u"SELECT %1, "_s + summedCounters(kind, sign).join(u", "_s) +
+                                        u" FROM [%1] AS [r] HAVING count(*) > 0"_s.arg(rows));
+        },
+        insertLine(kind, updateValues(db, kind)),
         u"DELETE FROM [%1] WHERE [表名]=%3; UPDATE [%2] SET %4, [种类]=NULL WHERE [表名]=%3"_s.arg(
-            kChanges, kTotals, literal(kind.itemTable), zero.join(u", "_s))));
-    db.execute(create.arg(triggerName(kind, kTruncateTrigger),
-                          u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
+            kChanges, kTotals, literal(kind.itemTable), zero.join(u", "_s)));
 }
 
 // The counters afresh from the whole table; the lines so far are in them.
@@ -332,7 +358,7 @@ qint64 rememberedKindCount(const Database& db, const ItemKind& kind, const QStri
 }
 
 QString totalsInsertTrigger(const ItemKind& kind) {
-    return keepsTotals(kind) ? triggerName(kind, kTriggers[0]) : QString();
+    return keepsTotals(kind) ? triggerName(kind, kCounterTriggers[0]) : QString();
 }
 
 void addTotalsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKey) {
@@ -366,9 +392,7 @@ QStringList ensureCatalogueTotals(Database& db) {
 
 void dropCatalogueTotals(Database& db) {
     Transaction tx(db);
-    for (const ItemKind* kind : keptKinds())
-        for (const QString& t : kTriggers + QStringList{kTruncateTrigger})
-            dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
+    dropCounterTriggers(db, keptKinds(), kTotals);
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kTotals));
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kChanges));
     tx.commit();

@@ -1,5 +1,6 @@
 #include "DerivedTables.h"
 #include "CatalogueTotals.h"
+#include "ClassTotals.h"
 #include "ItemKind.h"
 #include "RankingLines.h"
 #include "SearchIndex.h"
@@ -13,6 +14,7 @@ QStringList ensureDerivedTables(Database& db) {
     Transaction tx(db);
     QStringList made = ensureSearchIndex(db);
     made << ensureCatalogueTotals(db);
+    made << ensureClassTotals(db);
     made << ensureRankingLines(db);
     tx.commit();
     return made;
@@ -22,6 +24,7 @@ void rebuildDerivedTables(Database& db) {
     Transaction tx(db);
     rebuildSearchIndex(db);
     ensureCatalogueTotals(db); // counts afresh every time
+    ensureClassTotals(db);     // so does this
     rebuildRankingLines(db);
     tx.commit();
 }
@@ -30,12 +33,14 @@ void dropDerivedTables(Database& db) {
     Transaction tx(db);
     dropSearchIndex(db);
     dropCatalogueTotals(db);
+    dropClassTotals(db);
     dropRankingLines(db);
     tx.commit();
 }
 
 bool isDerivedTable(const QString& table) {
-    return isSearchIndexTable(table) || isCatalogueTotalsTable(table) || isRankingLinesTable(table);
+    return isSearchIndexTable(table) || isCatalogueTotalsTable(table) ||
+           isClassTotalsTable(table) || isRankingLinesTable(table);
 }
 
 BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m_kind(kind) {
@@ -53,6 +58,7 @@ BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m
     const QList<std::pair<QString, std::function<void(Database&, const ItemKind&, qint64)>>>
         triggers{{searchInsertTrigger(kind), indexRowsAfter},
                  {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
+                 {classTotalsInsertTrigger(kind), addClassTotalsOfRowsAfter},
                  {rankingInsertTrigger(kind), queueRankingChangesAfter}};
     // A write first, waiting for another workstation's write to end: what follows reads the
     // database as it is now, not as it was when a read of this transaction began (SQLite

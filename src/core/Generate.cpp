@@ -1,4 +1,5 @@
 #include "Generate.h"
+#include "ClassTotals.h"
 #include "Money.h"
 #include "Numbering.h"
 #include "RankingLines.h"
@@ -615,6 +616,8 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
     if (ranked) {
         ensureRankingLines(db);
         rebuildRankingLines(db);
+        // Counted once rather than folded from a line per generated book.
+        ensureClassTotals(db);
     }
     tx.commit();
     return summary;

@@ -233,7 +233,11 @@ QList<TableDef> buildTables() {
         namedIndex(u"ix_书籍资料_种类"_s, kindColumns),
         namedIndex(u"ix_书籍资料_册数"_s, copyColumns),
         namedIndex(u"ix_书籍资料_分类计数"_s,
-                   QStringList{u"中图分类"_s} + kindColumns + copyColumns)};
+                   QStringList{u"中图分类"_s} + kindColumns + copyColumns),
+        // Grouped by class name or publisher, the classification statistics sum these along
+        // an index in its order instead of sorting every book.
+        index({u"分类名称"_s, u"书籍价格"_s, u"藏书总量"_s, u"馆内剩余"_s, u"借出次数"_s}),
+        index({u"出版社名"_s, u"书籍价格"_s, u"藏书总量"_s, u"馆内剩余"_s, u"借出次数"_s})};
     t << table(u"书籍资料"_s, concat(concat({key(u"ID"_s)}, bookColumns()), {yesNo(u"选中"_s)}),
                bookIndexes);
     t << table(u"书籍预编"_s, preCatalogueColumns(),

@@ -2,11 +2,13 @@
 
 #include "bibliography/CatalogueLookups.h"
 #include "catalogue/BookList.h"
+#include "core/ClassTotals.h"
 #include "core/ItemKind.h"
 #include "core/RankingLines.h"
 #include "core/SideQueries.h"
 
 #include <QMutex>
+#include <QSqlField>
 #include <map>
 
 namespace cangshu {
@@ -401,29 +403,20 @@ QList<ListColumn> classStatisticsColumns(const ItemKind& kind) {
             countColumn(QStringLiteral("借出数量"))};
 }
 
-ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool oneToOne,
-                                const QString& kindCondition, const std::optional<Period>& period) {
-    QString periodFilter;
-    QVariantList periodParams;
-    if (period) {
-        periodFilter = QStringLiteral(" and [%1]>=? and [%1]<=?").arg(kind.enteredColumn);
-        periodParams = {period->from, period->to};
-    }
-    // The share's base counts what the class figures count: rows, each a copy, in one-to-one
-    // mode; otherwise the copies of each title.
-    const qint64 all =
-        db.scalar(QStringLiteral("select %3 from [%1] where 1=1%2")
-                      .arg(kind.itemTable, periodFilter,
-                           oneToOne
-                               ? QStringLiteral("count(*)")
-                               : QStringLiteral("coalesce(sum([%1]),0)").arg(kind.totalColumn)),
-                  periodParams, 0)
-            .toLongLong();
-    // Titles are told apart by the operator's kind columns where they are the kind's, else by
-    // the title.
-    const QString kinds =
-        bracketed(kind.titleKinds ? kindColumns(db, kindCondition) : QStringList{kind.titleColumn});
+namespace {
 
+// What one top-level class adds up to, read from the items.
+struct ClassFigures {
+    QSqlRecord sums; // class, on the shelf, lent, prices, lent copies, remaining, value
+    qint64 kinds = 0;
+};
+
+// The figures of these top-level classes from the item table (entered within the period's
+// filter): the sums only when asked for, the count of kinds always.
+QHash<QString, ClassFigures> countedClassFigures(const Database& db, const ItemKind& kind,
+                                                 const QStringList& codes, const QString& kinds,
+                                                 const QString& periodFilter,
+                                                 const QVariantList& periodParams, bool withSums) {
     // The classes are read in batches: on SQLite one class at a time, as an index range; on
     // PostgreSQL, where only the leading characters compare, all classes whose numbers have one
     // length in a single pass grouped by those characters.
@@ -433,16 +426,10 @@ ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool o
         ListCondition condition;
         bool grouped;
     };
-    const QList<QSqlRecord> classes =
-        db.rows(QStringLiteral("select [分类号],[分类名称] from [%1] where [父号]=0 order by [ID]")
-                    .arg(kind.classScheme.table));
-    QStringList codes;
-    for (const QSqlRecord& c : classes)
-        codes << c.value(0).toString();
     QList<Batch> batches;
     if (db.isPostgres()) {
         QMap<qsizetype, QStringList> byLength;
-        for (const QString& code : std::as_const(codes))
+        for (const QString& code : codes)
             if (!byLength[code.toUcs4().size()].contains(code))
                 byLength[code.toUcs4().size()] << code;
         for (auto it = byLength.cbegin(); it != byLength.cend(); ++it) {
@@ -460,7 +447,7 @@ ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool o
                  true});
         }
     } else {
-        for (const QString& code : std::as_const(codes))
+        for (const QString& code : codes)
             batches.append({QStringLiteral("?"), {code}, classCondition(db, kind, code), false});
     }
 
@@ -473,13 +460,15 @@ ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool o
         const QString where = u'(' + b.condition.predicate + u')' + periodFilter;
         const QVariantList params = b.condition.params + periodParams;
         const QString groupBy = b.grouped ? QStringLiteral(" group by ") + b.key : QString();
-        sums.append(
-            {QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
-                            "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
-                            "sum([%3]*[%4]) from [%1] where %6%8")
-                 .arg(kind.itemTable, kind.statusColumn, kind.priceColumn, kind.totalColumn,
-                      kind.stockColumn, where, b.key, groupBy),
-             b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} + params});
+        if (withSums)
+            sums.append(
+                {QStringLiteral("select %7 as [p],sum(case when [%2]=? then 1 else 0 end),sum(case "
+                                "when [%2]=? then 1 else 0 end),sum([%3]),sum([%4]-[%5]),sum([%5]),"
+                                "sum([%3]*[%4]) from [%1] where %6%8")
+                     .arg(kind.itemTable, kind.statusColumn, kind.priceColumn, kind.totalColumn,
+                          kind.stockColumn, where, b.key, groupBy),
+                 b.keyParams + QVariantList{QStringLiteral("在馆"), QStringLiteral("借出")} +
+                     params});
         (i % 2 == 0 ? aside : counts)
             .append({QStringLiteral("select [p],count(*) from (select %4 as [p] from [%1] where %2 "
                                     "group by %5%3) [kinds] group by [p]")
@@ -489,11 +478,7 @@ ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool o
     }
     SideQueries side(db, aside);
 
-    struct Figures {
-        QSqlRecord sums;
-        qint64 kinds = 0;
-    };
-    QHash<QString, Figures> found;
+    QHash<QString, ClassFigures> found;
     for (const Statement& st : std::as_const(sums))
         for (const QSqlRecord& r : db.rows(st.sql, st.params))
             found[r.value(0).toString()].sums = r;
@@ -504,12 +489,122 @@ ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool o
     for (const QList<QSqlRecord>& rows : std::as_const(kindCounts))
         for (const QSqlRecord& r : rows)
             found[r.value(0).toString()].kinds = r.value(1).toLongLong();
+    return found;
+}
+
+// The kept counters of the class numbers that a top-level class takes in (those beginning
+// with its number, as classCondition selects them).
+ClassTotals totalsOfClass(const QList<ClassNumberTotals>& numbers, const QString& code) {
+    ClassTotals t;
+    for (const ClassNumberTotals& n : numbers)
+        if (!n.classNumber.isNull() && n.classNumber.toString().startsWith(code))
+            t.add(n.totals);
+    return t;
+}
+
+// The figures of every class from the kept counters; the counts of kinds remembered while
+// their classes' descriptions did not change, the others counted and remembered.
+QHash<QString, ClassFigures> keptClassFigures(const Database& db, const ItemKind& kind,
+                                              const QStringList& codes,
+                                              const QStringList& kindColumns,
+                                              const QList<ClassNumberTotals>& numbers,
+                                              ClassTotals* whole) {
+    QSqlRecord shape;
+    for (int i = 0; i < 7; ++i)
+        shape.append(QSqlField(QString::number(i)));
+    QHash<QString, ClassFigures> found;
+    QHash<QString, qint64> changes;
+    QStringList stale;
+    for (const QString& code : codes) {
+        if (found.contains(code))
+            continue;
+        const ClassTotals t = totalsOfClass(numbers, code);
+        ClassFigures f;
+        f.sums = shape;
+        f.sums.setValue(0, code);
+        f.sums.setValue(1, t.onShelf);
+        f.sums.setValue(2, t.lent);
+        f.sums.setValue(3, t.prices.toVariant());
+        f.sums.setValue(4, t.lentCopies);
+        f.sums.setValue(5, t.remaining);
+        f.sums.setValue(6, t.value.toVariant());
+        changes.insert(code, t.changes);
+        if (const std::optional<qint64> kinds =
+                rememberedClassKinds(db, kind, kindColumns, code, t.changes))
+            f.kinds = *kinds;
+        else
+            stale << code;
+        found.insert(code, f);
+    }
+    for (const ClassNumberTotals& n : numbers)
+        whole->add(n.totals);
+    if (stale.isEmpty())
+        return found;
+    const QHash<QString, ClassFigures> counted =
+        countedClassFigures(db, kind, stale, bracketed(kindColumns), {}, {}, false);
+    // Remembered only where no description of the class changed while it was counted.
+    const std::optional<QList<ClassNumberTotals>> after = classTotals(db, kind);
+    for (const QString& code : std::as_const(stale)) {
+        const qint64 kinds = counted.value(code).kinds;
+        found[code].kinds = kinds;
+        if (after && totalsOfClass(*after, code).changes == changes.value(code))
+            rememberClassKinds(db, kind, kindColumns, code, changes.value(code), kinds);
+    }
+    return found;
+}
+
+} // namespace
+
+ClassStatistics classStatistics(const Database& db, const ItemKind& kind, bool oneToOne,
+                                const QString& kindCondition, const std::optional<Period>& period) {
+    const QList<QSqlRecord> classes =
+        db.rows(QStringLiteral("select [分类号],[分类名称] from [%1] where [父号]=0 order by [ID]")
+                    .arg(kind.classScheme.table));
+    QStringList codes;
+    for (const QSqlRecord& c : classes)
+        codes << c.value(0).toString();
+    // Titles are told apart by the operator's kind columns where they are the kind's, else by
+    // the title.
+    const QStringList kinds =
+        kind.titleKinds ? kindColumns(db, kindCondition) : QStringList{kind.titleColumn};
+
+    // The whole catalogue's figures come from the counters kept per class number; a period
+    // reads the items entered within it.
+    std::optional<QList<ClassNumberTotals>> kept;
+    if (!period)
+        kept = classTotals(db, kind);
+    qint64 all = 0;
+    QHash<QString, ClassFigures> found;
+    if (kept) {
+        ClassTotals whole;
+        found = keptClassFigures(db, kind, codes, kinds, *kept, &whole);
+        all = oneToOne ? whole.rows : whole.holdings;
+    } else {
+        QString periodFilter;
+        QVariantList periodParams;
+        if (period) {
+            periodFilter = QStringLiteral(" and [%1]>=? and [%1]<=?").arg(kind.enteredColumn);
+            periodParams = {period->from, period->to};
+        }
+        // The share's base counts what the class figures count: rows, each a copy, in
+        // one-to-one mode; otherwise the copies of each title.
+        all =
+            db.scalar(QStringLiteral("select %3 from [%1] where 1=1%2")
+                          .arg(kind.itemTable, periodFilter,
+                               oneToOne
+                                   ? QStringLiteral("count(*)")
+                                   : QStringLiteral("coalesce(sum([%1]),0)").arg(kind.totalColumn)),
+                      periodParams, 0)
+                .toLongLong();
+        found = countedClassFigures(db, kind, codes, bracketed(kinds), periodFilter, periodParams,
+                                    true);
+    }
 
     ClassStatistics s;
     s.kind = &kind;
     for (const QSqlRecord& c : classes) {
         const QString code = c.value(0).toString();
-        const Figures f = found.value(code);
+        const ClassFigures f = found.value(code);
         ClassStatisticsRow row;
         row.type = code + u'-' + c.value(1).toString();
         const QSqlRecord& r = f.sums;

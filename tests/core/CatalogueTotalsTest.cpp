@@ -138,6 +138,11 @@ TEST_P(CatalogueTotalsTest, CountOfKindsIsRememberedUntilTheDescriptionChanges) 
     kinds({u"在馆状态"_s});
     kinds({u"在馆状态"_s});
     EXPECT_EQ(counted, 6);
+    // One book added and another removed is still a change.
+    db().execute(u"insert into [书籍资料] ([ID],[书籍名称],[在馆状态]) values (4,'甲','在馆')"_s);
+    db().execute(u"delete from [书籍资料] where [ID]=2"_s);
+    EXPECT_EQ(kinds(title), 1);
+    EXPECT_EQ(counted, 7);
 }
 
 CANGSHU_ENGINES(CatalogueTotalsTest);

@@ -2,6 +2,7 @@
 
 #include "core/CatalogueSearch.h"
 #include "core/CatalogueTotals.h"
+#include "core/ClassTotals.h"
 #include "core/ItemKind.h"
 #include "core/Numbering.h"
 #include "core/RankingLines.h"
@@ -368,6 +369,19 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
         return db().scalar(S("select count(*) from (%1) [k]").arg(keys.sql), keys.params).toInt();
     };
     const auto rows = [&] { return catalogueTotals(db(), books).value().rows; };
+    // The counters per class number hold the rows each class number has.
+    const auto classRows = [&] {
+        QMap<QString, qint64> kept, counted;
+        const QList<ClassNumberTotals> numbers = classTotals(db(), books).value();
+        for (const ClassNumberTotals& c : numbers)
+            if (c.totals.rows != 0)
+                kept[c.classNumber.toString()] = c.totals.rows;
+        for (const QSqlRecord& r :
+             db().rows(S("select [中图分类], count(*) from [书籍资料] group by [中图分类]")))
+            counted[r.value(0).toString()] = r.value(1).toLongLong();
+        EXPECT_EQ(kept, counted);
+        return kept.value(S("TP1"));
+    };
     const auto addByHand = [&](const char* title) {
         Transaction tx(db());
         db().execute(S("insert into [书籍资料] ([书籍编号],[书籍名称],[藏书总量],[馆内剩余],"
@@ -394,6 +408,7 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     addByHand("旧书乙");
     EXPECT_EQ(found("旧书"), 2);
     EXPECT_EQ(rows(), 2);
+    EXPECT_EQ(classRows(), 0);
 
     const MarcImportOutcome outcome = import(
         {book("琉璃瓦", "TP1"), book("琉璃灯", "TP1", {"B1", "B2"}), book("琉璃盏", "TP2")}, {});
@@ -401,9 +416,11 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     EXPECT_EQ(found("琉璃"), 3);
     EXPECT_EQ(found("琉璃灯"), 1);
     EXPECT_EQ(rows(), 5);
+    EXPECT_EQ(classRows(), 2);
     addByHand("旧书丙");
     EXPECT_EQ(found("旧书"), 3);
     EXPECT_EQ(rows(), 6);
+    classRows();
     // The ranking lines' counts agree with the tables once the queue is folded.
     EXPECT_TRUE(foldRankingChanges(db()));
 }

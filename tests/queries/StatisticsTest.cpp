@@ -1,4 +1,5 @@
 #include "queries/Statistics.h"
+#include "core/ClassTotals.h"
 #include "core/Schema.h"
 #include "support/TestDatabase.h"
 
@@ -290,6 +291,52 @@ TEST_P(ClassStatisticsTest, NoBooksGiveZeroSharesAndOverlappingClassesCountTwice
     for (const QStringList& row : figures(classStatistics(db(), ItemKind::books(), false, {})))
         EXPECT_EQ(row.mid(1), (QStringList{u"0"_s, u"0"_s, u"0.00"_s, u"0"_s, u"0"_s, u"0"_s}))
             << row.first().toStdString();
+}
+
+TEST_P(ClassStatisticsTest, KeptCountersAgreeWithTheBooksAfterEveryKindOfChange) {
+    const ItemKind& books = ItemKind::books();
+    const QString kinds = u"书籍名称,出版社名,作者信息,标准ISBN"_s;
+    ASSERT_TRUE(classTotals(db(), books).has_value());
+    // A period reads the books themselves: what the kept counters must give.
+    const Period always{{1900, 1, 1}, {2100, 1, 1}};
+    const auto agree = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const bool oneToOne : {true, false})
+            EXPECT_EQ(figures(classStatistics(db(), books, oneToOne, kinds)),
+                      figures(classStatistics(db(), books, oneToOne, kinds, always)));
+    };
+    agree("as entered");
+    agree("kinds remembered");
+    const struct {
+        const char* step;
+        QString sql;
+    } changes[] = {
+        {"lent", u"update [书籍资料] set [在馆状态]='借出',[馆内剩余]=0,[借出次数]=[借出次数]+1 "
+                 "where [书籍名称]='甲'"_s},
+        {"returned",
+         u"update [书籍资料] set [在馆状态]='在馆',[馆内剩余]=3 where [书籍名称]='甲'"_s},
+        // Kinds leave A for I: both classes' remembered counts no longer hold.
+        {"class edited", u"update [书籍资料] set [中图分类]='I9' where [书籍名称]='乙'"_s},
+        {"repriced", u"update [书籍资料] set [书籍价格]=12.5 where [书籍名称]='红楼梦'"_s},
+        {"withdrawn", u"delete from [书籍资料] where [书籍名称]='丁'"_s},
+        {"classless", u"update [书籍资料] set [中图分类]=null where [书籍名称]='戊'"_s},
+        // Enough changes that a reader folds them into the counters.
+        {"many entered",
+         u"with recursive [n]([i]) as (select 1 union all select [i]+1 from [n] "
+         "where [i]<700) insert into [书籍资料] ([书籍编号],[书籍名称],[中图分类],"
+         "[在馆状态],[书籍价格],[藏书总量],[馆内剩余],[入库时间]) select 'M' || [i], "
+         "'卷' || ([i] % 300), 'B' || ([i] % 7), '在馆', 1.25, 2, 2, "
+         "'2024-03-01' from [n]"_s},
+        {"many lent", u"update [书籍资料] set [在馆状态]='借出',[馆内剩余]=1 where [书籍编号] like "
+                      "'M%'"_s},
+    };
+    for (const auto& c : changes) {
+        db().execute(c.sql);
+        agree(c.step);
+    }
+    EXPECT_LT(db().scalar(u"select count(*) from [分类合计变动]"_s).toInt(), 100);
+    EXPECT_EQ(figures(classStatistics(db(), books, false, kinds)).at(1).mid(0, 3),
+              (QStringList{u"B-哲学"_s, u"300"_s, u"1400"_s}));
 }
 
 // Two workstations on one database: each sees its own run, and the scratch table holds one

@@ -1,0 +1,44 @@
+#pragma once
+#include "Database.h"
+#include "ItemKind.h"
+
+#include <QStringList>
+#include <functional>
+
+// What the catalogue's counters and the class counters build their triggers from.
+namespace cangshu::totals {
+
+// Text as an SQL string literal.
+QString literal(QString text);
+// Columns whose changes never touch a count of kinds worth remembering: the desks' and the
+// marks'.
+QStringList volatileColumns(const ItemKind& kind);
+bool containsName(const QStringList& list, const QString& name);
+// The item table's columns whose changes count as changes of the catalogue's description.
+QStringList describingColumns(const Database& db, const ItemKind& kind);
+// One row's counters ("NEW"/"OLD"): rows, copies, value, on the shelf, lent, remaining, lent
+// copies and last `changed`, whether the description changed.
+QStringList rowCounters(const ItemKind& kind, const QString& row, const QString& changed);
+// The update trigger's columns and WHEN: a counter's column or a describing one changed.
+QString updateEvent(const Database& db, const ItemKind& kind);
+
+// The triggers of a kind's counters, named "<prefix>_<item table>_<what>": inserted, deleted,
+// updated and (PostgreSQL only: a TRUNCATE fires no row or delete trigger) emptied.
+inline const QStringList kCounterTriggers{QStringLiteral("增"), QStringLiteral("删"),
+                                          QStringLiteral("改")};
+inline const QString kTruncateTrigger = QStringLiteral("清");
+QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QString& what);
+
+// Makes them on PostgreSQL: statement triggers on inserts and deletes whose body is
+// statementBody(sign, transition table) ("-" for deletes), a row trigger on the updates of
+// updateEvent, and one on TRUNCATE.
+void createPostgresCounterTriggers(
+    const Database& db, const ItemKind& kind, const QString& prefix,
+    const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
+    const QString& updateBody, const QString& truncateBody);
+
+// Drops them (and their functions) from the item tables of the kinds.
+void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
+                         const QString& prefix);
+
+} // namespace cangshu::totals
