@@ -23,6 +23,10 @@ void dropDerivedTables(Database& db);
 // Whether the table is one of them (or a part the engine made for one).
 bool isDerivedTable(const QString& table);
 
+// PostgreSQL: vacuums and analyses tables filled now, outside any transaction: until then no
+// page of theirs is marked all-visible, and a count over a table's index alone reads its rows.
+void vacuumFilledTables(Database& db, const QStringList& tables);
+
 // Drops a trigger of the item table if there is one and, on PostgreSQL, the function of the
 // same name that it ran.
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name);
