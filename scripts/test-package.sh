@@ -82,8 +82,23 @@ for f in set_ini/init_ini.ini excel/excel.cab report/bookCode.json skin/SportsOr
   help/index.html help/img/main-window.png; do
   [ -s "$home/$f" ] && ok || fail "the new home lacks $f"
 done
+# A home from an earlier release: its database records no schema version and has none of the
+# tables of the lending rankings; the installed program's next start brings it up to date.
+db=$home/excel/excel.cab
+as_user sqlite3 "$db" "select 'drop trigger \"' || name || '\";' from sqlite_master where type = \
+  'trigger' and name like '排行\\_%' escape '\\'" >"$work/old-release.sql"
+cat >>"$work/old-release.sql" <<'SQL'
+drop table 排行线; drop table 排行成员; drop table 排行计数; drop table 排行月计; drop table 排行变动;
+drop table 结构版本;
+SQL
+as_user sqlite3 "$db" <"$work/old-release.sql" &&
+  [ "$(as_user sqlite3 "$db" "select count(*) from sqlite_master where name like '排行%'")" = 0 ] &&
+  ok || fail "could not make the home look like an earlier release's"
 expect "lend" '书籍借阅成功！' -- as_user cangshu-admin --home "$home" lend --reader 00000008 00000004
 expect "return" '借出天数' -- as_user cangshu-admin --home "$home" return --reader 00000008 00000004
+[ "$(as_user sqlite3 "$db" "select count(*) from 结构版本")" -ge 1 ] &&
+  [ "$(as_user sqlite3 "$db" "select count(*) from 排行线")" -gt 0 ] && ok ||
+  fail "the next start did not bring the earlier release's database up to date"
 
 # The web catalogue serves its pages from the installed templates and style sheet.
 expect "cangshu-web --version" "^cangshu-web $version\$" -- as_user cangshu-web --version

@@ -123,12 +123,30 @@ ScanResult StocktakeScanner::decide(const QString& number, Found* out) {
                                    q.value(3).toInt(), q.value(4).toString()});
         q.finish();
     };
+    Found& found = *out;
+    found = Found();
+
+    // The common case in one statement: a copy of this number still to be counted is counted.
+    // Where rows are locked one by one (a server), the item's row is taken first, below.
+    if (m_stocktake.oneToOne && !rowLocks) {
+        read(st.get(u"update [清点项目] set [已清点]=1 where [ID]=(select [ID] from [清点项目] "
+                    "where [清点ID]=? and [编号]=? and [处理] is null and [已清点]=0 order by "
+                    "[ID] limit 1) returning [ID],[类别],[项目索引],[已清点],[名称]"_s)
+                 .run({id, number}));
+        if (!candidates.isEmpty()) {
+            const Candidate& c = candidates.first();
+            found.row = c.row;
+            found.kind = c.kind;
+            found.item = c.item;
+            r.title = c.title;
+            r.counted = true;
+            return withLoan(r, found);
+        }
+    }
+
     read(st.get(u"select [ID],[类别],[项目索引],[已清点],[名称] from [清点项目] where "
                 "[清点ID]=? and [编号]=? and [处理] is null order by [ID]"_s)
              .run({id, number}));
-
-    Found& found = *out;
-    found = Found();
     if (candidates.isEmpty()) {
         // Not among the numbers expected: an item of the catalogue (renumbered since, or out
         // of scope), or no item at all.
@@ -196,19 +214,26 @@ ScanResult StocktakeScanner::decide(const QString& number, Found* out) {
     const bool noneCounted = std::all_of(candidates.cbegin(), candidates.cend(),
                                          [](const Candidate& x) { return x.counted == 0; });
     const bool askLoan = m_stocktake.oneToOne ? r.counted : !r.counted && noneCounted;
-    if (askLoan) {
-        const ItemKind& k = *c.kind;
-        const auto loan =
-            st.get(u"select l.[读者索引],r.[读者姓名] from [%1] l left join [读者资料] r on "
-                   "r.[读者编号]=l.[读者索引] where l.[%2]=? order by l.[序号] limit 1"_s.arg(
-                       k.loanTable, k.indexColumn))
-                .row({c.item});
-        if (loan) {
-            r.result = ScanOutcome::LentCounted;
-            found.reader = loan->value(0).toString();
-            r.detail = u"读者：%1 %2"_s.arg(found.reader, loan->value(1).toString()).trimmed();
-            return r;
-        }
+    if (askLoan)
+        return withLoan(r, found);
+    r.result = r.counted ? ScanOutcome::Counted : ScanOutcome::Repeated;
+    return r;
+}
+
+// A loan still open on the item found means the return was missed at the desk.
+ScanResult StocktakeScanner::withLoan(ScanResult r, Found& found) {
+    const ItemKind& k = *found.kind;
+    const auto loan =
+        m_statements
+            ->get(u"select l.[读者索引],r.[读者姓名] from [%1] l left join [读者资料] r on "
+                  "r.[读者编号]=l.[读者索引] where l.[%2]=? order by l.[序号] limit 1"_s.arg(
+                      k.loanTable, k.indexColumn))
+            .row({found.item});
+    if (loan) {
+        r.result = ScanOutcome::LentCounted;
+        found.reader = loan->value(0).toString();
+        r.detail = u"读者：%1 %2"_s.arg(found.reader, loan->value(1).toString()).trimmed();
+        return r;
     }
     r.result = r.counted ? ScanOutcome::Counted : ScanOutcome::Repeated;
     return r;

@@ -86,6 +86,7 @@ private:
     struct Found;
     struct Statements;
     ScanResult decide(const QString& number, Found* found);
+    ScanResult withLoan(ScanResult r, Found& found);
     void store(const ScanResult& r, const Found& found, const QString& batch, int line, bool queued,
                qint64* record);
 
