@@ -125,6 +125,38 @@ SqlWithParams comparedColumns(const Database& db, const ItemKind& kind, const QS
     return out;
 }
 
+// PostgreSQL: a term whose every word is one pair of characters (most Chinese terms, too short
+// for a part of a code) finds the items holding all its pairs in a field of words: the pairs'
+// B-tree gives them, counted and ordered by key from the index alone. None for any other term
+// or where the table of pairs is missing (an index of an older form not yet made again).
+std::optional<SqlWithParams> pairKeys(const Database& db, const ItemKind& kind,
+                                      const QStringList& words) {
+    if (!db.isPostgres() || words.isEmpty() || fieldsOf(kind, false).isEmpty())
+        return std::nullopt;
+    QStringList pairs;
+    for (const QString& w : words) {
+        const QList<QueryToken> tokens = queryTokens(w);
+        if (tokens.size() != 1 || tokens.first().prefix || !isCharacterPair(tokens.first().text) ||
+            length(searchCode(w)) >= kShortestCodePart)
+            return std::nullopt;
+        pairs << tokens.first().text;
+    }
+    if (!db.scalar(u"SELECT to_regclass(?) IS NOT NULL"_s,
+                   {u'"' + db.dialect().storedName(pairTable(kind)) + u'"'})
+             .toBool())
+        return std::nullopt;
+    pairs.removeDuplicates();
+    SqlWithParams out{u"SELECT [p].[ID] AS [%1] FROM [%2] [p] WHERE [p].[对] = ?"_s.arg(
+                          kind.keyColumn, pairTable(kind)),
+                      {pairs.first()}};
+    for (qsizetype i = 1; i < pairs.size(); ++i) {
+        out.sql +=
+            u" AND [p].[ID] IN (SELECT [ID] FROM [%1] WHERE [对] = ?)"_s.arg(pairTable(kind));
+        out.params << pairs[i];
+    }
+    return out;
+}
+
 // The term's keys as a select of the key column, with "1=0" when it holds nothing to look for.
 SqlWithParams termKeys(Database& db, const ItemKind& kind, const QString& term) {
     static const QRegularExpression spaces(u"\\s+"_s);
@@ -138,6 +170,8 @@ SqlWithParams termKeys(Database& db, const ItemKind& kind, const QString& term) 
         return {u"SELECT [%1] FROM [%2] WHERE %3"_s.arg(kind.keyColumn, kind.itemTable, c.sql),
                 c.params};
     }
+    if (const auto pairs = pairKeys(db, kind, words))
+        return *pairs;
     indexQueuedChanges(db);
     const QueryText q{db.isPostgres()};
     const Fields text = fieldsOf(kind, false), codes = fieldsOf(kind, true);

@@ -91,6 +91,15 @@ void BulkItemInsert::finish() {
     m_lifted.clear();
 }
 
+void vacuumFilledTables(Database& db, const QStringList& tables) {
+    // VACUUM cannot run in a transaction, and a failed statement would end the caller's.
+    if (!db.isPostgres() || db.inTransaction())
+        return;
+    for (const QString& table : tables)
+        if (db.hasTable(table))
+            db.tryExecute(QStringLiteral("VACUUM (ANALYZE) [%1]").arg(table));
+}
+
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name) {
     if (!db.isPostgres()) {
         db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(name));

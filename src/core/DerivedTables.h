@@ -25,6 +25,10 @@ void dropDerivedTables(Database& db);
 // Whether the table is one of them (or a part the engine made for one).
 bool isDerivedTable(const QString& table);
 
+// PostgreSQL: vacuums and analyses tables filled now, outside any transaction: until then no
+// page of theirs is marked all-visible, and a count over a table's index alone reads its rows.
+void vacuumFilledTables(Database& db, const QStringList& tables);
+
 struct ItemKind;
 
 // Rows added in bulk to a kind's item table (an import) inside the caller's transaction. On

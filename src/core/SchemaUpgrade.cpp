@@ -275,6 +275,7 @@ private:
             record(0, u"检索与合计"_s, UpgradeItem::Outcome::AlreadyThere);
         for (const QString& table : made)
             record(0, table, UpgradeItem::Outcome::Applied);
+        vacuumFilledTables(m_db, made);
     }
 
     // On a server, the roles of the workstations and of operator SQL, with their rights on

@@ -38,6 +38,10 @@ QString vectorColumn() {
     return u"词"_s;
 }
 
+QString pairTable(const ItemKind& kind) {
+    return kind.searchTable + u"_词对"_s;
+}
+
 } // namespace search_index
 
 using namespace search_index;
@@ -261,6 +265,21 @@ QString upsert(const ItemKind& kind) {
     return u" ON CONFLICT ([ID]) DO UPDATE SET [%1] = EXCLUDED.[%1]"_s.arg(vectorColumn());
 }
 
+// The pairs of the vectors of the search table's rows that the condition on [v] selects: the
+// entries of two characters of their own (the codes' entries are tagged, the words have no
+// such characters).
+QString pairsSelect(const ItemKind& kind, const QString& where) {
+    return u"SELECT [u].[l], [v].[ID] FROM [%1] [v] CROSS JOIN unnest(tsvector_to_array([v].[%2])) "
+           "AS [u]([l]) WHERE (%3) AND length([u].[l]) = 2 AND [u].[l] ~ '^%4%4$'"_s.arg(
+               kind.searchTable, vectorColumn(), where, singleCharacterClassRegex());
+}
+
+// The pairs of the items the select of keys gives, written afresh from their vectors.
+QString refreshPairs(const ItemKind& kind, const QString& keys) {
+    return u"DELETE FROM [%1] WHERE [ID] IN (%2); INSERT INTO [%1]([对], [ID]) %3;"_s.arg(
+        pairTable(kind), keys, pairsSelect(kind, u"[v].[ID] IN (%1)"_s.arg(keys)));
+}
+
 void createPostgresTable(Database& db, const ItemKind& kind) {
     db.execute(u"CREATE TABLE [%1] ([ID] INTEGER PRIMARY KEY, [%2] TSVECTOR NOT NULL)"_s.arg(
         kind.searchTable, vectorColumn()));
@@ -279,18 +298,22 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
         u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
         "SET search_path FROM CURRENT AS $f$ BEGIN %2 RETURN NULL; END $f$"_s;
     const QString key = kind.keyColumn;
-    db.execute(function.arg(triggerName(kind, kTriggers[0]),
-                            u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
-                                kind.searchTable, vectorColumn(),
-                                vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind))));
+    db.execute(function.arg(
+        triggerName(kind, kTriggers[0]),
+        u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
+            kind.searchTable, vectorColumn(), vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind)) +
+            refreshPairs(kind, u"SELECT [%1] FROM [检索_新行]"_s.arg(key))));
     db.execute(function.arg(triggerName(kind, kTriggers[1]),
-                            u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%2] FROM [检索_旧行]);"_s.arg(
-                                kind.searchTable, key)));
+                            u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%3] FROM [检索_旧行]); "
+                            "DELETE FROM [%2] WHERE [ID] IN (SELECT [%3] FROM [检索_旧行]);"_s.arg(
+                                kind.searchTable, pairTable(kind), key)));
     db.execute(function.arg(
         triggerName(kind, kTriggers[2]),
         u"IF OLD.[%3] IS DISTINCT FROM NEW.[%3] THEN DELETE FROM [%1] WHERE [ID] = OLD.[%3]; "
-        "END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO [%1]([ID], [%2]) %4%5; END IF;"_s.arg(
-            kind.searchTable, vectorColumn(), key, vectorsSelect(kind, {}), upsert(kind))));
+        "DELETE FROM [%6] WHERE [ID] = OLD.[%3]; END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO "
+        "[%1]([ID], [%2]) %4%5; %7 END IF;"_s.arg(
+            kind.searchTable, vectorColumn(), key, vectorsSelect(kind, {}), upsert(kind),
+            pairTable(kind), refreshPairs(kind, u"SELECT NEW.[%1]"_s.arg(key)))));
     const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
     db.execute(create.arg(triggerName(kind, kTriggers[0]),
                           u"AFTER INSERT ON [%1] REFERENCING NEW TABLE AS [检索_新行] FOR EACH "
@@ -302,8 +325,9 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
     db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
                                                             kind.itemTable));
     db.execute(create.arg(triggerName(kind, kTriggers[2]), changedCondition(kind, true)));
-    db.execute(function.arg(triggerName(kind, kTruncateTrigger),
-                            u"DELETE FROM [%1];"_s.arg(kind.searchTable)));
+    db.execute(function.arg(
+        triggerName(kind, kTruncateTrigger),
+        u"DELETE FROM [%1]; DELETE FROM [%2];"_s.arg(kind.searchTable, pairTable(kind))));
     db.execute(create.arg(triggerName(kind, kTruncateTrigger),
                           u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
 }
@@ -317,6 +341,13 @@ void rebuildPostgres(Database& db, const ItemKind& kind) {
         kind.searchTable, vectorColumn(), vectorsSelect(kind, u'[' + kind.itemTable + u']')));
     db.execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
     createPostgresIndex(db, kind);
+    // The pairs' table likewise: filled, then given its key.
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(pairTable(kind)));
+    db.execute(u"CREATE TABLE [%1] ([对] TEXT COLLATE \"C\" NOT NULL, [ID] INTEGER NOT NULL)"_s.arg(
+        pairTable(kind)));
+    db.execute(
+        u"INSERT INTO [%1]([对], [ID]) %2"_s.arg(pairTable(kind), pairsSelect(kind, u"true"_s)));
+    db.execute(u"ALTER TABLE [%1] ADD PRIMARY KEY ([对], [ID])"_s.arg(pairTable(kind)));
 }
 
 qint64 count(const Database& db, const QString& table) {
@@ -341,8 +372,14 @@ bool hasSearchIndex(const Database& db, const ItemKind& kind) {
 namespace {
 
 // The form of what the index holds (how text is cut, what each engine keeps). A database whose
-// index was made in another form has it made again.
-constexpr int kFormat = 2;
+// index was made in another form has it made again. PostgreSQL's form 3 added the table of
+// pairs; SQLite's index is unchanged since form 2, and a library's is not made again for it.
+constexpr int kFormat = 3;
+constexpr int kSqliteFormat = 2;
+
+int currentFormat(const Database& db) {
+    return db.isPostgres() ? kFormat : kSqliteFormat;
+}
 
 QString formatTable() {
     return u"检索格式"_s;
@@ -359,10 +396,11 @@ QStringList ensure(Database& db, bool rebuild) {
     if (db.isPostgres() && !isPostgresUtf8(db))
         return built; // searches fall back to comparing the columns
     Transaction tx(db);
-    rebuild = rebuild || storedFormat(db) != kFormat;
+    const int format = currentFormat(db);
+    rebuild = rebuild || storedFormat(db) != format;
     db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(formatTable()));
     db.execute(u"CREATE TABLE [%1] ([格式] INTEGER)"_s.arg(formatTable()));
-    db.execute(u"INSERT INTO [%1] VALUES (%2)"_s.arg(formatTable()).arg(kFormat));
+    db.execute(u"INSERT INTO [%1] VALUES (%2)"_s.arg(formatTable()).arg(format));
     if (db.isPostgres())
         createPostgresFunctions(db);
     else
@@ -385,20 +423,25 @@ QStringList ensure(Database& db, bool rebuild) {
                                            kind->itemTable, kind->keyColumn),
                                        {}, 0)
                                  .toLongLong();
-        const bool behind = rebuild || count(db, kind->searchTable) != items;
+        const bool behind = rebuild || count(db, kind->searchTable) != items ||
+                            (db.isPostgres() && !db.hasTable(pairTable(*kind)));
         if (behind)
             db.isPostgres() ? rebuildPostgres(db, *kind) : rebuildSqlite(db, *kind);
-        if (made || behind)
+        if (made || behind) {
             built << kind->searchTable;
+            if (db.isPostgres())
+                built << pairTable(*kind);
+        }
     }
     if (db.isPostgres()) {
         QStringList readable{formatTable()};
         for (const ItemKind* kind : indexedKinds())
             if (hasSearchIndex(db, *kind))
-                readable << kind->searchTable;
+                readable << kind->searchTable << pairTable(*kind);
         grantAsItemTables(db, readable, false);
     }
     tx.commit();
+    vacuumFilledTables(db, built);
     return built;
 }
 
@@ -418,6 +461,7 @@ void dropSearchIndex(Database& db) {
         for (const QString& t : kTriggers + QStringList{kTruncateTrigger})
             dropItemTrigger(db, kind->itemTable, triggerName(*kind, t));
         db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(kind->searchTable));
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(pairTable(*kind)));
     }
     if (db.isPostgres())
         for (const QString& f : {u"[检索向量]"_s, u"[检索代码]"_s, u"[检索词]"_s})
@@ -433,7 +477,8 @@ bool isSearchIndexTable(const QString& table) {
         table.compare(formatTable(), Qt::CaseInsensitive) == 0)
         return true;
     for (const ItemKind* kind : indexedKinds()) {
-        if (table.compare(kind->searchTable, Qt::CaseInsensitive) == 0)
+        if (table.compare(kind->searchTable, Qt::CaseInsensitive) == 0 ||
+            table.compare(pairTable(*kind), Qt::CaseInsensitive) == 0)
             return true;
         // FTS5 keeps its parts in tables named after it.
         for (const char* part : {"_data", "_idx", "_content", "_docsize", "_config"})

@@ -21,5 +21,9 @@ const QList<FieldSpec>& fields();
 const FieldSpec& spec(IndexedField field);
 QString queueTable();
 QString vectorColumn();
+// PostgreSQL: the kind's pairs of characters in its fields of words, one row per pair and item
+// ([对], [ID]) under a B-tree, so that a pair's items are counted and paged from the index alone
+// (a GIN index cannot answer without reading each row it finds).
+QString pairTable(const ItemKind& kind);
 
 } // namespace cangshu::search_index

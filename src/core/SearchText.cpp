@@ -167,6 +167,11 @@ QStringList codeTrigrams(const QString& code) {
     return out;
 }
 
+bool isCharacterPair(const QString& token) {
+    const QList<char32_t> c = codePoints(token);
+    return c.size() == 2 && isSingle(c[0]) && isSingle(c[1]);
+}
+
 QString separatorClassRegex() {
     return bracket(kSeparators);
 }

@@ -28,6 +28,10 @@ struct QueryToken {
 // text may hold as the end of a longer word).
 QList<QueryToken> queryTokens(const QString& text, bool* startsWithWord = nullptr);
 
+// Whether the token is a pair of characters that stand on their own (what most Chinese terms
+// come to: one entry of the index).
+bool isCharacterPair(const QString& token);
+
 // A number, ISBN/ISSN or class number as the index keeps it: its letters and digits only,
 // in lower case ("7-5366-2133-1" and "7536621331" are the same number).
 QString searchCode(const QString& text);

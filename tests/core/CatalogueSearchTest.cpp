@@ -96,6 +96,9 @@ TEST_P(CatalogueSearchTest, FindsTermsByCharactersWordStartsAndCodeParts) {
         {u"puter"_s, {}},             // not by its middle
         {u"science 导论"_s, {2}},     // every word, anywhere
         {u"红楼梦 鲁迅"_s, {}},
+        {u"红楼 雪芹"_s, {1}}, // pairs in two fields
+        {u"红楼 中华"_s, {}},
+        {u"中华 中华"_s, {3}},
         {u"53662133"_s, {2}}, // inside an ISBN kept with hyphens
         {u"5366-2133"_s, {2}},
         {u"9787020"_s, {1}},   // the ISBN's start
@@ -223,7 +226,18 @@ TEST_P(CatalogueSearchTest, UpgradeBuildsTheIndexOfAnOlderDatabase) {
     EXPECT_EQ(found(u"楼梦"_s), QList<int>{1});
     EXPECT_EQ(found(u"2133"_s), QList<int>{2});
     EXPECT_TRUE(upgradeSchema(db(), {}).applied().isEmpty());
+    if (GetParam() == Engine::PostgreSQL) {
+        // An index of the form before the table of pairs is made again.
+        db().execute(u"drop table [书籍检索_词对]"_s);
+        db().execute(u"update [检索格式] set [格式]=2"_s);
+        EXPECT_EQ(found(u"楼梦"_s), QList<int>{1});
+        ASSERT_TRUE(upgradeSchema(db(), {}).ok());
+        EXPECT_EQ(db().scalar(u"select count(*) from [书籍检索_词对] where [对]='楼梦'"_s).toInt(),
+                  1);
+        EXPECT_EQ(found(u"楼梦"_s), QList<int>{1});
+    }
     EXPECT_TRUE(isSearchIndexTable(u"书籍检索_data"_s));
+    EXPECT_TRUE(isSearchIndexTable(u"书籍检索_词对"_s));
     EXPECT_FALSE(isSearchIndexTable(u"书籍资料"_s));
 }
 
