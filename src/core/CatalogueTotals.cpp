@@ -104,6 +104,25 @@ void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds
             dropItemTrigger(db, kind->itemTable, counterTriggerName(prefix, *kind, t));
 }
 
+QList<const ItemKind*> kindsKeeping(bool (*keeps)(const ItemKind&)) {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : ItemKind::all())
+        if (keeps(*k))
+            out << k;
+    return out;
+}
+
+void remakeKindCounters(Database& db, const QList<const ItemKind*>& kinds,
+                        KindStep createSqliteTriggers, KindStep createPostgresTriggers,
+                        KindStep recount) {
+    for (const ItemKind* kind : kinds) {
+        if (!db.hasTable(kind->itemTable))
+            continue;
+        (db.isPostgres() ? createPostgresTriggers : createSqliteTriggers)(db, *kind);
+        recount(db, *kind);
+    }
+}
+
 } // namespace totals
 
 namespace {
@@ -120,11 +139,7 @@ const QStringList kCounters{u"行数"_s, u"总量"_s, u"总价"_s,   u"在馆"_s
                             u"借出"_s, u"剩余"_s, u"借出量"_s, u"变动"_s};
 
 QList<const ItemKind*> keptKinds() {
-    QList<const ItemKind*> out;
-    for (const ItemKind* k : ItemKind::all())
-        if (keepsTotals(*k))
-            out << k;
-    return out;
+    return kindsKeeping(keepsTotals);
 }
 
 // The counters over a set of rows ("FROM [t]") as one line's values.
@@ -378,12 +393,7 @@ QStringList ensureCatalogueTotals(Database& db) {
         createTables(db);
         made << kTotals << kChanges;
     }
-    for (const ItemKind* kind : keptKinds()) {
-        if (!db.hasTable(kind->itemTable))
-            continue;
-        db.isPostgres() ? createPostgresTriggers(db, *kind) : createSqliteTriggers(db, *kind);
-        recount(db, *kind);
-    }
+    remakeKindCounters(db, keptKinds(), createSqliteTriggers, createPostgresTriggers, recount);
     if (db.isPostgres())
         grantAsItemTables(db, {kTotals, kChanges}, true);
     tx.commit();

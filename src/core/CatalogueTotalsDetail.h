@@ -37,6 +37,16 @@ void createPostgresCounterTriggers(
     const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
     const QString& updateBody, const QString& truncateBody);
 
+// The kinds whose counters are kept, in the order of ItemKind::all().
+QList<const ItemKind*> kindsKeeping(bool (*keeps)(const ItemKind&));
+
+// Replaces the triggers of each kind whose item table exists with the current ones and counts
+// the kind afresh.
+using KindStep = void (*)(Database&, const ItemKind&);
+void remakeKindCounters(Database& db, const QList<const ItemKind*>& kinds,
+                        KindStep createSqliteTriggers, KindStep createPostgresTriggers,
+                        KindStep recount);
+
 // Drops them (and their functions) from the item tables of the kinds.
 void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
                          const QString& prefix);

@@ -21,11 +21,7 @@ const QStringList kCounters{u"行数"_s, u"总量"_s,   u"总价"_s, u"在馆"_s
                             u"剩余"_s, u"借出量"_s, u"变动"_s, u"单价"_s};
 
 QList<const ItemKind*> keptKinds() {
-    QList<const ItemKind*> out;
-    for (const ItemKind* k : ItemKind::all())
-        if (keepsClassTotals(*k))
-            out << k;
-    return out;
+    return kindsKeeping(keepsClassTotals);
 }
 
 QString nullSafeEquals(const Database& db) {
@@ -340,12 +336,7 @@ QStringList ensureClassTotals(Database& db) {
         createTables(db);
         made << kTotals << kChanges << kKinds;
     }
-    for (const ItemKind* kind : keptKinds()) {
-        if (!db.hasTable(kind->itemTable))
-            continue;
-        db.isPostgres() ? createPostgresTriggers(db, *kind) : createSqliteTriggers(db, *kind);
-        recount(db, *kind);
-    }
+    remakeKindCounters(db, keptKinds(), createSqliteTriggers, createPostgresTriggers, recount);
     if (db.isPostgres())
         grantAsItemTables(db, {kTotals, kChanges, kKinds}, true);
     tx.commit();

@@ -148,6 +148,28 @@ QVariant columnValue(sqlite3_stmt* st, int i, QMetaType::Type type, bool highPre
     }
 }
 
+// A virtual table (the catalogue's text index) declares its columns to SQLite the first time
+// a connection uses it, in steps the guard would refuse as writes to the schema: the
+// connection meets each one here, by statements of our own, before the guard is set.
+void connectVirtualTables(sqlite3* conn) {
+    QList<QByteArray> names;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(conn,
+                           "SELECT name FROM main.sqlite_master WHERE type = 'table' AND sql LIKE "
+                           "'CREATE VIRTUAL TABLE%'",
+                           -1, &list, nullptr) == SQLITE_OK)
+        while (sqlite3_step(list) == SQLITE_ROW)
+            names << reinterpret_cast<const char*>(sqlite3_column_text(list, 0));
+    sqlite3_finalize(list);
+    for (QByteArray name : std::as_const(names)) {
+        const QByteArray sql = "SELECT 1 FROM main.\"" + name.replace('"', "\"\"") + "\" LIMIT 0";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(conn, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+            sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+}
+
 } // namespace
 
 Rows runSqlite(const Database& db, const QString& sql, const QVariantList& params,
@@ -172,6 +194,7 @@ Rows runSqlite(const Database& db, const QString& sql, const QVariantList& param
             sqlite3_progress_handler(conn, 0, nullptr, nullptr);
         }
     } cleanup{conn, st};
+    connectVirtualTables(conn);
     sqlite3_set_authorizer(conn, authorize, &guard);
     sqlite3_progress_handler(conn, 1000, overTime, &guard);
 

@@ -188,3 +188,24 @@ TEST_P(OperatorSqlTest, TheApplicationRoleHasTheLibrarysTablesOnly) {
 }
 
 CANGSHU_ENGINES(OperatorSqlTest);
+
+// A connection's first use of a virtual table (the catalogue's text index) declares its
+// columns; the guard must not take that for a write of the schema.
+TEST(OperatorSqlSqliteTest, AFreshConnectionReadsTheTextIndexFirstThroughTheGuard) {
+    const QString file = test::temporaryFolder() + QStringLiteral("/index.db");
+    {
+        QString error;
+        auto db = Database::openSqlite(file, true, &error);
+        ASSERT_TRUE(db) << error.toStdString();
+        db->execute(QStringLiteral("create virtual table [书籍检索] using fts5(题名)"));
+        db->execute(QStringLiteral("insert into [书籍检索] ([题名]) values ('物 理 学')"));
+    }
+    QString error;
+    auto fresh = Database::openSqlite(file, false, &error);
+    ASSERT_TRUE(fresh) << error.toStdString();
+    QSqlQuery q = runOperatorSql(
+        *fresh, QStringLiteral("select count(*) from [书籍检索] where [书籍检索] match ?"),
+        {QStringLiteral("\"物 理\"")});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+}
