@@ -44,7 +44,14 @@ bool isDerivedTable(const QString& table) {
 }
 
 BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m_kind(kind) {
-    if (db.isPostgres() || !db.inTransaction() || !db.hasTable(kind.itemTable))
+    if (db.isPostgres() || !db.inTransaction())
+        return;
+    // A write first, before anything is read, waiting for another workstation's write to end:
+    // what follows reads the database as it is now, not as it was when a read of this
+    // transaction began (SQLite cannot write from an outdated view; it would fail at once
+    // rather than wait). From here on nobody else writes, so the rows added are those whose
+    // key lies past the largest now. No such table: nothing to lift.
+    if (!db.tryExecute(u"DELETE FROM [%1] WHERE 0"_s.arg(kind.itemTable)))
         return;
     // The rows added are told by their keys, which SQLite gives in order only where the key is
     // the table's row number (INTEGER PRIMARY KEY); a table another program made otherwise
@@ -60,11 +67,6 @@ BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m
                  {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
                  {classTotalsInsertTrigger(kind), addClassTotalsOfRowsAfter},
                  {rankingInsertTrigger(kind), queueRankingChangesAfter}};
-    // A write first, waiting for another workstation's write to end: what follows reads the
-    // database as it is now, not as it was when a read of this transaction began (SQLite
-    // cannot write from an outdated view). From here on nobody else writes, so the rows added
-    // are those whose key lies past the largest now.
-    db.execute(u"DELETE FROM [%1] WHERE 0"_s.arg(kind.itemTable));
     m_afterKey =
         db.scalar(u"SELECT max([%1]) FROM [%2]"_s.arg(kind.keyColumn, kind.itemTable), {}, 0)
             .toLongLong();
