@@ -212,7 +212,7 @@ std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QStrin
     if (!field || text.contains(u'%') || text.contains(u'_') || text.contains(u'\\'))
         return std::nullopt;
     const QueryText q{db.isPostgres()};
-    const Fields in{&spec(*field)};
+    const Fields in{&fieldSpec(*field)};
     QString query;
     if (isCodeField(*field)) {
         const QString code = searchCode(text);

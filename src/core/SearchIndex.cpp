@@ -23,7 +23,7 @@ const QList<FieldSpec>& fields() {
     return list;
 }
 
-const FieldSpec& spec(IndexedField field) {
+const FieldSpec& fieldSpec(IndexedField field) {
     for (const FieldSpec& f : fields())
         if (f.field == field)
             return f;

@@ -18,7 +18,7 @@ struct FieldSpec {
 
 // In the order of the FTS5 columns and of the vector function's arguments.
 const QList<FieldSpec>& fields();
-const FieldSpec& spec(IndexedField field);
+const FieldSpec& fieldSpec(IndexedField field);
 QString queueTable();
 QString vectorColumn();
 // PostgreSQL: the kind's pairs of characters in its fields of words, one row per pair and item

@@ -12,8 +12,8 @@
 
 namespace cangshu {
 
-RowChooser::RowChooser(RowChooserSpec spec, const QList<QStringList>& rows, QWidget* parent)
-    : QDialog(parent), m_spec(std::move(spec)), m_grid(new QTableWidget(this)),
+RowChooser::RowChooser(RowChooserSpec setup, const QList<QStringList>& rows, QWidget* parent)
+    : QDialog(parent), m_spec(std::move(setup)), m_grid(new QTableWidget(this)),
       m_count(new QLabel(this)) {
     setWindowTitle(m_spec.title);
     m_grid->setColumnCount(int(m_spec.captions.size()));

@@ -22,7 +22,7 @@ struct RowChooserSpec {
 class RowChooser : public QDialog {
     Q_OBJECT
 public:
-    RowChooser(RowChooserSpec spec, const QList<QStringList>& rows, QWidget* parent = nullptr);
+    RowChooser(RowChooserSpec setup, const QList<QStringList>& rows, QWidget* parent = nullptr);
 
     QTableWidget* grid() const { return m_grid; }
     QLabel* countLabel() const { return m_count; }

@@ -8,9 +8,9 @@
 
 namespace cangshu {
 
-RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec spec,
+RecordListWindow::RecordListWindow(Database& db, const Home& home, ListWindowSpec setup,
                                    QString dialogKey, QWidget* parent)
-    : ListWindow(db, home, recordSpec(std::move(spec)), ListMode::Management, parent),
+    : ListWindow(db, home, recordSpec(std::move(setup)), ListMode::Management, parent),
       m_dialogKey(std::move(dialogKey)) {}
 
 ListWindowSpec RecordListWindow::recordSpec(ListWindowSpec s) {

@@ -10,7 +10,7 @@ class RecordListWindow : public ListWindow {
 public:
     // `dialogKey`: the window key of the dialog its first button opens; the commands declared
     // for editing show only in management mode.
-    RecordListWindow(Database& db, const Home& home, ListWindowSpec spec, QString dialogKey,
+    RecordListWindow(Database& db, const Home& home, ListWindowSpec setup, QString dialogKey,
                      QWidget* parent = nullptr);
 
     void setMode(ListMode mode);

@@ -61,9 +61,9 @@ ReservationsWindow::ReservationsWindow(Database& db, const Home& home, QWidget* 
     bottomSpec.commands << ListCommand::standard(ListCommand::Kind::Stretch);
 
     auto* split = new QSplitter(Qt::Vertical, this);
-    const auto addHalf = [&](const ListWindowSpec& spec) {
-        auto* box = new QGroupBox(spec.title, split);
-        auto* pane = new RequestPane(db, home, spec, ListMode::Query, box);
+    const auto addHalf = [&](const ListWindowSpec& setup) {
+        auto* box = new QGroupBox(setup.title, split);
+        auto* pane = new RequestPane(db, home, setup, ListMode::Query, box);
         pane->setWindowFlags(Qt::Widget);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(4, 4, 4, 4);

@@ -10,12 +10,12 @@ using Fields = QList<std::pair<const char16_t*, const char16_t*>>; // field, cap
 
 std::unique_ptr<RowChooser> mapChooser(const QString& title, const Fields& fields,
                                        const QList<QVariantMap>& rows, QWidget* parent) {
-    RowChooserSpec spec;
-    spec.title = title;
-    spec.countText = QStringLiteral("共找到 ");
-    spec.confirmText = QStringLiteral("确定(&O)");
+    RowChooserSpec setup;
+    setup.title = title;
+    setup.countText = QStringLiteral("共找到 ");
+    setup.confirmText = QStringLiteral("确定(&O)");
     for (const auto& [field, caption] : fields)
-        spec.captions << QString::fromUtf16(caption);
+        setup.captions << QString::fromUtf16(caption);
     QList<QStringList> lines;
     for (const QVariantMap& row : rows) {
         QStringList line;
@@ -23,21 +23,21 @@ std::unique_ptr<RowChooser> mapChooser(const QString& title, const Fields& field
             line << row.value(QString::fromUtf16(field)).toString();
         lines << line;
     }
-    return std::make_unique<RowChooser>(spec, lines, parent);
+    return std::make_unique<RowChooser>(setup, lines, parent);
 }
 
 } // namespace
 
 std::unique_ptr<RowChooser> webBookChooser(const QList<WebBookItem>& items, QWidget* parent) {
-    RowChooserSpec spec;
-    spec.title = QStringLiteral("选择搜索到的信息");
-    spec.captions = webBookCaptions();
-    spec.countText = QStringLiteral("共搜索到本数：");
-    spec.noSelection = QStringLiteral("请选中一条记录！");
+    RowChooserSpec setup;
+    setup.title = QStringLiteral("选择搜索到的信息");
+    setup.captions = webBookCaptions();
+    setup.countText = QStringLiteral("共搜索到本数：");
+    setup.noSelection = QStringLiteral("请选中一条记录！");
     QList<QStringList> lines;
     for (const WebBookItem& item : items)
         lines << QStringList{item.title} + item.columns;
-    return std::make_unique<RowChooser>(spec, lines, parent);
+    return std::make_unique<RowChooser>(setup, lines, parent);
 }
 
 std::unique_ptr<RowChooser> bookInfoChooser(const QList<QVariantMap>& rows, QWidget* parent) {
