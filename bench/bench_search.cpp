@@ -145,9 +145,11 @@ BENCHMARK(BM_ReadersSearchTwoCharacters)->Iterations(1)->Unit(benchmark::kMillis
 
 // What the book window does for a new condition: count, counters, first page.
 void listUnder(Database& db, const ListCondition& c) {
+    // As the window lists: the counters first, their count of rows given to the pager.
     BookPager pager(db, ItemKind::books());
-    pager.reset(c, db.scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt());
-    benchmark::DoNotOptimize(bookCounters(db, c, true, kKinds));
+    const BookCounters counters = bookCounters(db, c, true, kKinds);
+    pager.reset(c, db.scalar(QStringLiteral("select [分页记录] from [参数设置]"), {}, 100).toInt(),
+                {}, counters.rows);
     benchmark::DoNotOptimize(pager.first());
 }
 

@@ -79,12 +79,13 @@ int BookPager::effectiveSize() const {
     return m_pageSize > 0 ? m_pageSize : int(std::max<qint64>(m_total, 1));
 }
 
-void BookPager::reset(const ListCondition& condition, int pageSize, const QStringList& order) {
+void BookPager::reset(const ListCondition& condition, int pageSize, const QStringList& order,
+                      std::optional<qint64> counted) {
     // The whole catalogue's count is kept as it changes; a condition's is counted.
     const std::optional<CatalogueTotals> kept =
-        condition.isEmpty() ? catalogueTotals(m_db, m_kind) : std::nullopt;
-    qint64 total = kept ? kept->rows : 0;
-    if (!kept) {
+        condition.isEmpty() && !counted ? catalogueTotals(m_db, m_kind) : std::nullopt;
+    qint64 total = kept ? kept->rows : counted.value_or(0);
+    if (!kept && !counted) {
         const ListQuery count =
             ListQuery::table(m_kind.itemTable, QStringLiteral("count(*)")).narrowedTo(condition);
         total = firstValue(m_db, count.sql(), count.params()).toLongLong();

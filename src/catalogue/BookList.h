@@ -32,10 +32,11 @@ class BookPager {
 public:
     BookPager(const Database& db, const ItemKind& kind, QString columnList = QStringLiteral("*"));
 
-    // Sets the condition, its order (none: by ID) and the page size, counts the rows and
-    // shows nothing yet. Throws DatabaseError, keeping what it had, when the database
-    // refuses the condition.
-    void reset(const ListCondition& condition, int pageSize, const QStringList& order = {});
+    // Sets the condition, its order (none: by ID) and the page size, counts the rows (unless
+    // the caller counted them already) and shows nothing yet. Throws DatabaseError, keeping
+    // what it had, when the database refuses the condition.
+    void reset(const ListCondition& condition, int pageSize, const QStringList& order = {},
+               std::optional<qint64> counted = std::nullopt);
     const ListCondition& condition() const { return m_condition; }
     // The order of the rows on every page: the list's terms, then the ID.
     QStringList order() const;

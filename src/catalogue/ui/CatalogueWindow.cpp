@@ -416,10 +416,16 @@ bool CatalogueWindow::list(const ListCondition& condition, const QStringList& or
     return guarded(
         this,
         [&] {
-            m_pager->reset(condition, m_pageSize, order);
+            // The counters count the rows too: the pager takes their count.
+            std::optional<BookCounters> counters;
+            if (m_settings.fullMode)
+                counters = bookCounters(db(), condition, m_settings.oneToOne,
+                                        m_settings.kindCondition, m_kind);
+            m_pager->reset(condition, m_pageSize, order,
+                           counters ? std::optional<qint64>(counters->rows) : std::nullopt);
             m_condition = condition;
             m_order = order;
-            updateCounters();
+            updateCounters(counters);
             for (QPushButton* b : m_pagingButtons)
                 b->setEnabled(m_pager->canPage());
             m_pager->first();
@@ -428,12 +434,13 @@ bool CatalogueWindow::list(const ListCondition& condition, const QStringList& or
         Busy::Wait);
 }
 
-void CatalogueWindow::updateCounters() {
+void CatalogueWindow::updateCounters(const std::optional<BookCounters>& counted) {
     m_totalRows->setText(QStringLiteral("总行数：%1").arg(m_pager->total()));
     if (!m_settings.fullMode)
         return;
-    const BookCounters c =
-        bookCounters(db(), m_condition, m_settings.oneToOne, m_settings.kindCondition, m_kind);
+    const BookCounters c = counted ? *counted
+                                   : bookCounters(db(), m_condition, m_settings.oneToOne,
+                                                  m_settings.kindCondition, m_kind);
     const CatalogueCounterCaptions& captions = view().counters;
     const auto show = [this](const QString& caption, const QString& text) {
         if (QLabel* label = m_counterLabels.value(caption))

@@ -134,7 +134,8 @@ private:
     QWidget* counterBar();
     // Shows the page the pager moved to.
     void showPage();
-    void updateCounters();
+    // The counters shown: those given, or counted now.
+    void updateCounters(const std::optional<BookCounters>& counted = std::nullopt);
     void applyMode();
     void watchRows(QItemSelectionModel* selection);
 
