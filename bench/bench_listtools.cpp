@@ -17,7 +17,7 @@ using namespace cangshu;
 namespace {
 
 const Home& home() {
-    static const Home h = bench::libraryHome(1'000'000, 20'000, 50'000, 200'000);
+    static const Home h = bench::libraryHome(bench::catalogueLibrarySize());
     return h;
 }
 

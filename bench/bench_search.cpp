@@ -25,12 +25,7 @@ namespace {
 const QString kKinds = QStringLiteral("书籍名称,出版社名,作者信息,标准ISBN");
 
 GenerateOptions size() {
-    GenerateOptions o;
-    o.books = 1'000'000;
-    o.readers = 20'000;
-    o.loans = 50'000;
-    o.history = 200'000;
-    return o;
+    return bench::catalogueLibrarySize();
 }
 
 struct Library {

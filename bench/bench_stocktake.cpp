@@ -29,12 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 GenerateOptions size() {
-    GenerateOptions o;
-    o.books = 1'000'000;
-    o.readers = 20'000;
-    o.loans = 50'000;
-    o.history = 200'000;
-    return o;
+    return bench::catalogueLibrarySize();
 }
 
 Database& db() {

@@ -173,6 +173,15 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
     return db;
 }
 
+GenerateOptions catalogueLibrarySize() {
+    GenerateOptions o;
+    o.books = 1'000'000;
+    o.readers = 20'000;
+    o.loans = 50'000;
+    o.history = 200'000;
+    return o;
+}
+
 Database& library(const GenerateOptions& size) {
     static std::unique_ptr<Database> pg;
     static StartupState s;

@@ -15,6 +15,10 @@ Home libraryHome(int books, int readers, int loans, int history);
 // The same with periodical issues and audio-visual items as well.
 Home libraryHome(const GenerateOptions& size);
 
+// The library the catalogue's, search's and stocktake's benchmarks share: 1,000,000 books,
+// 20,000 readers, 50,000 of the books lent, 200,000 returns.
+GenerateOptions catalogueLibrarySize();
+
 // The same on the PostgreSQL server of a libpq connection string: a database named after
 // the sizes, made once by the generator and kept. Throws DatabaseError when it cannot.
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& size);

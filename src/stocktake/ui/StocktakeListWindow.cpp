@@ -93,6 +93,15 @@ std::optional<StocktakeInfo> StocktakeListWindow::currentStocktake() {
     return loaded.value_or(std::nullopt);
 }
 
+std::optional<StocktakeInfo> StocktakeListWindow::currentOpenStocktake() {
+    auto s = currentStocktake();
+    if (s && s->isClosed()) {
+        showNotice(this, stocktake::kClosed);
+        return std::nullopt;
+    }
+    return s;
+}
+
 void StocktakeListWindow::selectStocktake(qint64 id) {
     showAll();
     const GridModel* m = grid()->model();
@@ -112,13 +121,9 @@ bool StocktakeListWindow::newStocktake() {
 }
 
 bool StocktakeListWindow::scan() {
-    const auto s = currentStocktake();
+    const auto s = currentOpenStocktake();
     if (!s)
         return false;
-    if (s->isClosed()) {
-        showNotice(this, stocktake::kClosed);
-        return false;
-    }
     StocktakeScanWindow window(db(), home(), *s, m_workstation, m_operator, this);
     window.exec();
     selectStocktake(s->id);
@@ -146,13 +151,9 @@ bool StocktakeListWindow::showResults(StocktakeListKind kind) {
 }
 
 bool StocktakeListWindow::closeCurrent() {
-    const auto s = currentStocktake();
+    const auto s = currentOpenStocktake();
     if (!s)
         return false;
-    if (s->isClosed()) {
-        showNotice(this, stocktake::kClosed);
-        return false;
-    }
     if (!askYesNo(this,
                   u"是否确定结束清点“%1”？结束后不能再清点，清点结果仍可查看。"_s.arg(s->name)))
         return false;

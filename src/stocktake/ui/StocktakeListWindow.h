@@ -27,6 +27,8 @@ protected:
 private:
     static ListWindowSpec declaration(StocktakeListWindow* self);
     std::optional<StocktakeInfo> currentStocktake();
+    // The selected stocktake if it is still open; a closed one is refused with a notice.
+    std::optional<StocktakeInfo> currentOpenStocktake();
     void selectStocktake(qint64 id);
 
     QString m_operator;
