@@ -1,4 +1,5 @@
 #include "LendingDesk.h"
+#include "DeskReader.h"
 
 #include "core/Invariant.h"
 
@@ -43,15 +44,12 @@ void LendingDesk::removePending(int index) {
 
 Outcome LendingDesk::identifyReader(const QString& numberText) {
     clear();
-    ReaderCheck check = vetReader(m_db, numberText, ExpiryRule::Checked);
-    if (!check.passed())
-        return check.outcome;
-    m_reader = std::move(check.reader);
-    m_onLoan = m_db.scalar(QStringLiteral("select count(*) from [%1] where [读者索引]=?")
-                               .arg(m_kind.loanTable),
-                           {m_reader->number}, 0)
-                   .toInt();
-    m_rules = loanRules(m_db, m_reader->type, m_kind.rules);
+    DeskReader found = vetDeskReader(m_db, m_kind, numberText, ExpiryRule::Checked);
+    if (!found.check.passed())
+        return found.check.outcome;
+    m_reader = std::move(found.check.reader);
+    m_onLoan = found.onLoan;
+    m_rules = found.rules;
     return Outcome::done({}, focus::item);
 }
 

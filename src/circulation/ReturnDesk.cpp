@@ -1,4 +1,5 @@
 #include "ReturnDesk.h"
+#include "DeskReader.h"
 
 namespace cangshu {
 
@@ -41,15 +42,12 @@ QList<ReturnLine> ReturnDesk::loansOf(const QString& readerNumber,
 
 Outcome ReturnDesk::identifyReader(const QString& numberText) {
     clear();
-    ReaderCheck check = vetReader(m_db, numberText, ExpiryRule::Ignored);
-    if (!check.passed())
-        return check.outcome;
-    m_reader = std::move(check.reader);
-    m_rules = loanRules(m_db, m_reader->type, m_kind.rules);
-    m_onLoan = m_db.scalar(QStringLiteral("select count(*) from [%1] where [读者索引]=?")
-                               .arg(m_kind.loanTable),
-                           {m_reader->number}, 0)
-                   .toInt();
+    DeskReader found = vetDeskReader(m_db, m_kind, numberText, ExpiryRule::Ignored);
+    if (!found.check.passed())
+        return found.check.outcome;
+    m_reader = std::move(found.check.reader);
+    m_rules = found.rules;
+    m_onLoan = found.onLoan;
     if (m_onLoan == 0)
         return Outcome::refused(m_kind.messages.noOpenLoans, focus::reader, Reason::NothingOnLoan);
     if (m_settings.returnMode != 0)
