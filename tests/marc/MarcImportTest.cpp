@@ -389,6 +389,21 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
                      {S(title), S(title)});
         tx.commit();
     };
+    // An import into a table smaller than itself builds the table's indexes afresh after the
+    // rows: the same ones, whether it ends or is cancelled.
+    const auto indexes = [&] {
+        QStringList out;
+        const QString sql =
+            db().isPostgres()
+                ? S("select indexname || indexdef from pg_indexes where tablename = ?")
+                : S("select name || sql from sqlite_master where type = 'index' and tbl_name = ?");
+        for (const QSqlRecord& r : db().rows(sql, {books.itemTable}))
+            out << r.value(0).toString();
+        out.sort();
+        return out;
+    };
+    const QStringList indexesBefore = indexes();
+    ASSERT_GE(indexesBefore.size(), 9);
     addByHand("旧书甲");
 
     // Cancelled at the second record: nothing of it stays, and what is written later is still
@@ -404,6 +419,7 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     EXPECT_FALSE(importMarcPreview(db(), file, previewMarcRecords(file, load.mappings),
                                    load.mappings, {}, &cancelled)
                      .ok);
+    EXPECT_EQ(indexes(), indexesBefore);
     EXPECT_EQ(found("琉璃"), 0);
     addByHand("旧书乙");
     EXPECT_EQ(found("旧书"), 2);
@@ -417,6 +433,7 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     EXPECT_EQ(found("琉璃灯"), 1);
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(classRows(), 2);
+    EXPECT_EQ(indexes(), indexesBefore);
     addByHand("旧书丙");
     EXPECT_EQ(found("旧书"), 3);
     EXPECT_EQ(rows(), 6);
