@@ -141,6 +141,10 @@ void dropItemTrigger(const Database& db, const QString& itemTable, const QString
     db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(name));
 }
 
+QString triggerFunctionSettings() {
+    return u"SET jit = off"_s;
+}
+
 void grantAsItemTables(const Database& db, const QStringList& tables, bool write) {
     if (!db.isPostgres())
         return;

@@ -68,6 +68,11 @@ private:
 // same name that it ran.
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name);
 
+// PostgreSQL: the settings every trigger function of these tables runs with. No JIT: the
+// planner takes the text functions' sets for thousands of rows, rates a statement of a few
+// hundred as dear and compiles its plan, which costs a batch of an import many times the work.
+QString triggerFunctionSettings();
+
 // PostgreSQL: gives the roles that may read the book table the right to read these tables and,
 // with write, those that may change it the right to change them, so that the workstations'
 // and the web's roles reach tables an upgrade made after their grants.

@@ -3,6 +3,7 @@
 #include "core/CatalogueSearch.h"
 #include "core/CatalogueTotals.h"
 #include "core/ClassTotals.h"
+#include "core/DerivedTables.h"
 #include "core/ItemKind.h"
 #include "core/Numbering.h"
 #include "core/RankingLines.h"
@@ -434,6 +435,27 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(classRows(), 2);
     EXPECT_EQ(indexes(), indexesBefore);
+    // The text index the import left is the one made afresh from the rows.
+    const auto textIndex = [&] {
+        QStringList out;
+        QStringList tables{books.searchTable};
+        if (db().isPostgres())
+            tables << books.searchTable + S("_词对");
+        for (const QString& table : tables)
+            for (const QSqlRecord& r : db().rows(
+                     S("select %1 * from [%2]").arg(db().isPostgres() ? "" : "rowid,", table))) {
+                QStringList values;
+                for (int i = 0; i < r.count(); ++i)
+                    values << r.value(i).toString();
+                out << table + u':' + values.join(u'|');
+            }
+        out.sort();
+        return out;
+    };
+    const QStringList indexed = textIndex();
+    EXPECT_FALSE(indexed.isEmpty());
+    rebuildDerivedTables(db());
+    EXPECT_EQ(textIndex(), indexed);
     addByHand("旧书丙");
     EXPECT_EQ(found("旧书"), 3);
     EXPECT_EQ(rows(), 6);
