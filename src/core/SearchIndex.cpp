@@ -294,6 +294,13 @@ QString addPairs(const ItemKind& kind, const QString& keys) {
         pairTable(kind), pairsSelect(kind, u"[v].[ID] IN (%1)"_s.arg(keys)));
 }
 
+// A statement of a trigger function planned each time it runs, for the tables as large as they
+// are then: PL/pgSQL keeps the plan it made first, and a plan made when an import began into
+// small tables reads them whole for every later batch.
+QString plannedEachTime(const QString& statement) {
+    return u"EXECUTE $q$ "_s + statement + u" $q$;"_s;
+}
+
 void createPostgresTable(Database& db, const ItemKind& kind) {
     db.execute(u"CREATE TABLE [%1] ([ID] INTEGER PRIMARY KEY, [%2] TSVECTOR NOT NULL)"_s.arg(
         kind.searchTable, vectorColumn()));
@@ -315,14 +322,14 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
     const QString key = kind.keyColumn;
     const QString inserted = u"SELECT [%1] FROM [检索_新行]"_s.arg(key);
     db.execute(function.arg(triggerName(kind, kTriggers[0]),
-                            dropPairs(kind, inserted) +
+                            plannedEachTime(dropPairs(kind, inserted)) +
                                 u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
                                     kind.searchTable, vectorColumn(),
                                     vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind)) +
-                                addPairs(kind, inserted)));
+                                plannedEachTime(addPairs(kind, inserted))));
     db.execute(
         function.arg(triggerName(kind, kTriggers[1]),
-                     dropPairs(kind, u"SELECT [%1] FROM [检索_旧行]"_s.arg(key)) +
+                     plannedEachTime(dropPairs(kind, u"SELECT [%1] FROM [检索_旧行]"_s.arg(key))) +
                          u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%2] FROM [检索_旧行]);"_s.arg(
                              kind.searchTable, key)));
     db.execute(function.arg(
