@@ -3,7 +3,8 @@
 // is installed: both run in turns, and the median of the rounds' ratios is reported. The
 // peak memory of a parse is measured in a child process (its maximum resident size). The
 // import runs on SQLite, and on PostgreSQL too when CANGSHU_BENCH_PG holds a libpq
-// connection string (a scratch database cangshu_bench_marc is made on that server).
+// connection string (a scratch database cangshu_bench_marc is made on that server); there the
+// importing session's CPU on the server is reported too when the server runs on this machine.
 #include "core/Database.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
@@ -25,6 +26,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -247,8 +249,23 @@ struct ImportFigures {
     double previewMs = 0;
     double writeMs = 0;
     double cpuSeconds = 0;
+    double serverCpuSeconds = -1; // the server session's, where it can be read
     int records = 0;
 };
+
+// The CPU time of a server session on this machine (its process's user and system time), or
+// -1 where the server runs elsewhere or its process cannot be read.
+double backendCpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command's closing parenthesis, from the state (the third field) on.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
 
 // The whole file into 书籍资料 of an empty library: automatic numbers and 种次号. The records
 // are read from the file as they are previewed and again as they are written.
@@ -257,6 +274,9 @@ ImportFigures importFile(Database& db) {
     seedNewDatabase(db);
     seedMarcMappings(db);
     ImportFigures f;
+    const qint64 backend =
+        db.isPostgres() ? db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 0;
+    const double serverBefore = backendCpuSeconds(backend);
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = processCpuSeconds();
@@ -270,6 +290,8 @@ ImportFigures importFile(Database& db) {
     const MarcImportOutcome outcome = importMarcPreview(db, records, preview, load.mappings, {});
     f.writeMs = double(timer.nsecsElapsed()) / 1e6 - f.previewMs;
     f.cpuSeconds = processCpuSeconds() - cpuBefore;
+    if (serverBefore >= 0)
+        f.serverCpuSeconds = backendCpuSeconds(backend) - serverBefore;
     f.records = outcome.recordsImported;
     return f;
 }
@@ -280,6 +302,8 @@ void report(benchmark::State& state, const ImportFigures& f) {
     state.counters["preview_ms"] = f.previewMs;
     state.counters["write_ms"] = f.writeMs;
     state.counters["own_cpu_s"] = f.cpuSeconds;
+    if (f.serverCpuSeconds >= 0)
+        state.counters["server_cpu_s"] = f.serverCpuSeconds;
 }
 
 // The child of BM_ImportBooks: imports into a new SQLite library file and writes its figures.
@@ -320,7 +344,8 @@ void BM_ImportBooks(benchmark::State& state) {
                                       : QStringList();
         ImportFigures f;
         if (parts.size() == 4)
-            f = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toInt()};
+            f = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), -1,
+                 parts[3].toInt()};
         report(state, f);
         state.SetIterationTime((f.previewMs + f.writeMs) / 1000);
         state.counters["max_rss_MB"] = double(rss) / 1024;

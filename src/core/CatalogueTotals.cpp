@@ -75,7 +75,8 @@ void createPostgresCounterTriggers(
     const auto name = [&](const QString& what) { return counterTriggerName(prefix, kind, what); };
     const QString function =
         u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-        "SET search_path FROM CURRENT AS $f$ BEGIN %2; RETURN NULL; END $f$"_s;
+        "SET search_path FROM CURRENT "_s +
+        triggerFunctionSettings() + u" AS $f$ BEGIN %2; RETURN NULL; END $f$"_s;
     const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
     const struct {
         QString name, sign, rows, event;

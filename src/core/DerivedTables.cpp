@@ -43,7 +43,8 @@ bool isDerivedTable(const QString& table) {
            isClassTotalsTable(table) || isRankingLinesTable(table);
 }
 
-BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m_kind(kind) {
+BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind, qint64 expectedRows)
+    : m_db(db), m_kind(kind) {
     if (db.isPostgres() || !db.inTransaction())
         return;
     // A write first, before anything is read, waiting for another workstation's write to end:
@@ -83,9 +84,37 @@ BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind) : m_db(db), m
         db.execute(u"DROP TRIGGER [%1]"_s.arg(name));
         m_lifted << Lifted{sql, catchUp};
     }
+    liftIndexes(expectedRows);
+}
+
+void BulkItemInsert::liftIndexes(qint64 expectedRows) {
+    if (expectedRows <= 0)
+        return;
+    // Counted no further than the rows coming: a large table keeps its indexes.
+    const qint64 present =
+        m_db.scalar(u"SELECT count(*) FROM (SELECT 1 FROM [%1] LIMIT ?)"_s.arg(m_kind.itemTable),
+                    {expectedRows}, expectedRows)
+            .toLongLong();
+    // Statistics of an index go with it: where someone gathered them, the indexes stay.
+    if (present >= expectedRows || m_db.hasTable(u"sqlite_stat1"_s))
+        return;
+    // Indexes that only speed up reading: a unique one refuses rows, and must do so as each
+    // row comes; the engine's own (a key's, a constraint's) have no statement to make them again.
+    const QList<QSqlRecord> indexes = m_db.rows(
+        u"SELECT m.[name], m.[sql] FROM sqlite_master m JOIN pragma_index_list(?) l ON "
+        "l.[name] = m.[name] WHERE m.[type] = 'index' AND m.[sql] IS NOT NULL AND l.[unique] = 0 "
+        "AND l.[origin] = 'c'"_s,
+        {m_kind.itemTable});
+    for (const QSqlRecord& index : indexes) {
+        m_db.execute(u"DROP INDEX [%1]"_s.arg(index.value(0).toString()));
+        m_liftedIndexes << index.value(1).toString();
+    }
 }
 
 void BulkItemInsert::finish() {
+    for (const QString& createSql : std::as_const(m_liftedIndexes))
+        m_db.execute(createSql);
+    m_liftedIndexes.clear();
     for (const Lifted& l : std::as_const(m_lifted)) {
         l.catchUp(m_db, m_kind, m_afterKey);
         m_db.execute(l.createSql);
@@ -110,6 +139,10 @@ void dropItemTrigger(const Database& db, const QString& itemTable, const QString
     if (db.hasTable(itemTable))
         db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(name, itemTable));
     db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(name));
+}
+
+QString triggerFunctionSettings() {
+    return u"SET jit = off"_s;
 }
 
 void grantAsItemTables(const Database& db, const QStringList& tables, bool write) {

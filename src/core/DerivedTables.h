@@ -36,12 +36,15 @@ struct ItemKind;
 // while the rows go in; finish() writes what they would have written for all the rows added
 // since, a statement each, and puts them back. SQLite has one writer and changes its schema
 // inside the transaction: no other connection ever sees the triggers gone, and a transaction
-// that ends without finish() rolls them back with the rows. On a server, where changing the
-// schema would lock the table against every workstation, nothing is lifted and the triggers do
-// their work; so too outside a transaction.
+// that ends without finish() rolls them back with the rows. When at least as many rows are
+// coming (expectedRows) as the table holds, its indexes that enforce nothing (not unique) are
+// lifted too and made again by finish(): SQLite builds an index from sorted keys many times
+// faster than it adds the same keys one by one. On a server, where changing the schema would
+// lock the table against every workstation, nothing is lifted and the triggers do their work;
+// so too outside a transaction.
 class BulkItemInsert {
 public:
-    BulkItemInsert(Database& db, const ItemKind& kind);
+    BulkItemInsert(Database& db, const ItemKind& kind, qint64 expectedRows = 0);
     BulkItemInsert(const BulkItemInsert&) = delete;
     BulkItemInsert& operator=(const BulkItemInsert&) = delete;
     // Call before the transaction commits, after the last row.
@@ -54,13 +57,21 @@ private:
     };
     Database& m_db;
     const ItemKind& m_kind;
+    void liftIndexes(qint64 expectedRows);
+
     qint64 m_afterKey = 0;
     QList<Lifted> m_lifted;
+    QStringList m_liftedIndexes; // their CREATE INDEX statements
 };
 
 // Drops a trigger of the item table if there is one and, on PostgreSQL, the function of the
 // same name that it ran.
 void dropItemTrigger(const Database& db, const QString& itemTable, const QString& name);
+
+// PostgreSQL: the settings every trigger function of these tables runs with. No JIT: the
+// planner takes the text functions' sets for thousands of rows, rates a statement of a few
+// hundred as dear and compiles its plan, which costs a batch of an import many times the work.
+QString triggerFunctionSettings();
 
 // PostgreSQL: gives the roles that may read the book table the right to read these tables and,
 // with write, those that may change it the right to change them, so that the workstations'

@@ -1,9 +1,11 @@
 #include "RankingLines.h"
+#include "DerivedTables.h"
 #include "ItemKind.h"
 #include "RankingLinesDetail.h"
 
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 namespace cangshu {
 
@@ -380,9 +382,11 @@ void dropTriggers(Database& db) {
     tables << historyTables();
     for (const QString& t : tables) {
         if (db.isPostgres()) {
-            for (const QString& what : {u"增删"_s, u"改"_s})
+            // 增删: the row trigger of inserts and deletes that earlier releases made.
+            for (const QString& what : {u"增删"_s, u"改"_s, u"增"_s, u"删"_s})
                 db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(t, what), t));
-            db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(triggerName(t, u"变动"_s)));
+            for (const QString& what : {u"变动"_s, u"增"_s, u"删"_s})
+                db.execute(u"DROP FUNCTION IF EXISTS [%1]()"_s.arg(triggerName(t, what)));
         } else {
             for (const QString& what : {u"增"_s, u"删"_s, u"改"_s})
                 db.execute(u"DROP TRIGGER IF EXISTS [%1]"_s.arg(triggerName(t, what)));
@@ -426,19 +430,30 @@ void createSqliteTriggers(Database& db) {
 }
 
 // The same as functions of PL/pgSQL, run with their owner's rights, so that whichever role
-// changes the library's tables (the web catalogue's too) may add its rows to the queue.
+// changes the library's tables (the web catalogue's too) may add its rows to the queue. Inserts
+// and deletes queue a statement's rows all at once (an import writes hundreds in a statement);
+// an update, which changes one row at a time, queues its row when a watched column changed.
 void createPostgresTriggers(Database& db) {
     QString schema = db.scalar(u"select current_schema()"_s).toString();
     schema = u'"' + schema.replace(u'"', u"\"\""_s) + u'"';
-    const auto function = [&](const QString& table, const QString& body) {
-        db.execute(u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY "
-                   "DEFINER SET search_path = %2, pg_temp AS $$ BEGIN %3 RETURN NULL; END $$"_s.arg(
-                       triggerName(table, u"变动"_s), schema, body));
+    const auto function = [&](const QString& name, const QString& body) {
+        db.execute(
+            u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY "
+            "DEFINER SET search_path = %2, pg_temp %3 AS $$ BEGIN %4 RETURN NULL; END $$"_s.arg(
+                name, schema, triggerFunctionSettings(), body));
     };
-    const auto triggers = [&](const QString& table, const QStringList& watched) {
-        db.execute(u"CREATE TRIGGER [%1] AFTER INSERT OR DELETE ON [%2] FOR EACH ROW EXECUTE "
-                   "FUNCTION [%3]()"_s.arg(triggerName(table, u"增删"_s), table,
-                                           triggerName(table, u"变动"_s)));
+    // The statement triggers' bodies read the statement's rows as [排行_行] r.
+    const auto triggers = [&](const QString& table, const QStringList& watched,
+                              const QString& inserted, const QString& deleted) {
+        for (const auto& [what, event, rows, body] :
+             {std::tuple(u"增"_s, u"INSERT"_s, u"NEW"_s, inserted),
+              std::tuple(u"删"_s, u"DELETE"_s, u"OLD"_s, deleted)}) {
+            function(triggerName(table, what), body);
+            db.execute(
+                u"CREATE TRIGGER [%1] AFTER %2 ON [%3] REFERENCING %4 TABLE AS [排行_行] FOR "
+                "EACH STATEMENT EXECUTE FUNCTION [%1]()"_s.arg(triggerName(table, what), event,
+                                                               table, rows));
+        }
         db.execute(u"CREATE TRIGGER [%1] AFTER UPDATE OF %3 ON [%2] FOR EACH ROW WHEN (%4) "
                    "EXECUTE FUNCTION [%5]()"_s.arg(
                        triggerName(table, u"改"_s), table, bracketedList(watched),
@@ -448,19 +463,33 @@ void createPostgresTriggers(Database& db) {
     for (const Source& s : sources()) {
         if (!counted(db, s))
             continue;
-        function(s.table,
+        function(triggerName(s.table, u"变动"_s),
                  u"IF TG_OP <> 'INSERT' THEN %1%2; END IF; IF TG_OP = 'INSERT' OR (TG_OP = "
                  "'UPDATE' AND NEW.[%3] IS DISTINCT FROM OLD.[%3]) THEN %1%4; END IF;"_s.arg(
                      change, sourceRowSql(db, s, u"OLD"_s), s.key, sourceRowSql(db, s, u"NEW"_s)));
-        triggers(s.table, watchedColumns(s));
+        // An inserted row and a deleted one each queue their member.
+        const QString rows =
+            u"INSERT INTO [排行变动] ([来源], [成员]) SELECT %1, [r].[%2]::text FROM [排行_行] [r];"_s
+                .arg(QString::number(s.code), s.key);
+        triggers(s.table, watchedColumns(s), rows, rows);
     }
     for (const QString& t : historyTables()) {
         if (!counted(db, t))
             continue;
         function(
-            t, u"IF TG_OP <> 'INSERT' THEN %1; END IF; IF TG_OP <> 'DELETE' THEN %2; END IF;"_s.arg(
-                   historyRowsSql(db, t, u"OLD"_s, -1), historyRowsSql(db, t, u"NEW"_s, 1)));
-        triggers(t, historyColumns(t));
+            triggerName(t, u"变动"_s),
+            u"IF TG_OP <> 'INSERT' THEN %1; END IF; IF TG_OP <> 'DELETE' THEN %2; END IF;"_s.arg(
+                historyRowsSql(db, t, u"OLD"_s, -1), historyRowsSql(db, t, u"NEW"_s, 1)));
+        const auto rows = [&](int delta) {
+            QStringList selects;
+            for (const History& h : histories())
+                if (h.table == t)
+                    selects << u"SELECT %1, [r].[%2]::text, [r].[%3], %4 FROM [排行_行] [r]"_s.arg(
+                        QString::number(h.code), h.key, h.date, QString::number(delta));
+            return u"INSERT INTO [排行变动] ([来源], [成员], [日期], [增减]) "_s +
+                   selects.join(u" UNION ALL "_s) + u';';
+        };
+        triggers(t, historyColumns(t), rows(1), rows(-1));
     }
 }
 

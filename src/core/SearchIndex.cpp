@@ -202,6 +202,17 @@ void rebuildSqlite(Database& db, const ItemKind& kind) {
 
 // --- PostgreSQL ---
 
+// A code's runs of three characters at their positions, tagged by field, as a SELECT of one
+// tsvector from the SQL expressions of the tag and the text.
+QString codeVectorSelect(const QString& tag, const QString& text) {
+    return u"SELECT coalesce(string_agg(quote_literal(%1 || substr([s].[c], [g].[i], %3)) || ':' "
+           "|| [g].[i], ' '), '')::tsvector FROM (SELECT regexp_replace(lower(normalize(coalesce("
+           "%2, ''), NFKC)), '%4+', '', 'g') AS [c]) [s], generate_series(1, greatest(length("
+           "[s].[c]) - %5, 1)) AS [g]([i]) WHERE [s].[c] <> ''"_s.arg(
+               tag, text, QString::number(kShortestCodePart), separatorClassRegex(),
+               QString::number(kShortestCodePart - 1));
+}
+
 // The functions that cut text as SearchText does (the same character ranges): a field's
 // words, characters and pairs; a code's runs of three characters at their positions, tagged
 // by field.
@@ -211,25 +222,19 @@ void createPostgresFunctions(Database& db) {
         db.execute(u"DROP FUNCTION IF EXISTS %1"_s.arg(f));
     const QString sep = separatorClassRegex(), single = singleCharacterClassRegex();
     // A field's runs without a separator; in each its words (what lies between characters of
-    // their own), those characters and their pairs. The pair's class is written out twice:
-    // PostgreSQL's regular expressions take a thousand times longer over "{2}" of so large a
-    // class.
+    // their own), and the characters and pairs of the runs of those characters: a run cut
+    // apart once instead of every character and pair of the text matched against the class.
     db.execute(u"CREATE OR REPLACE FUNCTION [检索词](t text) RETURNS SETOF text LANGUAGE sql "
                "IMMUTABLE PARALLEL SAFE AS $f$ SELECT x.w FROM (SELECT regexp_split_to_table("
                "lower(normalize(coalesce(t, ''), NFKC)), '%1+') AS g) s, LATERAL (SELECT "
-               "regexp_split_to_table(s.g, '%2+') AS w UNION ALL SELECT substr(s.g, i, 1) FROM "
-               "generate_series(1, length(s.g)) i WHERE substr(s.g, i, 1) ~ '^%2$' UNION ALL "
-               "SELECT substr(s.g, i, 2) FROM generate_series(1, length(s.g) - 1) i WHERE "
-               "substr(s.g, i, 2) ~ '^%2%2$') x WHERE x.w <> '' $f$"_s.arg(sep, single));
-    // A code's runs of three characters at their positions, tagged by field.
+               "regexp_split_to_table(s.g, '%2+') AS w UNION ALL SELECT substr(r.run, i, n) FROM "
+               "(SELECT array_to_string(regexp_matches(s.g, '%2+', 'g'), '') AS run) r, (VALUES "
+               "(1), (2)) AS "
+               "k(n), generate_series(1, length(r.run) - n + 1) i) x WHERE x.w <> '' $f$"_s.arg(
+                   sep, single));
     db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS tsvector "
-               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ SELECT coalesce(string_agg("
-               "quote_literal(tag || substr(s.c, g.i, %2)) || ':' || g.i, ' '), '')::tsvector "
-               "FROM (SELECT regexp_replace(lower(normalize(coalesce(t, ''), NFKC)), '%1+', '', "
-               "'g') AS c) s, generate_series(1, greatest(length(s.c) - %3, 1)) AS g(i) WHERE "
-               "s.c <> '' $f$"_s.arg(sep)
-                   .arg(kShortestCodePart)
-                   .arg(kShortestCodePart - 1));
+               "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ %1 $f$"_s.arg(
+                   codeVectorSelect(u"tag"_s, u"t"_s)));
 }
 
 // The vectors of rows as "SELECT key, vector FROM ...": the words, characters and pairs of
@@ -237,14 +242,14 @@ void createPostgresFunctions(Database& db) {
 // the tagged runs of the codes. The rows are those of the source, aliased r, or with no source
 // the trigger's row NEW. Written out in each statement rather than called as a function of
 // ours: PostgreSQL runs the same work over a joined set of rows a hundred times faster than
-// through a function called once per row.
+// through a function called once per row (which starts an executor for every call).
 QString vectorsSelect(const ItemKind& kind, const QString& source) {
     const QString row = source.isEmpty() ? u"NEW"_s : u"r"_s;
     QStringList weighted, tagged;
     for (const FieldSpec& f : fields()) {
         const QString column = columnOf(kind, f, row, true);
         if (f.isCode())
-            tagged << u"[检索代码](%1, %2)"_s.arg(literal(f.tag()), column);
+            tagged << u'(' + codeVectorSelect(literal(f.tag()), column) + u')';
         else
             weighted << u"('%1', %2)"_s.arg(f.mark).arg(column);
     }
@@ -274,10 +279,26 @@ QString pairsSelect(const ItemKind& kind, const QString& where) {
                kind.searchTable, vectorColumn(), where, singleCharacterClassRegex());
 }
 
-// The pairs of the items the select of keys gives, written afresh from their vectors.
-QString refreshPairs(const ItemKind& kind, const QString& keys) {
-    return u"DELETE FROM [%1] WHERE [ID] IN (%2); INSERT INTO [%1]([对], [ID]) %3;"_s.arg(
-        pairTable(kind), keys, pairsSelect(kind, u"[v].[ID] IN (%1)"_s.arg(keys)));
+// The pairs of the items the select of keys gives, taken away before their vectors change and
+// added from the new ones after. Found through the vectors they came from, key by key of the
+// pairs' table: a condition on the item alone would read the whole table, which a search needs
+// keyed by pair first.
+QString dropPairs(const ItemKind& kind, const QString& keys) {
+    return u"DELETE FROM [%1] [p] USING [%2] [v] CROSS JOIN unnest(tsvector_to_array([v].[%3])) "
+           "AS [u]([l]) WHERE [v].[ID] IN (%4) AND length([u].[l]) = 2 AND [p].[对] = [u].[l] AND "
+           "[p].[ID] = [v].[ID];"_s.arg(pairTable(kind), kind.searchTable, vectorColumn(), keys);
+}
+
+QString addPairs(const ItemKind& kind, const QString& keys) {
+    return u"INSERT INTO [%1]([对], [ID]) %2;"_s.arg(
+        pairTable(kind), pairsSelect(kind, u"[v].[ID] IN (%1)"_s.arg(keys)));
+}
+
+// A statement of a trigger function planned each time it runs, for the tables as large as they
+// are then: PL/pgSQL keeps the plan it made first, and a plan made when an import began into
+// small tables reads them whole for every later batch.
+QString plannedEachTime(const QString& statement) {
+    return u"EXECUTE $q$ "_s + statement + u" $q$;"_s;
 }
 
 void createPostgresTable(Database& db, const ItemKind& kind) {
@@ -296,24 +317,29 @@ void createPostgresIndex(Database& db, const ItemKind& kind) {
 void createPostgresTriggers(Database& db, const ItemKind& kind) {
     const QString function =
         u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
-        "SET search_path FROM CURRENT AS $f$ BEGIN %2 RETURN NULL; END $f$"_s;
+        "SET search_path FROM CURRENT "_s +
+        triggerFunctionSettings() + u" AS $f$ BEGIN %2 RETURN NULL; END $f$"_s;
     const QString key = kind.keyColumn;
-    db.execute(function.arg(
-        triggerName(kind, kTriggers[0]),
-        u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
-            kind.searchTable, vectorColumn(), vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind)) +
-            refreshPairs(kind, u"SELECT [%1] FROM [检索_新行]"_s.arg(key))));
-    db.execute(function.arg(triggerName(kind, kTriggers[1]),
-                            u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%3] FROM [检索_旧行]); "
-                            "DELETE FROM [%2] WHERE [ID] IN (SELECT [%3] FROM [检索_旧行]);"_s.arg(
-                                kind.searchTable, pairTable(kind), key)));
+    const QString inserted = u"SELECT [%1] FROM [检索_新行]"_s.arg(key);
+    db.execute(function.arg(triggerName(kind, kTriggers[0]),
+                            plannedEachTime(dropPairs(kind, inserted)) +
+                                u"INSERT INTO [%1]([ID], [%2]) %3%4;"_s.arg(
+                                    kind.searchTable, vectorColumn(),
+                                    vectorsSelect(kind, u"[检索_新行]"_s), upsert(kind)) +
+                                plannedEachTime(addPairs(kind, inserted))));
+    db.execute(
+        function.arg(triggerName(kind, kTriggers[1]),
+                     plannedEachTime(dropPairs(kind, u"SELECT [%1] FROM [检索_旧行]"_s.arg(key))) +
+                         u"DELETE FROM [%1] WHERE [ID] IN (SELECT [%2] FROM [检索_旧行]);"_s.arg(
+                             kind.searchTable, key)));
     db.execute(function.arg(
         triggerName(kind, kTriggers[2]),
-        u"IF OLD.[%3] IS DISTINCT FROM NEW.[%3] THEN DELETE FROM [%1] WHERE [ID] = OLD.[%3]; "
-        "DELETE FROM [%6] WHERE [ID] = OLD.[%3]; END IF; IF NEW.[%3] IS NOT NULL THEN INSERT INTO "
-        "[%1]([ID], [%2]) %4%5; %7 END IF;"_s.arg(
-            kind.searchTable, vectorColumn(), key, vectorsSelect(kind, {}), upsert(kind),
-            pairTable(kind), refreshPairs(kind, u"SELECT NEW.[%1]"_s.arg(key)))));
+        u"IF OLD.[%3] IS DISTINCT FROM NEW.[%3] THEN %6 DELETE FROM [%1] WHERE [ID] = OLD.[%3]; "
+        "END IF; IF NEW.[%3] IS NOT NULL THEN %7 INSERT INTO [%1]([ID], [%2]) %4%5; %8 END IF;"_s
+            .arg(kind.searchTable, vectorColumn(), key, vectorsSelect(kind, {}), upsert(kind),
+                 dropPairs(kind, u"SELECT OLD.[%1]"_s.arg(key)),
+                 dropPairs(kind, u"SELECT NEW.[%1]"_s.arg(key)),
+                 addPairs(kind, u"SELECT NEW.[%1]"_s.arg(key)))));
     const QString create = u"CREATE OR REPLACE TRIGGER [%1] %2 EXECUTE FUNCTION [%1]()"_s;
     db.execute(create.arg(triggerName(kind, kTriggers[0]),
                           u"AFTER INSERT ON [%1] REFERENCING NEW TABLE AS [检索_新行] FOR EACH "

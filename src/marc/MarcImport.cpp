@@ -681,7 +681,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
         return stopped;
     };
     Transaction tx(db);
-    BulkItemInsert bulk(db, kindOf(options.target));
+    BulkItemInsert bulk(db, kindOf(options.target), preview.rows.size());
     {
         RecordWriter writer(db, builder, outcome);
         qsizetype next = 0, done = 0;

@@ -3,6 +3,7 @@
 #include "core/CatalogueSearch.h"
 #include "core/CatalogueTotals.h"
 #include "core/ClassTotals.h"
+#include "core/DerivedTables.h"
 #include "core/ItemKind.h"
 #include "core/Numbering.h"
 #include "core/RankingLines.h"
@@ -389,6 +390,21 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
                      {S(title), S(title)});
         tx.commit();
     };
+    // An import into a table smaller than itself builds the table's indexes afresh after the
+    // rows: the same ones, whether it ends or is cancelled.
+    const auto indexes = [&] {
+        QStringList out;
+        const QString sql =
+            db().isPostgres()
+                ? S("select indexname || indexdef from pg_indexes where tablename = ?")
+                : S("select name || sql from sqlite_master where type = 'index' and tbl_name = ?");
+        for (const QSqlRecord& r : db().rows(sql, {books.itemTable}))
+            out << r.value(0).toString();
+        out.sort();
+        return out;
+    };
+    const QStringList indexesBefore = indexes();
+    ASSERT_GE(indexesBefore.size(), 9);
     addByHand("旧书甲");
 
     // Cancelled at the second record: nothing of it stays, and what is written later is still
@@ -404,6 +420,7 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     EXPECT_FALSE(importMarcPreview(db(), file, previewMarcRecords(file, load.mappings),
                                    load.mappings, {}, &cancelled)
                      .ok);
+    EXPECT_EQ(indexes(), indexesBefore);
     EXPECT_EQ(found("琉璃"), 0);
     addByHand("旧书乙");
     EXPECT_EQ(found("旧书"), 2);
@@ -417,6 +434,28 @@ TEST_P(MarcImportTest, DerivedTablesFollowTheImportAndTheRowsAfterIt) {
     EXPECT_EQ(found("琉璃灯"), 1);
     EXPECT_EQ(rows(), 5);
     EXPECT_EQ(classRows(), 2);
+    EXPECT_EQ(indexes(), indexesBefore);
+    // The text index the import left is the one made afresh from the rows.
+    const auto textIndex = [&] {
+        QStringList out;
+        QStringList tables{books.searchTable};
+        if (db().isPostgres())
+            tables << books.searchTable + S("_词对");
+        for (const QString& table : tables)
+            for (const QSqlRecord& r : db().rows(
+                     S("select %1 * from [%2]").arg(db().isPostgres() ? "" : "rowid,", table))) {
+                QStringList values;
+                for (int i = 0; i < r.count(); ++i)
+                    values << r.value(i).toString();
+                out << table + u':' + values.join(u'|');
+            }
+        out.sort();
+        return out;
+    };
+    const QStringList indexed = textIndex();
+    EXPECT_FALSE(indexed.isEmpty());
+    rebuildDerivedTables(db());
+    EXPECT_EQ(textIndex(), indexed);
     addByHand("旧书丙");
     EXPECT_EQ(found("旧书"), 3);
     EXPECT_EQ(rows(), 6);

@@ -81,11 +81,18 @@ public:
         const QDate day = QDate(2024, 1, 20).addDays(next(100));
         switch (next(14)) {
         case 0:
-        case 1:
             m_db.execute(u"insert into [书籍资料] ([书籍名称],[标准ISBN],[作者信息],[借出次数]) "
                          "values (?,?,?,?)"_s,
                          {text(titles), text(isbns), text(names), count});
             break;
+        case 1: {
+            // Several rows in one statement, as an import writes them.
+            const QVariantList row{text(titles), text(isbns), text(names), count};
+            m_db.execute(u"insert into [书籍资料] ([书籍名称],[标准ISBN],[作者信息],[借出次数]) "
+                         "values (?,?,?,?), (?,?,?,?)"_s,
+                         row + row);
+            break;
+        }
         case 2:
             m_db.execute(u"update [书籍资料] set [书籍名称]=? where [ID]=?"_s,
                          {text(titles), some(u"书籍资料"_s)});
@@ -113,8 +120,9 @@ public:
             break;
         }
         case 8:
-            m_db.execute(u"delete from [书籍归还清单] where [序号]=?"_s,
-                         {some(u"书籍归还清单"_s, u"序号"_s)});
+            // One return or two in one statement.
+            m_db.execute(u"delete from [书籍归还清单] where [序号] >= ? and [序号] < ? + 2"_s,
+                         QVariantList(2, some(u"书籍归还清单"_s, u"序号"_s)));
             break;
         case 9:
             m_db.execute(u"update [书籍归还清单] set [归还日期]=?, [书籍索引]=? where [序号]=?"_s,
@@ -228,4 +236,19 @@ TEST_P(RankingLinesTest, KeptLinesRankAsGroupingTheTablesWouldWhateverChangesThe
     // Filled afresh from the tables, they rank the same.
     rebuildRankingLines(db());
     expectAsGrouped("rebuilt");
+}
+
+// A server's library made by an earlier release queued inserts and deletes by a row trigger;
+// making the triggers again (as the upgrade does) leaves one trigger queuing each row.
+TEST_P(RankingLinesTest, TheEarlierRowTriggerIsReplaced) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "only a server's library had it";
+    db().execute(u"CREATE TRIGGER [排行_书籍资料_增删] AFTER INSERT OR DELETE ON [书籍资料] FOR "
+                 "EACH ROW EXECUTE FUNCTION [排行_书籍资料_变动]()"_s);
+    ensureRankingLines(db());
+    db().execute(u"DELETE FROM [排行变动]"_s);
+    db().execute(u"insert into [书籍资料] ([书籍名称]) values ('甲'), ('乙')"_s);
+    db().execute(u"delete from [书籍资料] where [书籍名称] = '甲'"_s);
+    EXPECT_EQ(db().scalar(u"select count(*) from [排行变动]"_s).toInt(), 3);
+    EXPECT_TRUE(foldRankingChanges(db()));
 }
