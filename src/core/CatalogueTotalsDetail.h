@@ -31,11 +31,11 @@ QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QS
 
 // Makes them on PostgreSQL: statement triggers on inserts and deletes whose body is
 // statementBody(sign, transition table) ("-" for deletes), a row trigger on the updates of
-// updateEvent, and one on TRUNCATE.
+// updateOn (updateEvent's when empty), and one on TRUNCATE.
 void createPostgresCounterTriggers(
     const Database& db, const ItemKind& kind, const QString& prefix,
     const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
-    const QString& updateBody, const QString& truncateBody);
+    const QString& updateBody, const QString& truncateBody, const QString& updateOn = {});
 
 // The kinds whose counters are kept, in the order of ItemKind::all().
 QList<const ItemKind*> kindsKeeping(bool (*keeps)(const ItemKind&));
