@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace cangshu;
 
@@ -72,8 +73,17 @@ QStringList sample(Database& db, const QString& sql) {
     return out;
 }
 
+// CPU time of this process (the bench's own work and, on SQLite, the engine's), milliseconds.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // Runs the operation on every input, each engine in turn per round, and reports per engine
-// the median over the rounds of each round's percentiles (p50 and p95, milliseconds).
+// the median over the rounds of each round's percentiles (p50 and p95, milliseconds) and the
+// process's CPU per operation.
 void alternate(benchmark::State& state, const std::function<QStringList(Database&)>& inputs,
                const std::function<void(Database&, const QString&)>& operation) {
     QList<QStringList> in;
@@ -84,15 +94,19 @@ void alternate(benchmark::State& state, const std::function<QStringList(Database
     }
     for (auto _ : state) {
         std::vector<std::vector<double>> p50(libraries().size()), p95(libraries().size());
+        std::vector<double> cpu(size_t(libraries().size())), runs(size_t(libraries().size()));
         for (int r = 0; r < rounds(); ++r) {
             for (qsizetype e = 0; e < libraries().size(); ++e) {
                 std::vector<double> ms;
+                const double cpuBefore = processCpuMs();
                 for (const QString& i : in[e]) {
                     QElapsedTimer t;
                     t.start();
                     operation(*libraries()[e].db, i);
                     ms.push_back(double(t.nsecsElapsed()) / 1e6);
                 }
+                cpu[size_t(e)] += processCpuMs() - cpuBefore;
+                runs[size_t(e)] += double(ms.size());
                 p50[size_t(e)].push_back(percentile(ms, 0.5));
                 p95[size_t(e)].push_back(percentile(ms, 0.95));
             }
@@ -104,6 +118,7 @@ void alternate(benchmark::State& state, const std::function<QStringList(Database
             state.counters[n + "_p95_ms"] = percentile(rounds95, 0.5);
             state.counters[n + "_p95_min"] = *std::min_element(rounds95.begin(), rounds95.end());
             state.counters[n + "_p95_max"] = *std::max_element(rounds95.begin(), rounds95.end());
+            state.counters[n + "_cpu_ms"] = cpu[size_t(e)] / std::max(runs[size_t(e)], 1.0);
         }
     }
 }
