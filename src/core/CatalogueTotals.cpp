@@ -54,6 +54,10 @@ QString updateEvent(const Database& db, const ItemKind& kind) {
     for (const QString& c : describingColumns(db, kind))
         if (!containsName(columns, c))
             columns << c;
+    return updateEventOf(db, kind, columns);
+}
+
+QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns) {
     const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
     QStringList differs, bracketed;
     for (const QString& c : columns) {

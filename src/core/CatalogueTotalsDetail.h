@@ -21,6 +21,8 @@ QStringList describingColumns(const Database& db, const ItemKind& kind);
 QStringList rowCounters(const ItemKind& kind, const QString& row, const QString& changed);
 // The update trigger's columns and WHEN: a counter's column or a describing one changed.
 QString updateEvent(const Database& db, const ItemKind& kind);
+// An update trigger's columns and WHEN: one of these columns changed.
+QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns);
 
 // The triggers of a kind's counters, named "<prefix>_<item table>_<what>": inserted, deleted,
 // updated and (PostgreSQL only: a TRUNCATE fires no row or delete trigger) emptied.

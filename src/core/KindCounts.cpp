@@ -100,18 +100,6 @@ QString sqliteCountOut(const ItemKind& kind, const QString& key) {
                              u"%1"_s, kCounts, key));
 }
 
-// The update trigger: fired by a change of a kind column only.
-QString updateOn(const Database& db, const ItemKind& kind, const QStringList& columns) {
-    const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
-    QStringList differs, bracketed;
-    for (const QString& c : columns) {
-        differs << u"OLD.[%1] %2 NEW.[%1]"_s.arg(c, op);
-        bracketed << u'[' + c + u']';
-    }
-    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
-        bracketed.join(u", "_s), kind.itemTable, differs.join(u" OR "_s));
-}
-
 void createSqliteTriggers(Database& db, const ItemKind& kind, const QStringList& columns) {
     const QString added = kindKey(db, kind, columns, u"NEW"_s),
                   gone = kindKey(db, kind, columns, u"OLD"_s);
@@ -120,7 +108,7 @@ void createSqliteTriggers(Database& db, const ItemKind& kind, const QStringList&
     db.execute(u"CREATE TRIGGER [%1] AFTER DELETE ON [%2] BEGIN %3; END"_s.arg(
         triggerName(kind, kCounterTriggers[1]), kind.itemTable, sqliteCountOut(kind, gone)));
     db.execute(u"CREATE TRIGGER [%1] %2 BEGIN %3; %4; END"_s.arg(
-        triggerName(kind, kCounterTriggers[2]), updateOn(db, kind, columns),
+        triggerName(kind, kCounterTriggers[2]), updateEventOf(db, kind, columns),
         sqliteCountOut(kind, gone), sqliteCountIn(kind, added)));
 }
 
@@ -158,7 +146,7 @@ void createPostgresTriggers(Database& db, const ItemKind& kind, const QStringLis
         u"DELETE FROM [%1] WHERE [表名]=%4; DELETE FROM [%2] WHERE [表名]=%4; UPDATE [%3] SET "
         "[种类]=0 WHERE [表名]=%4"_s.arg(kCounts, kLines, kTotal, table);
     createPostgresCounterTriggers(db, kind, kCounts, statementBody, updateBody, truncateBody,
-                                  updateOn(db, kind, columns));
+                                  updateEventOf(db, kind, columns));
 }
 
 bool hasTables(const Database& db) {
