@@ -329,7 +329,14 @@ void addKindCountsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKe
     const std::optional<Kept> kept = read(db, kind);
     if (!kept)
         return; // not kept: the trigger lifted was not there either
-    const QString key = kindKey(db, kind, kept->condition.split(u','), u"[r]"_s);
+    // The columns as recorded, only when they are still the table's: otherwise what is kept is
+    // forgotten, to be made again at the next read.
+    const QStringList columns = kindColumns(db, kept->condition);
+    if (columns.join(u',') != kept->condition) {
+        forget(db, kind);
+        return;
+    }
+    const QString key = kindKey(db, kind, columns, u"[r]"_s);
     const QString rows =
         u"FROM [%1] AS [r] WHERE [r].[%2] > ?"_s.arg(kind.itemTable, kind.keyColumn);
     // The keys that come into being first, then the counts.
