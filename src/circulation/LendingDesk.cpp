@@ -1,4 +1,5 @@
 #include "LendingDesk.h"
+#include "DeskReader.h"
 
 #include "core/Invariant.h"
 
@@ -43,15 +44,12 @@ void LendingDesk::removePending(int index) {
 
 Outcome LendingDesk::identifyReader(const QString& numberText) {
     clear();
-    ReaderCheck check = vetReader(m_db, numberText, ExpiryRule::Checked);
-    if (!check.passed())
-        return check.outcome;
-    m_reader = std::move(check.reader);
-    m_onLoan = m_db.scalar(QStringLiteral("select count(*) from [%1] where [读者索引]=?")
-                               .arg(m_kind.loanTable),
-                           {m_reader->number}, 0)
-                   .toInt();
-    m_rules = loanRules(m_db, m_reader->type, m_kind.rules);
+    DeskReader found = vetDeskReader(m_db, m_kind, numberText, ExpiryRule::Checked);
+    if (!found.check.passed())
+        return found.check.outcome;
+    m_reader = std::move(found.check.reader);
+    m_onLoan = found.onLoan;
+    m_rules = found.rules;
     return Outcome::done({}, focus::item);
 }
 
@@ -174,6 +172,7 @@ Outcome LendingDesk::commit() {
         // the commit. The loans come first, in one statement, their keys read back by item:
         // new rows, which no other desk waits for. That first statement is a write, so on an
         // engine that locks the whole file the checks below see what other desks committed.
+        // On a server the loans and the items go in one statement.
         QStringList rows;
         QVariantList values;
         for (const PendingLoan& p : std::as_const(m_pending)) {
@@ -189,42 +188,55 @@ Outcome LendingDesk::commit() {
             k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
                                          "[允许续借], [已经续借]")
                         : QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员]");
+        const QString insertLoans =
+            QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
+                .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn);
+        QList<qint64> ids;
+        for (const PendingLoan& p : std::as_const(m_pending))
+            ids << p.item.id;
+        const ListedItems listed = listedItems(m_db, k, ids);
+        QString take;
+        QVariantList params;
+        if (m_settings.oneToOne) {
+            take = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
+                                  "where %4 and [%2]=? returning [ID]")
+                       .arg(k.itemTable, k.statusColumn, k.lendCountColumn, listed.rows);
+            params << QStringLiteral("借出") << listed.rowParams << QStringLiteral("在馆");
+        } else {
+            take =
+                QStringLiteral("update [%1] set [%2]=[%2]-%4, [%3]=coalesce([%3],0)+%4 "
+                               "where %5 and [%2]>=%4 returning [ID]")
+                    .arg(k.itemTable, k.stockColumn, k.lendCountColumn, listed.times, listed.rows);
+            params << listed.timesParams << listed.timesParams << listed.rowParams
+                   << listed.timesParams;
+        }
         QMultiHash<qint64, qint64> keys; // item -> loan
-        for (const QSqlRecord& r : m_db.rows(
-                 QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
-                     .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn),
-                 values))
-            keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+        QSet<qint64> taken;
+        if (m_db.isPostgres()) {
+            // One round trip for both: the new loans and the items taken, each loan marked
+            // with whether its item was.
+            for (const QSqlRecord& r : m_db.rows(
+                     QStringLiteral("with [新借] as (%1), [取走] as (%2) select n.[%3], n.[序号], "
+                                    "exists (select 1 from [取走] t where t.[ID]=n.[%3]) "
+                                    "from [新借] n")
+                         .arg(insertLoans, take, k.indexColumn),
+                     values + params)) {
+                keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+                if (r.value(2).toBool())
+                    taken.insert(r.value(0).toLongLong());
+            }
+        } else {
+            for (const QSqlRecord& r : m_db.rows(insertLoans, values))
+                keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
+            for (const QSqlRecord& r : m_db.rows(take, params))
+                taken.insert(r.value(0).toLongLong());
+        }
         for (const PendingLoan& p : std::as_const(m_pending)) {
             // Copies of one title share an item: each takes one of its loans.
             const auto it = keys.find(p.item.id);
             written << LoanRecord{it == keys.end() ? 0 : *it, p.item, today, p.due};
             if (it != keys.end())
                 keys.erase(it);
-        }
-        QList<qint64> ids;
-        for (const PendingLoan& p : std::as_const(m_pending))
-            ids << p.item.id;
-        const ListedItems listed = listedItems(m_db, k, ids);
-        QSet<qint64> taken;
-        {
-            QString take;
-            QVariantList params;
-            if (m_settings.oneToOne) {
-                take = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
-                                      "where %4 and [%2]=? returning [ID]")
-                           .arg(k.itemTable, k.statusColumn, k.lendCountColumn, listed.rows);
-                params << QStringLiteral("借出") << listed.rowParams << QStringLiteral("在馆");
-            } else {
-                take = QStringLiteral("update [%1] set [%2]=[%2]-%4, [%3]=coalesce([%3],0)+%4 "
-                                      "where %5 and [%2]>=%4 returning [ID]")
-                           .arg(k.itemTable, k.stockColumn, k.lendCountColumn, listed.times,
-                                listed.rows);
-                params << listed.timesParams << listed.timesParams << listed.rowParams
-                       << listed.timesParams;
-            }
-            for (const QSqlRecord& r : m_db.rows(take, params))
-                taken.insert(r.value(0).toLongLong());
         }
         QList<PendingLoan> byId = m_pending;
         std::stable_sort(byId.begin(), byId.end(), [](const PendingLoan& a, const PendingLoan& b) {

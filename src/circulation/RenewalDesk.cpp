@@ -1,4 +1,5 @@
 #include "RenewalDesk.h"
+#include "DeskReader.h"
 
 namespace cangshu {
 
@@ -14,18 +15,15 @@ void RenewalDesk::clear() {
 
 Outcome RenewalDesk::identifyReader(const QString& numberText) {
     clear();
-    ReaderCheck check = vetReader(m_db, numberText, ExpiryRule::Checked);
-    if (!check.passed())
-        return check.outcome;
-    m_reader = std::move(check.reader);
-    m_rules = loanRules(m_db, m_reader->type, m_kind.rules);
+    DeskReader found = vetDeskReader(m_db, m_kind, numberText, ExpiryRule::Checked);
+    if (!found.check.passed())
+        return found.check.outcome;
+    m_reader = std::move(found.check.reader);
+    m_rules = found.rules;
     if (!m_rules.typeFound)
         return Outcome::done();
     const ItemKind& k = m_kind;
-    m_onLoan =
-        m_db.scalar(QStringLiteral("select count(*) from [%1] where [读者索引]=?").arg(k.loanTable),
-                    {m_reader->number}, 0)
-            .toInt();
+    m_onLoan = found.onLoan;
     const QString sql =
         QStringLiteral("select %1, l.[序号], l.[借阅日期], l.[应还日期], l.[允许续借], "
                        "l.[已经续借] from [%2] b, [%3] l where b.[ID]=l.[%4] and "

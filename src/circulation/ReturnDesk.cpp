@@ -1,4 +1,5 @@
 #include "ReturnDesk.h"
+#include "DeskReader.h"
 
 namespace cangshu {
 
@@ -41,15 +42,12 @@ QList<ReturnLine> ReturnDesk::loansOf(const QString& readerNumber,
 
 Outcome ReturnDesk::identifyReader(const QString& numberText) {
     clear();
-    ReaderCheck check = vetReader(m_db, numberText, ExpiryRule::Ignored);
-    if (!check.passed())
-        return check.outcome;
-    m_reader = std::move(check.reader);
-    m_rules = loanRules(m_db, m_reader->type, m_kind.rules);
-    m_onLoan = m_db.scalar(QStringLiteral("select count(*) from [%1] where [读者索引]=?")
-                               .arg(m_kind.loanTable),
-                           {m_reader->number}, 0)
-                   .toInt();
+    DeskReader found = vetDeskReader(m_db, m_kind, numberText, ExpiryRule::Ignored);
+    if (!found.check.passed())
+        return found.check.outcome;
+    m_reader = std::move(found.check.reader);
+    m_rules = found.rules;
+    m_onLoan = found.onLoan;
     if (m_onLoan == 0)
         return Outcome::refused(m_kind.messages.noOpenLoans, focus::reader, Reason::NothingOnLoan);
     if (m_settings.returnMode != 0)
@@ -224,27 +222,37 @@ Outcome ReturnDesk::commit() {
             }
             values << m_settings.operatorName;
         }
-        m_db.execute(
+        const QString history =
             QStringLiteral("insert into [%1] ([读者索引], [%2], [借阅日期], [归还日期], "
                            "[借出天数], %3[操作员]) values %4")
                 .arg(k.historyTable, k.indexColumn,
                      k.charged ? QStringLiteral("[租金金额], [超期天数], [罚款金额], ") : QString(),
-                     rows.join(QStringLiteral(", "))),
-            values);
+                     rows.join(QStringLiteral(", ")));
         // The items go back last and in one statement, held the shortest time; they are
         // locked in ID order, as every desk takes them, so desks cannot deadlock.
         QList<qint64> items;
         for (const ReturnLine& l : std::as_const(ticked))
             items << l.item.id;
         const ListedItems listed = listedItems(m_db, k, items);
-        if (m_settings.oneToOne)
-            m_db.execute(QStringLiteral("update [%1] set [%2]=? where %3")
-                             .arg(k.itemTable, k.statusColumn, listed.rows),
-                         QVariantList{QStringLiteral("在馆")} + listed.rowParams);
-        else
-            m_db.execute(QStringLiteral("update [%1] set [%2]=coalesce([%2],0)+%3 where %4")
-                             .arg(k.itemTable, k.stockColumn, listed.times, listed.rows),
-                         listed.timesParams + listed.rowParams);
+        QString putBack;
+        QVariantList putBackParams;
+        if (m_settings.oneToOne) {
+            putBack = QStringLiteral("update [%1] set [%2]=? where %3")
+                          .arg(k.itemTable, k.statusColumn, listed.rows);
+            putBackParams = QVariantList{QStringLiteral("在馆")} + listed.rowParams;
+        } else {
+            putBack = QStringLiteral("update [%1] set [%2]=coalesce([%2],0)+%3 where %4")
+                          .arg(k.itemTable, k.stockColumn, listed.times, listed.rows);
+            putBackParams = listed.timesParams + listed.rowParams;
+        }
+        if (m_db.isPostgres()) {
+            // On a server the history and the items go in one round trip.
+            m_db.execute(QStringLiteral("with [归还记录] as (%1) %2").arg(history, putBack),
+                         values + putBackParams);
+        } else {
+            m_db.execute(history, values);
+            m_db.execute(putBack, putBackParams);
+        }
         tx.commit();
     }
     m_lastReturned = ticked;

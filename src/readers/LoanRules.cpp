@@ -25,15 +25,19 @@ LoanRules LoanRules::unlimitedRules() {
 LoanRules loanRules(const Database& db, const QString& typeName, const ReaderRuleColumns& c) {
     if (c.none())
         return LoanRules::unlimitedRules();
-    const auto row =
-        db.row(QStringLiteral("select * from [读者类型] where [类型名称]=?"), {typeName});
-    if (!row)
+    return loanRulesFromRow(
+        db.row(QStringLiteral("select * from [读者类型] where [类型名称]=?"), {typeName}), c);
+}
+
+LoanRules loanRulesFromRow(const std::optional<QSqlRecord>& row, const ReaderRuleColumns& c,
+                           const QString& unlimitedColumn) {
+    if (c.none() || !row)
         return LoanRules::unlimitedRules();
     LoanRules r;
     r.typeFound = true;
     r.dailyRent = Money::fromVariant(row->value(c.rent));
     r.overdueFine = Money::fromVariant(row->value(c.fine));
-    if (row->value(QStringLiteral("无限制")).toString() == QStringLiteral("是")) {
+    if (row->value(unlimitedColumn).toString() == QStringLiteral("是")) {
         r.unlimited = true;
         r.maxItems = r.loanDays = r.renewals = r.renewalDays = LoanRules::Unlimited;
         return r;

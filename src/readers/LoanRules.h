@@ -30,5 +30,9 @@ struct LoanRules {
 // null or not a number reads as 0, so nothing is lent on it; rates read as 0 when the row is
 // missing or the value null. A kind without rule columns consults no types.
 LoanRules loanRules(const Database& db, const QString& typeName, const ReaderRuleColumns& columns);
+// The same rules from a row already read that holds the type's columns of the kind, its
+// 无限制 under `unlimitedColumn`; no row (a type name no row has) gives the unlimited rules.
+LoanRules loanRulesFromRow(const std::optional<QSqlRecord>& row, const ReaderRuleColumns& columns,
+                           const QString& unlimitedColumn = QStringLiteral("无限制"));
 
 } // namespace cangshu
