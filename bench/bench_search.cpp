@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace cangshu;
 
@@ -72,27 +73,50 @@ QStringList sample(Database& db, const QString& sql) {
     return out;
 }
 
+// CPU time of this process (the bench's own work and, on SQLite, the engine's), milliseconds.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 // Runs the operation on every input, each engine in turn per round, and reports per engine
-// the median over the rounds of each round's percentiles (p50 and p95, milliseconds).
+// the median over the rounds of each round's percentiles (p50 and p95, milliseconds) and the
+// process's CPU per operation.
+// `untimed`, where given, runs on each input just before the operation, outside its time.
 void alternate(benchmark::State& state, const std::function<QStringList(Database&)>& inputs,
-               const std::function<void(Database&, const QString&)>& operation) {
+               const std::function<void(Database&, const QString&)>& operation,
+               const std::function<void(Database&, const QString&)>& untimed = {}) {
     QList<QStringList> in;
     for (Library& l : libraries()) {
         in << inputs(*l.db);
-        for (const QString& i : in.last()) // caches warm, as on a library in use
+        for (const QString& i : in.last()) { // caches warm, as on a library in use
+            if (untimed)
+                untimed(*l.db, i);
             operation(*l.db, i);
+        }
     }
     for (auto _ : state) {
         std::vector<std::vector<double>> p50(libraries().size()), p95(libraries().size());
+        std::vector<double> cpu(size_t(libraries().size())), runs(size_t(libraries().size()));
         for (int r = 0; r < rounds(); ++r) {
             for (qsizetype e = 0; e < libraries().size(); ++e) {
                 std::vector<double> ms;
+                const double cpuBefore = processCpuMs();
                 for (const QString& i : in[e]) {
+                    if (untimed) { // its CPU left out too
+                        const double before = processCpuMs();
+                        untimed(*libraries()[e].db, i);
+                        cpu[size_t(e)] -= processCpuMs() - before;
+                    }
                     QElapsedTimer t;
                     t.start();
                     operation(*libraries()[e].db, i);
                     ms.push_back(double(t.nsecsElapsed()) / 1e6);
                 }
+                cpu[size_t(e)] += processCpuMs() - cpuBefore;
+                runs[size_t(e)] += double(ms.size());
                 p50[size_t(e)].push_back(percentile(ms, 0.5));
                 p95[size_t(e)].push_back(percentile(ms, 0.95));
             }
@@ -104,6 +128,7 @@ void alternate(benchmark::State& state, const std::function<QStringList(Database
             state.counters[n + "_p95_ms"] = percentile(rounds95, 0.5);
             state.counters[n + "_p95_min"] = *std::min_element(rounds95.begin(), rounds95.end());
             state.counters[n + "_p95_max"] = *std::max_element(rounds95.begin(), rounds95.end());
+            state.counters[n + "_cpu_ms"] = cpu[size_t(e)] / std::max(runs[size_t(e)], 1.0);
         }
     }
 }
@@ -158,18 +183,23 @@ void BM_BookWindowOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_BookWindowOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The same right after a book's title changed: the count of kinds is counted afresh.
+// The same right after a book's title changed (its kind with it): the last book's title, changed
+// and back, so that the library ends as it began. The edit itself is not timed.
 void BM_BookWindowOpenAfterAnEdit(benchmark::State& state) {
     alternate(
         state,
-        [](Database&) {
-            return QStringList{QStringLiteral("甲"), QStringLiteral("乙")};
+        [](Database& db) {
+            const QString title =
+                db.scalar(QStringLiteral("select [书籍名称] from [书籍资料] where [ID]=(select "
+                                         "max([ID]) from [书籍资料])"))
+                    .toString();
+            return QStringList{title + QStringLiteral("（修订版）"), title};
         },
-        [](Database& db, const QString& mark) {
+        [](Database& db, const QString&) { listUnder(db, {}); },
+        [](Database& db, const QString& title) {
             const QVariant id = db.scalar(QStringLiteral("select max([ID]) from [书籍资料]"));
-            db.execute(QStringLiteral("update [书籍资料] set [备注信息]=? where [ID]=?"),
-                       {mark, id});
-            listUnder(db, {});
+            db.execute(QStringLiteral("update [书籍资料] set [书籍名称]=? where [ID]=?"),
+                       {title, id});
         });
 }
 BENCHMARK(BM_BookWindowOpenAfterAnEdit)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/KindCondition.h"
 
 #include <QHash>
 #include <QSet>
@@ -7,13 +8,6 @@
 #include <optional>
 
 namespace cangshu {
-
-// The columns that together tell one title (参数设置.种类条件, comma separated). Names that
-// are not columns of 书籍资料, or an empty list, give the usual four columns instead, so an
-// operator's typing never reaches the SQL text.
-QStringList kindColumns(const Database& db, const QString& kindCondition);
-// 种类条件 as stored, or the usual list when the column or row is missing.
-QString storedKindCondition(const Database& db);
 
 // The 种次号 of a new title in the class: the titles already catalogued there, plus one, or
 // the class's next number when an import has taken numbers beyond that (so that none is

@@ -3,6 +3,7 @@
 #include "bibliography/CatalogueLookups.h"
 #include "core/CatalogueTotals.h"
 #include "core/Invariant.h"
+#include "core/KindCounts.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/TextRoutines.h"
@@ -310,10 +311,15 @@ BookCounters bookCounters(const Database& db, const ListCondition& condition, bo
     if (!t.titleKinds)
         return c;
     const QStringList columns = kindColumns(db, kindCondition);
-    c.kinds = condition.isEmpty()
-                  ? rememberedKindCount(db, t, columns,
-                                        [&] { return countKinds(db, condition, columns, t); })
-                  : countKinds(db, condition, columns, t);
+    // The whole catalogue's are kept as it changes; where they cannot serve (a workstation
+    // whose columns differ from those kept), the last count is remembered.
+    const auto counted = [&] { return countKinds(db, condition, columns, t); };
+    if (!condition.isEmpty())
+        c.kinds = counted();
+    else if (const std::optional<qint64> kept = keptKindCount(db, t, columns))
+        c.kinds = *kept;
+    else
+        c.kinds = rememberedKindCount(db, t, columns, counted);
     return c;
 }
 

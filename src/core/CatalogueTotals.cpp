@@ -54,6 +54,10 @@ QString updateEvent(const Database& db, const ItemKind& kind) {
     for (const QString& c : describingColumns(db, kind))
         if (!containsName(columns, c))
             columns << c;
+    return updateEventOf(db, kind, columns);
+}
+
+QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns) {
     const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
     QStringList differs, bracketed;
     for (const QString& c : columns) {
@@ -71,7 +75,7 @@ QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QS
 void createPostgresCounterTriggers(
     const Database& db, const ItemKind& kind, const QString& prefix,
     const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
-    const QString& updateBody, const QString& truncateBody) {
+    const QString& updateBody, const QString& truncateBody, const QString& updateOn) {
     const auto name = [&](const QString& what) { return counterTriggerName(prefix, kind, what); };
     const QString function =
         u"CREATE OR REPLACE FUNCTION [%1]() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER "
@@ -92,7 +96,8 @@ void createPostgresCounterTriggers(
     db.execute(function.arg(name(kCounterTriggers[2]), updateBody));
     db.execute(
         u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(name(kCounterTriggers[2]), kind.itemTable));
-    db.execute(create.arg(name(kCounterTriggers[2]), updateEvent(db, kind)));
+    db.execute(create.arg(name(kCounterTriggers[2]),
+                          updateOn.isEmpty() ? updateEvent(db, kind) : updateOn));
     db.execute(function.arg(name(kTruncateTrigger), truncateBody));
     db.execute(create.arg(name(kTruncateTrigger),
                           u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));

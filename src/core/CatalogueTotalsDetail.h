@@ -21,6 +21,8 @@ QStringList describingColumns(const Database& db, const ItemKind& kind);
 QStringList rowCounters(const ItemKind& kind, const QString& row, const QString& changed);
 // The update trigger's columns and WHEN: a counter's column or a describing one changed.
 QString updateEvent(const Database& db, const ItemKind& kind);
+// An update trigger's columns and WHEN: one of these columns changed.
+QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns);
 
 // The triggers of a kind's counters, named "<prefix>_<item table>_<what>": inserted, deleted,
 // updated and (PostgreSQL only: a TRUNCATE fires no row or delete trigger) emptied.
@@ -31,11 +33,11 @@ QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QS
 
 // Makes them on PostgreSQL: statement triggers on inserts and deletes whose body is
 // statementBody(sign, transition table) ("-" for deletes), a row trigger on the updates of
-// updateEvent, and one on TRUNCATE.
+// updateOn (updateEvent's when empty), and one on TRUNCATE.
 void createPostgresCounterTriggers(
     const Database& db, const ItemKind& kind, const QString& prefix,
     const std::function<QString(const QString& sign, const QString& rows)>& statementBody,
-    const QString& updateBody, const QString& truncateBody);
+    const QString& updateBody, const QString& truncateBody, const QString& updateOn = {});
 
 // The kinds whose counters are kept, in the order of ItemKind::all().
 QList<const ItemKind*> kindsKeeping(bool (*keeps)(const ItemKind&));

@@ -2,6 +2,7 @@
 #include "CatalogueTotals.h"
 #include "ClassTotals.h"
 #include "ItemKind.h"
+#include "KindCounts.h"
 #include "RankingLines.h"
 #include "SearchIndex.h"
 #include "ServerRole.h"
@@ -15,6 +16,7 @@ QStringList ensureDerivedTables(Database& db) {
     QStringList made = ensureSearchIndex(db);
     made << ensureCatalogueTotals(db);
     made << ensureClassTotals(db);
+    made << ensureKindCounts(db);
     made << ensureRankingLines(db);
     tx.commit();
     return made;
@@ -25,6 +27,7 @@ void rebuildDerivedTables(Database& db) {
     rebuildSearchIndex(db);
     ensureCatalogueTotals(db); // counts afresh every time
     ensureClassTotals(db);     // so does this
+    ensureKindCounts(db);      // and this
     rebuildRankingLines(db);
     tx.commit();
 }
@@ -34,13 +37,14 @@ void dropDerivedTables(Database& db) {
     dropSearchIndex(db);
     dropCatalogueTotals(db);
     dropClassTotals(db);
+    dropKindCounts(db);
     dropRankingLines(db);
     tx.commit();
 }
 
 bool isDerivedTable(const QString& table) {
     return isSearchIndexTable(table) || isCatalogueTotalsTable(table) ||
-           isClassTotalsTable(table) || isRankingLinesTable(table);
+           isClassTotalsTable(table) || isKindCountsTable(table) || isRankingLinesTable(table);
 }
 
 BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind, qint64 expectedRows)
@@ -67,6 +71,7 @@ BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind, qint64 expect
         triggers{{searchInsertTrigger(kind), indexRowsAfter},
                  {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
                  {classTotalsInsertTrigger(kind), addClassTotalsOfRowsAfter},
+                 {kindCountsInsertTrigger(kind), addKindCountsOfRowsAfter},
                  {rankingInsertTrigger(kind), queueRankingChangesAfter}};
     m_afterKey =
         db.scalar(u"SELECT max([%1]) FROM [%2]"_s.arg(kind.keyColumn, kind.itemTable), {}, 0)

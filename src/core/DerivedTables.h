@@ -8,8 +8,8 @@ namespace cangshu {
 
 // The tables this system derives from the library's and keeps in step by triggers: the text
 // index (SearchIndex.h), the catalogue's counters (CatalogueTotals.h), the counters per class
-// number (ClassTotals.h) and the lines of the
-// lending rankings (RankingLines.h). They are ours, not
+// number (ClassTotals.h), the counts of kinds (KindCounts.h) and the lines of the lending
+// rankings (RankingLines.h). They are ours, not
 // the library's: the schema's creation and its upgrade make them (and fill them from the item
 // tables), and a restore makes them again rather than taking them from a backup.
 

@@ -1,5 +1,6 @@
 #include "Generate.h"
 #include "ClassTotals.h"
+#include "KindCounts.h"
 #include "Money.h"
 #include "Numbering.h"
 #include "RankingLines.h"
@@ -609,8 +610,10 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
     // Only the owner of the tables may take their triggers away; for another login they stay
     // and queue every change.
     const bool ranked = keepsRankingLines(db) && mayChangeSchema(db);
-    if (ranked)
+    if (ranked) {
         dropRankingTriggers(db);
+        dropKindCountTriggers(db);
+    }
     seedNewDatabase(db);
     const GenerateSummary summary = Generator(db, options, progress).run();
     if (ranked) {
@@ -618,6 +621,7 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
         rebuildRankingLines(db);
         // Counted once rather than folded from a line per generated book.
         ensureClassTotals(db);
+        ensureKindCounts(db);
     }
     tx.commit();
     return summary;

@@ -40,8 +40,9 @@ UpgradeReport upgradeSchema(Database& db, const QString& homeRoot);
 // adds to the schema (its own tables included): a database records in 结构版本 the version it
 // was brought up to, so that a start-up finds out with one read whether anything is to do.
 // 2: the class counters and the grouping indexes; 3: the text index's character pairs on a
-// server; 4: a server's trigger functions without JIT, the pairs found through the vectors.
-inline constexpr int kSchemaVersion = 4;
+// server; 4: a server's trigger functions without JIT, the pairs found through the vectors;
+// 5: the kept counts of kinds.
+inline constexpr int kSchemaVersion = 5;
 inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
 
 // The version the database records; 0 when it records none (made before versions were kept).
