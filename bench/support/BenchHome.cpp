@@ -9,6 +9,7 @@
 #include "core/Seed.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -149,7 +150,8 @@ Home libraryHome(const GenerateOptions& o) {
 }
 
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& o) {
-    const QString name = QStringLiteral("cangshu_bench_") + sizeTag(o, u'_');
+    // PostgreSQL keeps 63 bytes of a name: so long a name is looked up as it is kept.
+    const QString name = (QStringLiteral("cangshu_bench_") + sizeTag(o, u'_')).left(63);
     QString error;
     auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
     if (!admin)
@@ -163,7 +165,10 @@ std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateO
     PostgresParams p = PostgresParams::fromConnectionString(server);
     if (!exists(name)) {
         // Made under another name and renamed once complete, as the SQLite file is.
-        const QString part = name + QStringLiteral("_part");
+        const QString part =
+            QStringLiteral("cangshu_part_") +
+            QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
         admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
         admin->execute(
             QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(part));

@@ -40,8 +40,8 @@ UpgradeReport upgradeSchema(Database& db, const QString& homeRoot);
 // adds to the schema (its own tables included): a database records in 结构版本 the version it
 // was brought up to, so that a start-up finds out with one read whether anything is to do.
 // 2: the class counters and the grouping indexes; 3: the text index's character pairs on a
-// server.
-inline constexpr int kSchemaVersion = 3;
+// server; 4: there, each field's own position in the vectors and the pairs' field weights.
+inline constexpr int kSchemaVersion = 4;
 inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
 
 // The version the database records; 0 when it records none (made before versions were kept).
