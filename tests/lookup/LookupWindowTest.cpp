@@ -46,11 +46,12 @@ QList<WebBookItem> sampleItems(int n) {
 }
 
 // The longest pause between two ticks of a short timer that still shows a free event loop.
-// The searches below wait 500 ms on the server: a thread held by one would pause that long. A
-// free loop pauses a few ms when idle, and tens of ms on a machine shared by parallel builds and
-// a database server: the bound lies between, and the figure measured is recorded with the
-// test's result.
-constexpr qint64 kFreeLoopMs = 250;
+// The searches below wait a second on the server: a thread held by one would pause at least
+// that long. A free loop pauses a few ms when idle, tens of ms on a machine shared by parallel
+// builds and a database server, and now and then some 300 ms when the scheduler passes it over:
+// the bound lies between, and the figure measured is recorded with the test's result.
+constexpr qint64 kFreeLoopMs = 600;
+const QString kSlowServer = QStringLiteral("Default?search-delay=1");
 
 // Pictures for docs/: CANGSHU_SCREENSHOT_DIR=docs lookup_window_tests
 void screenshot(QWidget& w, const QString& name) {
@@ -118,8 +119,7 @@ TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     QSignalSpy finished(&search, &Z3950Search::finished);
 
     // The first search is slow; the second takes its place and alone reports.
-    search.start(server.target(QStringLiteral("Default?search-delay=0.5")),
-                 isbnQuery(QStringLiteral("7")), 30, nullptr);
+    search.start(server.target(kSlowServer), isbnQuery(QStringLiteral("7")), 30, nullptr);
     QElapsedTimer clock;
     qint64 longest = 0;
     qint64 last = 0;
@@ -134,7 +134,7 @@ TEST(LookupWindowTest, TheWindowsThreadStaysFreeAndOnlyTheLatestSearchReports) {
     const int second = search.start(server.target(QStringLiteral("Default?fetch-delay=0.02")),
                                     isbnQuery(QStringLiteral("12")), 30, nullptr);
     ASSERT_TRUE(finished.wait(10000));
-    QTest::qWait(800); // the first search's end, which must stay silent
+    QTest::qWait(1300); // the first search's end, which must stay silent
     tick.stop();
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][0].toInt(), second);
@@ -306,13 +306,13 @@ struct TickGaps {
 } // namespace
 
 // The editor's own Z39.50 search runs off its thread: its event loop keeps ticking while the
-// server takes half a second, the record then fills the book, and "取消" on the progress
+// server takes a second, the record then fills the book, and "取消" on the progress
 // window stops a second search so that nothing of it ever shows.
 TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsIt) {
     Ztest server;
     CANGSHU_REQUIRE_ZTEST(server);
     BookEditorSettings settings;
-    settings.lookup.z3950 = server.target(QStringLiteral("Default?search-delay=0.5"));
+    settings.lookup.z3950 = server.target(kSlowServer);
     EditorOnNewLibrary e(QStringLiteral("editor-z3950"), settings);
     QSignalSpy finished(e.editor->isbnSearch()->z3950(), &Z3950Search::finished);
     ModalAnswers none;
@@ -342,7 +342,7 @@ TEST(LookupWindowTest, TheEditorsZ3950SearchKeepsItsEventLoopFreeAndCancelStopsI
     for (const QLabel* label : e.editor->findChildren<QLabel*>())
         statusTexts << label->text();
     EXPECT_TRUE(statusTexts.contains(QStringLiteral("等待搜索......")));
-    QTest::qWait(1200);
+    QTest::qWait(1700);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(e.fills, 1);
     EXPECT_EQ(none.unexpected, 0);
