@@ -9,7 +9,9 @@
 #include "core/Seed.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +88,20 @@ QString sizeTag(const GenerateOptions& o, QChar separator) {
     return parts.join(separator);
 }
 
+// A large library is written in parts, so that neither a transaction nor SQLite's write-ahead
+// log holds all of it; what it has done so far is told on stderr. Until the last part the
+// library is under another name, so that one stopped half-way is never taken for made.
+GenerateSummary generateInParts(Database& db, GenerateOptions o) {
+    o.rowsPerCommit = 100'000;
+    QElapsedTimer clock;
+    clock.start();
+    return generateData(db, o, [&](const QString& table, qint64 done, qint64 total) {
+        if (done % 500'000 == 0 || done == total)
+            std::fprintf(stderr, "  %s %lld/%lld (%.0f s)\n", qPrintable(table), done, total,
+                         clock.elapsed() / 1000.0);
+    });
+}
+
 } // namespace
 
 Home libraryHome(int books, int readers, int loans, int history) {
@@ -114,7 +130,9 @@ Home libraryHome(const GenerateOptions& o) {
     std::fprintf(stderr, "making a library of %lld books in %s ...\n", o.books,
                  qPrintable(home.root()));
     const QString temp = home.databaseFile() + QStringLiteral(".part");
-    QFile::remove(temp);
+    // A log left by a run stopped half-way would be read into the new file.
+    for (const QString& end : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(temp + end);
     {
         QString error;
         auto db = Database::openSqlite(temp, true, &error);
@@ -124,7 +142,7 @@ Home libraryHome(const GenerateOptions& o) {
             seedNewDatabase(*db);
             tx.commit();
         }
-        generateData(*db, o, {});
+        generateInParts(*db, o);
         db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     }
     QFile::rename(temp, home.databaseFile());
@@ -132,44 +150,54 @@ Home libraryHome(const GenerateOptions& o) {
 }
 
 std::unique_ptr<Database> postgresLibrary(const QString& server, const GenerateOptions& o) {
-    const QString name = QStringLiteral("cangshu_bench_") + sizeTag(o, u'_');
+    // PostgreSQL keeps 63 bytes of a name: so long a name is looked up as it is kept.
+    const QString name = (QStringLiteral("cangshu_bench_") + sizeTag(o, u'_')).left(63);
     QString error;
     auto admin = Database::openPostgres(PostgresParams::fromConnectionString(server), &error);
     if (!admin)
         throw DatabaseError(error, {});
-    const bool exists = admin
-                            ->scalar(QStringLiteral("select count(*) from pg_database where "
-                                                    "datname=?"),
-                                     {name}, 0)
-                            .toInt() > 0;
-    if (!exists)
-        admin->execute(
-            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
+    const auto exists = [&](const QString& database) {
+        return admin
+                   ->scalar(QStringLiteral("select count(*) from pg_database where datname=?"),
+                            {database}, 0)
+                   .toInt() > 0;
+    };
     PostgresParams p = PostgresParams::fromConnectionString(server);
+    if (!exists(name)) {
+        // Made under another name and renamed once complete, as the SQLite file is.
+        const QString part =
+            QStringLiteral("cangshu_part_") +
+            QString::fromLatin1(
+                QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+        admin->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
+        admin->execute(
+            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(part));
+        std::fprintf(stderr, "making a library of %lld books in PostgreSQL database %s ...\n",
+                     o.books, qPrintable(name));
+        try {
+            p.database = part;
+            auto db = Database::openPostgres(p, &error);
+            if (!db)
+                throw DatabaseError(error, {});
+            createSchema(*db);
+            seedNewDatabase(*db);
+            generateInParts(*db, o);
+            db->execute(QStringLiteral("VACUUM ANALYZE"));
+        } catch (...) {
+            admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(part));
+            throw;
+        }
+        admin->execute(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(part, name));
+    }
     p.database = name;
     auto db = Database::openPostgres(p, &error);
     if (!db)
         throw DatabaseError(error, {});
-    if (!db->hasTable(QStringLiteral("书籍资料"))) {
-        std::fprintf(stderr, "making a library of %lld books in PostgreSQL database %s ...\n",
-                     o.books, qPrintable(name));
-        try {
-            createSchema(*db);
-            seedNewDatabase(*db);
-            generateData(*db, o);
-            db->execute(QStringLiteral("ANALYZE"));
-        } catch (...) {
-            db.reset();
-            admin->tryExecute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-            throw;
-        }
-    } else {
-        addMissingIndexes(*db);
-        // What a later schema added, as a start-up would: made and filled once; what it
-        // filled anew, autovacuum would soon visit on a library in use.
-        if (bringSchemaUpToDate(*db, {}).state == SchemaCheck::State::Upgraded)
-            db->execute(QStringLiteral("VACUUM ANALYZE"));
-    }
+    addMissingIndexes(*db);
+    // What a later schema added, as a start-up would: made and filled once; what it filled
+    // anew, autovacuum would soon visit on a library in use.
+    if (bringSchemaUpToDate(*db, {}).state == SchemaCheck::State::Upgraded)
+        db->execute(QStringLiteral("VACUUM ANALYZE"));
     return db;
 }
 

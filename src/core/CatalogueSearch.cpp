@@ -125,13 +125,43 @@ SqlWithParams comparedColumns(const Database& db, const ItemKind& kind, const QS
     return out;
 }
 
-// PostgreSQL: a term whose every word is one pair of characters (most Chinese terms, too short
-// for a part of a code) finds the items holding all its pairs in a field of words: the pairs'
-// B-tree gives them, counted and ordered by key from the index alone. None for any other term
-// or where the table of pairs is missing (an index of an older form not yet made again).
-std::optional<SqlWithParams> pairKeys(const Database& db, const ItemKind& kind,
-                                      const QStringList& words) {
-    if (!db.isPostgres() || words.isEmpty() || fieldsOf(kind, false).isEmpty())
+// PostgreSQL: the items holding all the pairs of characters in one of the fields (none given:
+// in any field of words), from the pairs' B-tree alone, counted and ordered by key. None where
+// the table of pairs is missing or of an older form (an index not yet made again).
+std::optional<SqlWithParams> pairKeys(const Database& db, const ItemKind& kind, QStringList pairs,
+                                      const Fields& in = {}) {
+    if (!db.isPostgres() || pairs.isEmpty())
+        return std::nullopt;
+    const QString table = pairTable(kind);
+    if (!db.scalar(u"SELECT to_regclass(?) IS NOT NULL"_s,
+                   {u'"' + db.dialect().storedName(table) + u'"'})
+             .toBool() ||
+        (!in.isEmpty() && !db.hasColumn(table, pairWeightColumn())))
+        return std::nullopt;
+    QString weights;
+    for (const FieldSpec* f : in)
+        weights += f->mark;
+    // The pair in one of the fields: its weights hold one of theirs.
+    const auto weighed = [&](const QString& row) {
+        return weights.isEmpty() ? QString()
+                                 : u" AND %1[%2] ~ '[%3]'"_s.arg(row, pairWeightColumn(), weights);
+    };
+    pairs.removeDuplicates();
+    SqlWithParams out{u"SELECT [p].[ID] AS [%1] FROM [%2] [p] WHERE [p].[对] = ?%3"_s.arg(
+                          kind.keyColumn, table, weighed(u"[p]."_s)),
+                      {pairs.first()}};
+    for (qsizetype i = 1; i < pairs.size(); ++i) {
+        out.sql +=
+            u" AND [p].[ID] IN (SELECT [ID] FROM [%1] WHERE [对] = ?%2)"_s.arg(table, weighed({}));
+        out.params << pairs[i];
+    }
+    return out;
+}
+
+// A term whose every word is one pair of characters (most Chinese terms, too short for a part
+// of a code): its pairs, else none.
+std::optional<QStringList> termPairs(const ItemKind& kind, const QStringList& words) {
+    if (words.isEmpty() || fieldsOf(kind, false).isEmpty())
         return std::nullopt;
     QStringList pairs;
     for (const QString& w : words) {
@@ -141,20 +171,7 @@ std::optional<SqlWithParams> pairKeys(const Database& db, const ItemKind& kind,
             return std::nullopt;
         pairs << tokens.first().text;
     }
-    if (!db.scalar(u"SELECT to_regclass(?) IS NOT NULL"_s,
-                   {u'"' + db.dialect().storedName(pairTable(kind)) + u'"'})
-             .toBool())
-        return std::nullopt;
-    pairs.removeDuplicates();
-    SqlWithParams out{u"SELECT [p].[ID] AS [%1] FROM [%2] [p] WHERE [p].[对] = ?"_s.arg(
-                          kind.keyColumn, pairTable(kind)),
-                      {pairs.first()}};
-    for (qsizetype i = 1; i < pairs.size(); ++i) {
-        out.sql +=
-            u" AND [p].[ID] IN (SELECT [ID] FROM [%1] WHERE [对] = ?)"_s.arg(pairTable(kind));
-        out.params << pairs[i];
-    }
-    return out;
+    return pairs;
 }
 
 // The term's keys as a select of the key column, with "1=0" when it holds nothing to look for.
@@ -170,8 +187,9 @@ SqlWithParams termKeys(Database& db, const ItemKind& kind, const QString& term) 
         return {u"SELECT [%1] FROM [%2] WHERE %3"_s.arg(kind.keyColumn, kind.itemTable, c.sql),
                 c.params};
     }
-    if (const auto pairs = pairKeys(db, kind, words))
-        return *pairs;
+    if (const auto pairs = termPairs(kind, words))
+        if (const auto keys = pairKeys(db, kind, *pairs))
+            return *keys;
     indexQueuedChanges(db);
     const QueryText q{db.isPostgres()};
     const Fields text = fieldsOf(kind, false), codes = fieldsOf(kind, true);
@@ -214,6 +232,7 @@ std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QStrin
     const QueryText q{db.isPostgres()};
     const Fields in{&fieldSpec(*field)};
     QString query;
+    QStringList pairs;
     if (isCodeField(*field)) {
         const QString code = searchCode(text);
         if (length(code) < kShortestCodePart)
@@ -227,14 +246,21 @@ std::optional<SqlWithParams> indexedContainsCondition(Database& db, const QStrin
         if (tokens.isEmpty() || startsWithWord)
             return std::nullopt;
         query = q.tokens(tokens, in);
+        // Text of pairs only (two characters, or four) is found in the field by its pairs from
+        // the B-tree of pairs, without reading the vector of every item that holds them.
+        for (const QueryToken& t : tokens)
+            pairs << (!t.prefix && isCharacterPair(t.text) ? t.text : QString());
+        if (pairs.contains(QString()))
+            pairs.clear();
     }
     if (!hasSearchIndex(db, *kind))
         return std::nullopt;
     indexQueuedChanges(db);
-    const SqlWithParams keys = indexKeys(db, *kind, query);
+    const std::optional<SqlWithParams> byPairs = pairKeys(db, *kind, pairs, in);
+    const SqlWithParams keys = byPairs ? *byPairs : indexKeys(db, *kind, query);
     return SqlWithParams{
         u"[%1] IN (%2) AND %3"_s.arg(kind->keyColumn, keys.sql, containing(db, column)),
-        {keys.params.first(), contained(text)}};
+        keys.params + QVariantList{contained(text)}};
 }
 
 } // namespace cangshu

@@ -1,9 +1,12 @@
 #include "Generate.h"
 #include "ClassTotals.h"
+#include "DerivedTables.h"
+#include "ItemKind.h"
 #include "KindCounts.h"
 #include "Money.h"
 #include "Numbering.h"
 #include "RankingLines.h"
+#include "Schema.h"
 #include "SchemaUpgrade.h"
 #include "Seed.h"
 #include "SqliteCache.h"
@@ -11,6 +14,8 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -180,6 +185,9 @@ public:
             flush(m_full);
     }
 
+    // No row waits for its batch: everything added has gone to the database.
+    bool idle() const { return m_pendingRows == 0; }
+
     void finish() {
         if (m_pendingRows == 0)
             return;
@@ -233,6 +241,16 @@ public:
         : m_db(db), m_o(o), m_progress(progress), m_random(o.seed), m_today(db.today()) {}
 
     GenerateSummary run() {
+        beginPart();
+        // The ranking lines are filled once at the end rather than a change at a time.
+        // Only the owner of the tables may take their triggers away; for another login they
+        // stay and queue every change.
+        const bool ranked = keepsRankingLines(m_db) && mayChangeSchema(m_db);
+        if (ranked) {
+            dropRankingTriggers(m_db);
+            dropKindCountTriggers(m_db);
+        }
+        seedNewDatabase(m_db);
         ensureExtraReaderTypes(m_db);
         m_types = loadReaderTypes(m_db);
         const Numbering numbering(m_db);
@@ -252,6 +270,14 @@ public:
         m_db.execute(u"update [系统信息] set [编号值]=?, [读者编号值]=?, [期刊编号值]=?"_s,
                      {m_bookShape.counter + m_o.books, m_readerShape.counter + m_o.readers,
                       m_periodicalShape.counter + m_o.periodicals});
+        if (ranked) {
+            ensureRankingLines(m_db);
+            rebuildRankingLines(m_db);
+            // Counted once rather than folded from a line per generated book.
+            ensureClassTotals(m_db);
+            ensureKindCounts(m_db);
+        }
+        m_tx->commit();
         m_summary.books = m_o.books;
         m_summary.readers = m_o.readers;
         m_summary.readerTypes = int(m_types.size());
@@ -272,7 +298,70 @@ private:
     struct Return {
         qint64 book;
         qint64 reader;
+        int lentDaysAgo;
+        int days;
     };
+
+    // The rows go in one transaction, or with a part size in a new one after every so many
+    // rows: a very large library then never holds more than a part in its transaction (nor
+    // SQLite more than a part in its write-ahead log).
+    void beginPart() {
+        m_tx.emplace(m_db);
+        if (m_filling)
+            m_bulk.emplace(m_db, *m_filling);
+        m_partRows = 0;
+    }
+
+    void endPart() {
+        if (m_bulk) {
+            m_bulk->finish();
+            m_bulk.reset();
+        }
+        m_tx->commit();
+        m_tx.reset();
+    }
+
+    // Called after each row: past the part's size, once its batch is written, the part commits.
+    void added(const BatchInserter& insert) {
+        if (m_o.rowsPerCommit <= 0 || ++m_partRows < m_o.rowsPerCommit || !insert.idle())
+            return;
+        endPart();
+        beginPart();
+    }
+
+    // A table about to be filled. An item table's rows go in under BulkItemInsert, whose
+    // derived rows are written a statement per part instead of a trigger per row. An empty
+    // table loses its indexes until it is full: made once over all its rows they cost a
+    // sort, where grown a row at a time they cost a random page write per row and index.
+    void startTable(const QString& table, const ItemKind* kind = nullptr) {
+        m_filling = kind;
+        if (kind)
+            m_bulk.emplace(m_db, *kind);
+        m_indexed = {};
+        if (!mayChangeSchema(m_db) ||
+            m_db.scalar(u"select count(*) from (select 1 from [%1] limit 1) t"_s.arg(table), {}, 0)
+                    .toInt() > 0)
+            return;
+        for (const TableDef& t : schemaTables())
+            if (t.name == table)
+                m_indexed = t;
+        for (const IndexDef& i : std::as_const(m_indexed.indexes))
+            if (!i.unique)
+                m_db.execute(u"DROP INDEX IF EXISTS [%1]"_s.arg(indexName(m_indexed, i)));
+    }
+
+    void endTable(BatchInserter& insert) {
+        insert.finish();
+        if (m_bulk) {
+            m_bulk->finish();
+            m_bulk.reset();
+        }
+        m_filling = nullptr;
+        for (const IndexDef& i : std::as_const(m_indexed.indexes))
+            if (!i.unique)
+                m_db.execute(createIndexSql(m_indexed, i));
+        m_indexed = {};
+    }
 
     // Everything that ties rows together is decided first, so each row is written once with
     // its final status and counts.
@@ -296,7 +385,10 @@ private:
         }
         m_returns.reserve(size_t(m_o.history));
         for (qint64 i = 0; i < m_o.history; ++i) {
-            const Return r{m_random.below(m_o.books), m_random.below(m_o.readers)};
+            Return r{m_random.below(m_o.books), m_random.below(m_o.readers), 0, 0};
+            const ReaderType& t = m_types[size_t(m_readerType[size_t(r.reader)])];
+            r.lentDaysAgo = 60 + int(m_random.below(1400));
+            r.days = 1 + int(m_random.below(t.loanDays + 20));
             m_returns.push_back(r);
             ++m_bookLendings[size_t(r.book)];
             ++m_readerLendings[size_t(r.reader)];
@@ -304,10 +396,19 @@ private:
         m_periodicalLendings.assign(size_t(m_o.periodicals), 0);
         m_periodicalReturns.reserve(size_t(m_o.periodicalHistory));
         for (qint64 i = 0; i < m_o.periodicalHistory; ++i) {
-            const Return r{m_random.below(m_o.periodicals), m_random.below(m_o.readers)};
+            Return r{m_random.below(m_o.periodicals), m_random.below(m_o.readers), 0, 0};
+            r.lentDaysAgo = 30 + int(m_random.below(1400));
+            r.days = 1 + int(m_random.below(20));
             m_periodicalReturns.push_back(r);
             ++m_periodicalLendings[size_t(r.book)];
         }
+        // Returns are recorded as they happen, oldest first: so the history's order is that of
+        // a library in use, and its date indexes grow at their end.
+        for (auto* returns : {&m_returns, &m_periodicalReturns})
+            std::stable_sort(returns->begin(), returns->end(),
+                             [](const Return& a, const Return& b) {
+                                 return a.lentDaysAgo - a.days > b.lentDaysAgo - b.days;
+                             });
     }
 
     QString readerNumber(qint64 i) const {
@@ -322,6 +423,7 @@ private:
     }
 
     void insertReaders() {
+        startTable(u"读者资料"_s);
         BatchInserter insert(m_db, u"读者资料"_s,
                              {u"读者编号"_s, u"读者姓名"_s, u"拼音"_s, u"读者类型"_s, u"读者性别"_s,
                               u"单位部门"_s, u"押金金额"_s, u"办证日期"_s, u"截止日期"_s,
@@ -340,13 +442,15 @@ private:
                         u"139%1"_s.arg(i % 100000000, 8, 10, QChar(u'0')), u"正常"_s,
                         m_readerLendings[size_t(i)], false});
             report(u"读者资料"_s, i + 1, m_o.readers);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
     }
 
     void insertBooks() {
         // New keys come back with their numbers, which are distinct within a batch.
         QHash<QString, qint64> batchIndex;
+        startTable(u"书籍资料"_s, &ItemKind::books());
         BatchInserter insert(
             m_db, u"书籍资料"_s,
             {u"书籍编号"_s, u"书籍名称"_s, u"标准ISBN"_s, u"作者信息"_s, u"书籍价格"_s,
@@ -407,13 +511,15 @@ private:
                         false,
                         0});
             report(u"书籍资料"_s, i + 1, m_o.books);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
         if (!batchIndex.isEmpty())
             throw DatabaseError(u"inserted books did not all return their keys"_s, {});
     }
 
     void insertLoans() {
+        startTable(u"书籍借阅清单"_s);
         BatchInserter insert(m_db, u"书籍借阅清单"_s,
                              {u"读者索引"_s, u"书籍索引"_s, u"借阅日期"_s, u"应还日期"_s,
                               u"操作员"_s, u"允许续借"_s, u"已经续借"_s});
@@ -426,11 +532,13 @@ private:
                         t.renewals, 0});
             m_summary.overdueLoans += due < m_today;
             report(u"书籍借阅清单"_s, ++done, m_o.loans);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
     }
 
     void insertHistory() {
+        startTable(u"书籍归还清单"_s);
         BatchInserter insert(m_db, u"书籍归还清单"_s,
                              {u"读者索引"_s, u"书籍索引"_s, u"借阅日期"_s, u"归还日期"_s,
                               u"借出天数"_s, u"租金金额"_s, u"超期天数"_s, u"罚款金额"_s,
@@ -438,22 +546,24 @@ private:
         qint64 done = 0;
         for (const Return& r : m_returns) {
             const ReaderType& t = m_types[size_t(m_readerType[size_t(r.reader)])];
-            const QDate lent = m_today.addDays(-(60 + m_random.below(1400)));
-            const int days = 1 + int(m_random.below(t.loanDays + 20));
+            const QDate lent = m_today.addDays(-r.lentDaysAgo);
+            const int days = r.days;
             const int overdue = std::max(0, days - t.loanDays);
             insert.add({readerNumber(r.reader), m_bookIds[size_t(r.book)], lent, lent.addDays(days),
                         days, (t.dailyRent * days).toVariant(),
                         overdue > 0 ? QString::number(overdue) : u"未超期"_s,
                         (t.dailyFine * overdue).toVariant(), u"admin"_s});
             report(u"书籍归还清单"_s, ++done, m_o.history);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
     }
 
     // Issues of a few thousand titles, each title a run of consecutive issues.
     void insertPeriodicals() {
         // New keys come back with their numbers, as for the books.
         QHash<QString, qint64> batchIndex;
+        startTable(u"期刊资料"_s, &ItemKind::periodicals());
         BatchInserter insert(m_db, u"期刊资料"_s,
                              {u"期刊编号"_s, u"期刊名称"_s, u"标准ISSN"_s, u"主编信息"_s,
                               u"期刊价格"_s, u"中图分类"_s, u"分类名称"_s, u"出版社名"_s,
@@ -505,27 +615,30 @@ private:
                         a.pinyin + b.pinyin + u"zz"_s,
                         false});
             report(u"期刊资料"_s, i + 1, m_o.periodicals);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
         if (!batchIndex.isEmpty())
             throw DatabaseError(u"inserted periodicals did not all return their keys"_s, {});
     }
 
     void insertPeriodicalHistory() {
+        startTable(u"期刊归还清单"_s);
         BatchInserter insert(m_db, u"期刊归还清单"_s,
                              {u"读者索引"_s, u"期刊索引"_s, u"借阅日期"_s, u"归还日期"_s,
                               u"借出天数"_s, u"租金金额"_s, u"超期天数"_s, u"罚款金额"_s,
                               u"操作员"_s});
         qint64 done = 0;
         for (const Return& r : m_periodicalReturns) {
-            const QDate lent = m_today.addDays(-(30 + m_random.below(1400)));
-            const int days = 1 + int(m_random.below(20));
+            const QDate lent = m_today.addDays(-r.lentDaysAgo);
+            const int days = r.days;
             insert.add({readerNumber(r.reader), m_periodicalIds[size_t(r.book)], lent,
                         lent.addDays(days), days, Money().toVariant(), u"未超期"_s,
                         Money().toVariant(), u"admin"_s});
             report(u"期刊归还清单"_s, ++done, m_o.periodicalHistory);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
     }
 
     // Numbered after the items already there, since audio-visual items have no counter.
@@ -535,6 +648,7 @@ private:
         static const char16_t* const media[][2] = {{u"YX1", u"CD"},       {u"YX2", u"DVD"},
                                                    {u"YX3", u"VCD"},      {u"YX4", u"磁带"},
                                                    {u"YX5", u"电子资料"}, {u"YX6", u"物品"}};
+        startTable(u"音像制品"_s, &ItemKind::audioVisual());
         BatchInserter insert(m_db, u"音像制品"_s,
                              {u"编号"_s, u"名称"_s, u"主演"_s, u"导演"_s, u"价格"_s, u"分类号"_s,
                               u"分类名称"_s, u"出版社名"_s, u"总数量"_s, u"剩余数量"_s,
@@ -558,8 +672,9 @@ private:
                  QString::fromUtf16(m[0]), QString::fromUtf16(m[1]), QString::fromUtf16(p.name), 1,
                  1, u"音像室"_s, m_today.addDays(-m_random.below(3650)), u"在馆"_s, 0, false});
             report(u"音像制品"_s, i + 1, m_o.audioVisual);
+            added(insert);
         }
-        insert.finish();
+        endTable(insert);
     }
 
     Database& m_db;
@@ -579,6 +694,11 @@ private:
     std::vector<Return> m_periodicalReturns;
     std::vector<qint64> m_periodicalIds;
     GenerateSummary m_summary;
+    std::optional<Transaction> m_tx;
+    const ItemKind* m_filling = nullptr; // the item table being filled
+    std::optional<BulkItemInsert> m_bulk;
+    TableDef m_indexed; // the table filled without its indexes, which it gets back at its end
+    qint64 m_partRows = 0;
 };
 
 } // namespace
@@ -603,28 +723,10 @@ GenerateSummary generateData(Database& db, const GenerateOptions& options,
     const QString problem = checkGenerateOptions(options);
     if (!problem.isEmpty())
         throw std::invalid_argument(problem.toStdString());
-    // A large page cache keeps SQLite from spilling the one big transaction to disk half-way.
-    const SqliteCacheSize cache(db, 256);
-    Transaction tx(db);
-    // The ranking lines are filled once at the end rather than a change at a time.
-    // Only the owner of the tables may take their triggers away; for another login they stay
-    // and queue every change.
-    const bool ranked = keepsRankingLines(db) && mayChangeSchema(db);
-    if (ranked) {
-        dropRankingTriggers(db);
-        dropKindCountTriggers(db);
-    }
-    seedNewDatabase(db);
-    const GenerateSummary summary = Generator(db, options, progress).run();
-    if (ranked) {
-        ensureRankingLines(db);
-        rebuildRankingLines(db);
-        // Counted once rather than folded from a line per generated book.
-        ensureClassTotals(db);
-        ensureKindCounts(db);
-    }
-    tx.commit();
-    return summary;
+    // A large page cache keeps SQLite from writing pages of the indexes out and reading them
+    // back between the rows of a part.
+    const SqliteCacheSize cache(db, 1024);
+    return Generator(db, options, progress).run();
 }
 
 } // namespace cangshu

@@ -15,6 +15,9 @@ struct GenerateOptions {
     qint64 periodicals = 0;       // periodical issues, all on the shelf
     qint64 audioVisual = 0;       // audio-visual items, all on the shelf
     qint64 periodicalHistory = 0; // return-history rows of periodical issues
+    // Rows written per transaction; 0 writes everything in one. Only for a library that is
+    // thrown away when generating fails (see generateData).
+    qint64 rowsPerCommit = 0;
 };
 
 struct GenerateSummary {
@@ -38,9 +41,12 @@ QString checkGenerateOptions(const GenerateOptions& options);
 // Synthetic data for benchmarks: readers of the reader types, books (lent ones marked so,
 // with their counts), open loans and return history, periodical issues and audio-visual items,
 // numbered from the counters of 系统信息, which are advanced past what was used. Seeds the database
-// first when needed. One transaction; rows go in batches through one prepared multi-row statement
-// per table. Throws std::invalid_argument when checkGenerateOptions objects and DatabaseError when
-// a statement fails (then nothing is kept).
+// first when needed. Rows go in batches through one prepared multi-row statement per table; a
+// table that was empty gets its indexes after its rows. One transaction, unless rowsPerCommit
+// asks for parts (and the caller has none open, which they would join). Throws
+// std::invalid_argument when checkGenerateOptions objects and DatabaseError when a statement
+// fails: then nothing is kept, or, with parts, the parts committed before, with the indexes of
+// the table being filled and the ranking lines' triggers missing: a library to throw away.
 GenerateSummary generateData(Database& db, const GenerateOptions& options,
                              const GenerateProgress& progress = {});
 

@@ -763,6 +763,42 @@ qint64 nthBest(const QHash<qint64, qint64>& totals, int n) {
     return counts[size_t(n - 1)];
 }
 
+// The lines that are among the top over the days from..to (day numbers), with their totals:
+// every day's counts added up in an array by line number (the lines' keys are small integers),
+// which takes a few nanoseconds a return where a table of totals takes a hundred.
+QHash<qint64, qint64> countedWhole(const Database& db, int code, int top, int from, int to) {
+    const qint64 lastLine = db.scalar(u"SELECT max([线号]) FROM [排行线]"_s, {}, 0).toLongLong();
+    std::vector<qint64> counts(size_t(std::max<qint64>(lastLine, 0)) + 1, 0);
+    bool damaged = false;
+    QSqlQuery q =
+        db.run(u"SELECT [计数] FROM [排行计数] WHERE [排行] = ? AND [日期] >= ? AND [日期] <= ?"_s,
+               {code, from, to});
+    while (q.next())
+        damaged |= !unpackCounts(q.value(0).toByteArray(), [&](qint64 line, qint64 n) {
+            if (line > 0 && line <= lastLine)
+                counts[size_t(line)] += n;
+            else
+                damaged = true;
+        });
+    if (damaged)
+        throw DatabaseError(u"排行计数已损坏"_s, kCounts);
+    std::vector<qint64> counted;
+    for (qint64 n : counts)
+        if (n > 0)
+            counted.push_back(n);
+    qint64 bar = 1;
+    if (qsizetype(counted.size()) > top) {
+        std::nth_element(counted.begin(), counted.begin() + (top - 1), counted.end(),
+                         std::greater<>());
+        bar = counted[size_t(top - 1)];
+    }
+    QHash<qint64, qint64> out;
+    for (size_t line = 1; line < counts.size(); ++line)
+        if (counts[line] >= bar)
+            out.insert(qint64(line), counts[line]);
+    return out;
+}
+
 // The period's totals of every line that can be among its top lines (threshold algorithm):
 // the part months at either end are counted from the days; the whole months between are read
 // best first, a block of each in turn, and every line met is totalled over all of them. Once
@@ -858,21 +894,10 @@ QHash<qint64, qint64> topCandidates(const Database& db, int code, int top, const
         if (done || nthBest(totals, top) > threshold)
             break;
         // Counts spread thin over many lines (every copy its own line, each lent once or twice
-        // a month) keep the threshold above the top: reading the months whole then costs less
-        // than looking up every line met in all of them.
-        if (totals.size() > mostLookedUp) {
-            totals = ends;
-            for (const List& l : std::as_const(lists)) {
-                if (l.month == 0)
-                    continue;
-                QSqlQuery q = db.run(
-                    u"SELECT [线号], [计数] FROM [排行月计] WHERE [排行] = ? AND [月份] = ?"_s,
-                    {code, l.month});
-                while (q.next())
-                    totals[q.value(0).toLongLong()] += q.value(1).toLongLong();
-            }
-            break;
-        }
+        // a month) keep the threshold above the top: counting every return of the period
+        // then costs less than looking up every line met in all the months.
+        if (totals.size() > mostLookedUp)
+            return countedWhole(db, code, top, dayNumber(from), dayNumber(to));
         block *= 2;
     }
     return totals;

@@ -41,8 +41,9 @@ UpgradeReport upgradeSchema(Database& db, const QString& homeRoot);
 // was brought up to, so that a start-up finds out with one read whether anything is to do.
 // 2: the class counters and the grouping indexes; 3: the text index's character pairs on a
 // server; 4: a server's trigger functions without JIT, the pairs found through the vectors;
-// 5: the kept counts of kinds.
-inline constexpr int kSchemaVersion = 5;
+// 5: the kept counts of kinds; 6: on a server, each field's own position in the vectors and the
+// pairs' field weights.
+inline constexpr int kSchemaVersion = 6;
 inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
 
 // The version the database records; 0 when it records none (made before versions were kept).

@@ -42,6 +42,10 @@ QString pairTable(const ItemKind& kind) {
     return kind.searchTable + u"_词对"_s;
 }
 
+QString pairWeightColumn() {
+    return u"权"_s;
+}
+
 } // namespace search_index
 
 using namespace search_index;
@@ -238,7 +242,8 @@ void createPostgresFunctions(Database& db) {
 }
 
 // The vectors of rows as "SELECT key, vector FROM ...": the words, characters and pairs of
-// each field of words under its weight (every entry at position 1: a weight needs one), and
+// each field of words under its weight, at the field's own position (a weight needs one, and
+// a lexeme of two fields at one position would keep one field's weight only), and
 // the tagged runs of the codes. The rows are those of the source, aliased r, or with no source
 // the trigger's row NEW. Written out in each statement rather than called as a function of
 // ours: PostgreSQL runs the same work over a joined set of rows a hundred times faster than
@@ -251,12 +256,12 @@ QString vectorsSelect(const ItemKind& kind, const QString& source) {
         if (f.isCode())
             tagged << u'(' + codeVectorSelect(literal(f.tag()), column) + u')';
         else
-            weighted << u"('%1', %2)"_s.arg(f.mark).arg(column);
+            weighted << u"('%1', %2, %3)"_s.arg(f.mark).arg(weighted.size() + 1).arg(column);
     }
     const QString words =
-        u"(SELECT string_agg(quote_literal([w]) || ':1' || [x].[weight], ' ')::tsvector AS [v] "
-        "FROM (VALUES %1) AS [x]([weight], [txt]), [检索词]([x].[txt]) AS [w]) AS [q]"_s.arg(
-            weighted.join(u", "_s));
+        u"(SELECT string_agg(quote_literal([w]) || ':' || [x].[at] || [x].[weight], ' ')::tsvector "
+        "AS [v] FROM (VALUES %1) AS [x]([weight], [at], [txt]), [检索词]([x].[txt]) AS [w]) AS "
+        "[q]"_s.arg(weighted.join(u", "_s));
     const QString vector =
         (QStringList{u"coalesce([q].[v], ''::tsvector)"_s} + tagged).join(u" || "_s);
     const QString key = row + u".["_s + kind.keyColumn + u']';
@@ -272,11 +277,17 @@ QString upsert(const ItemKind& kind) {
 
 // The pairs of the vectors of the search table's rows that the condition on [v] selects: the
 // entries of two characters of their own (the codes' entries are tagged, the words have no
-// such characters).
+// such characters), each with the weights of the fields it stands in.
 QString pairsSelect(const ItemKind& kind, const QString& where) {
-    return u"SELECT [u].[l], [v].[ID] FROM [%1] [v] CROSS JOIN unnest(tsvector_to_array([v].[%2])) "
-           "AS [u]([l]) WHERE (%3) AND length([u].[l]) = 2 AND [u].[l] ~ '^%4%4$'"_s.arg(
-               kind.searchTable, vectorColumn(), where, singleCharacterClassRegex());
+    return u"SELECT [u].[l], [v].[ID], array_to_string([u].[w], '') FROM [%1] [v] CROSS JOIN "
+           "unnest([v].[%2]) AS [u]([l], [p], [w]) WHERE (%3) AND length([u].[l]) = 2 AND "
+           "[u].[l] ~ '^%4%4$'"_s.arg(kind.searchTable, vectorColumn(), where,
+                                      singleCharacterClassRegex());
+}
+
+QString insertPairs(const ItemKind& kind, const QString& where) {
+    return u"INSERT INTO [%1]([对], [ID], [%2]) %3"_s.arg(pairTable(kind), pairWeightColumn(),
+                                                          pairsSelect(kind, where));
 }
 
 // The pairs of the items the select of keys gives, taken away before their vectors change and
@@ -290,8 +301,7 @@ QString dropPairs(const ItemKind& kind, const QString& keys) {
 }
 
 QString addPairs(const ItemKind& kind, const QString& keys) {
-    return u"INSERT INTO [%1]([对], [ID]) %2;"_s.arg(
-        pairTable(kind), pairsSelect(kind, u"[v].[ID] IN (%1)"_s.arg(keys)));
+    return insertPairs(kind, u"[v].[ID] IN (%1)"_s.arg(keys)) + u';';
 }
 
 // A statement of a trigger function planned each time it runs, for the tables as large as they
@@ -358,6 +368,17 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
                           u"AFTER TRUNCATE ON [%1] FOR EACH STATEMENT"_s.arg(kind.itemTable)));
 }
 
+// The pairs' table: filled, then given its key. The weights ride in the key's index, so that
+// a search of one field reads them there too.
+void rebuildPairs(Database& db, const ItemKind& kind) {
+    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(pairTable(kind)));
+    db.execute(u"CREATE TABLE [%1] ([对] TEXT COLLATE \"C\" NOT NULL, [ID] INTEGER NOT NULL, "
+               "[%2] TEXT NOT NULL)"_s.arg(pairTable(kind), pairWeightColumn()));
+    db.execute(insertPairs(kind, u"true"_s));
+    db.execute(u"ALTER TABLE [%1] ADD PRIMARY KEY ([对], [ID]) INCLUDE ([%2])"_s.arg(
+        pairTable(kind), pairWeightColumn()));
+}
+
 void rebuildPostgres(Database& db, const ItemKind& kind) {
     // Filled first and indexed after: building a GIN index whole is many times faster than
     // adding a million rows to it one by one.
@@ -367,13 +388,7 @@ void rebuildPostgres(Database& db, const ItemKind& kind) {
         kind.searchTable, vectorColumn(), vectorsSelect(kind, u'[' + kind.itemTable + u']')));
     db.execute(u"SET LOCAL maintenance_work_mem = '256MB'"_s);
     createPostgresIndex(db, kind);
-    // The pairs' table likewise: filled, then given its key.
-    db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(pairTable(kind)));
-    db.execute(u"CREATE TABLE [%1] ([对] TEXT COLLATE \"C\" NOT NULL, [ID] INTEGER NOT NULL)"_s.arg(
-        pairTable(kind)));
-    db.execute(
-        u"INSERT INTO [%1]([对], [ID]) %2"_s.arg(pairTable(kind), pairsSelect(kind, u"true"_s)));
-    db.execute(u"ALTER TABLE [%1] ADD PRIMARY KEY ([对], [ID])"_s.arg(pairTable(kind)));
+    rebuildPairs(db, kind);
 }
 
 qint64 count(const Database& db, const QString& table) {
@@ -399,8 +414,10 @@ namespace {
 
 // The form of what the index holds (how text is cut, what each engine keeps). A database whose
 // index was made in another form has it made again. PostgreSQL's form 3 added the table of
-// pairs; SQLite's index is unchanged since form 2, and a library's is not made again for it.
-constexpr int kFormat = 3;
+// pairs, form 4 a position per field (one lexeme in two fields kept both weights no longer)
+// and the pairs' weights; SQLite's index is unchanged since form 2, and a library's is not
+// made again for it.
+constexpr int kFormat = 4;
 constexpr int kSqliteFormat = 2;
 
 int currentFormat(const Database& db) {

@@ -23,7 +23,10 @@ QString queueTable();
 QString vectorColumn();
 // PostgreSQL: the kind's pairs of characters in its fields of words, one row per pair and item
 // ([对], [ID]) under a B-tree, so that a pair's items are counted and paged from the index alone
-// (a GIN index cannot answer without reading each row it finds).
+// (a GIN index cannot answer without reading each row it finds). The index also holds the
+// weights of the fields the pair stands in (pairWeightColumn: "AC" for the first and third),
+// for a search of some fields.
 QString pairTable(const ItemKind& kind);
+QString pairWeightColumn();
 
 } // namespace cangshu::search_index

@@ -126,14 +126,26 @@ TEST_P(CatalogueSearchTest, ColumnFragmentFindsWhatLikeFinds) {
         QString column, text;
         bool indexed;
     } cases[] = {
-        {u"书籍名称"_s, u"楼梦"_s, true},      {u"书籍名称"_s, u"红楼"_s, true}, // not 红，楼
-        {u"书籍名称"_s, u"红，"_s, true},      {u"书籍名称"_s, u"国学"_s, true},
-        {u"书籍名称"_s, u"导论"_s, true},      {u"书籍名称"_s, u"puter"_s, false},
-        {u"书籍名称"_s, u"红%梦"_s, false},    {u"书籍编号"_s, u"0004"_s, true},
-        {u"书籍编号"_s, u"a01"_s, true},       {u"书籍编号"_s, u"42"_s, false},
-        {u"标准ISBN"_s, u"5366-2133"_s, true}, {u"标准ISBN"_s, u"53662133"_s, true},
-        {u"中图分类"_s, u"P31"_s, true},       {u"作者信息"_s, u"红"_s, true},
+        {u"书籍名称"_s, u"楼梦"_s, true},
+        {u"书籍名称"_s, u"红楼"_s, true}, // not 红，楼
+        {u"书籍名称"_s, u"红，"_s, true},
+        {u"书籍名称"_s, u"国学"_s, true},
+        {u"书籍名称"_s, u"导论"_s, true},
+        {u"书籍名称"_s, u"puter"_s, false},
+        {u"书籍名称"_s, u"红%梦"_s, false},
+        {u"书籍编号"_s, u"0004"_s, true},
+        {u"书籍编号"_s, u"a01"_s, true},
+        {u"书籍编号"_s, u"42"_s, false},
+        {u"标准ISBN"_s, u"5366-2133"_s, true},
+        {u"标准ISBN"_s, u"53662133"_s, true},
+        {u"中图分类"_s, u"P31"_s, true},
+        {u"作者信息"_s, u"红"_s, true},
         {u"出版地点"_s, u"北京"_s, false},
+        // A pair of another field of the same or another book is not one of this field.
+        {u"书籍名称"_s, u"文学"_s, true},
+        {u"出版社名"_s, u"文学"_s, true},
+        {u"书籍名称"_s, u"中华国学"_s, true},
+        {u"出版社名"_s, u"中华"_s, true},
     };
     for (const auto& c : cases) {
         const QString like = u"select [ID] from [书籍资料] where CAST([%1] AS TEXT) %2 ? order by "
@@ -235,6 +247,26 @@ TEST_P(CatalogueSearchTest, UpgradeBuildsTheIndexOfAnOlderDatabase) {
         EXPECT_EQ(db().scalar(u"select count(*) from [书籍检索_词对] where [对]='楼梦'"_s).toInt(),
                   1);
         EXPECT_EQ(found(u"楼梦"_s), QList<int>{1});
+        // An index of the form before the fields' own positions and weights is made again.
+        db().execute(u"drop table [书籍检索_词对]"_s);
+        db().execute(u"create table [书籍检索_词对] ([对] text, [ID] integer)"_s);
+        db().execute(u"update [检索格式] set [格式]=3"_s);
+        bool byPairs = false;
+        const auto inTitle = [&](const QString& text) {
+            const auto c = indexedContainsCondition(db(), u"书籍资料"_s, u"书籍名称"_s, text);
+            byPairs = c && c->sql.contains(u"词对"_s);
+            return c ? ids(u"select [ID] from [书籍资料] where %1 order by [ID]"_s.arg(c->sql),
+                           c->params)
+                     : QList<int>{-1};
+        };
+        EXPECT_EQ(inTitle(u"楼梦"_s), QList<int>{1});
+        EXPECT_FALSE(byPairs); // meanwhile from the vectors
+        ASSERT_TRUE(upgradeSchema(db(), {}).ok());
+        EXPECT_EQ(db().scalar(u"select [权] from [书籍检索_词对] where [对]='楼梦'"_s).toString(),
+                  u"A"_s);
+        EXPECT_EQ(inTitle(u"楼梦"_s), QList<int>{1});
+        EXPECT_TRUE(byPairs);
+        EXPECT_EQ(inTitle(u"文学"_s), QList<int>{});
     }
     EXPECT_TRUE(isSearchIndexTable(u"书籍检索_data"_s));
     EXPECT_TRUE(isSearchIndexTable(u"书籍检索_词对"_s));

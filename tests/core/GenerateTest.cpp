@@ -1,7 +1,13 @@
 #include "core/Generate.h"
+#include "core/CatalogueTotals.h"
+#include "core/ClassTotals.h"
 #include "core/DemoLibrary.h"
+#include "core/DerivedTables.h"
+#include "core/ItemKind.h"
 #include "core/Numbering.h"
+#include "core/RankingLines.h"
 #include "core/Schema.h"
+#include "core/SearchIndex.h"
 #include "core/TextRoutines.h"
 #include "support/TestDatabase.h"
 
@@ -235,6 +241,88 @@ TEST_P(GenerateTest, TheSameSeedGivesTheSameData) {
     createSchema(*third);
     generateData(*third, {60, 10, 20, 10, 43});
     EXPECT_NE(snapshot(db()), snapshot(*third));
+}
+
+// What the tables derived from the catalogue give: the catalogue's and the classes' counters
+// (less the count of changes, which only tells that something changed), the ranking lines
+// (less their keys, handed out anew by a rebuild) and a year's rankings, and the text index.
+QStringList derivedRows(const Database& db) {
+    QStringList out;
+    const auto counters = [&](const auto& t) {
+        return u"%1 %2 %3 %4 %5 %6 %7"_s.arg(t.rows)
+            .arg(t.holdings)
+            .arg(t.value.toString(), QString::number(t.onShelf))
+            .arg(t.lent)
+            .arg(t.remaining)
+            .arg(t.lentCopies);
+    };
+    const QList<const ItemKind*> kinds{&ItemKind::books(), &ItemKind::periodicals(),
+                                       &ItemKind::audioVisual()};
+    for (const ItemKind* kind : kinds)
+        out << counters(catalogueTotals(db, *kind).value());
+    const QList<ClassNumberTotals> classes =
+        classTotals(db, ItemKind::books()).value_or(QList<ClassNumberTotals>{});
+    EXPECT_FALSE(classes.isEmpty());
+    for (const ClassNumberTotals& c : classes)
+        out << c.classNumber.toString() + u' ' + counters(c.totals) + u' ' +
+                   c.totals.prices.toString();
+    QStringList tables{u"select [排行],[键],[次数],[册数] from [排行线]"_s};
+    for (const ItemKind* kind : indexedKinds()) {
+        tables << u"select * from [%1]"_s.arg(kind->searchTable);
+        if (db.hasTable(kind->searchTable + u"_词对"_s))
+            tables << u"select * from [%1_词对]"_s.arg(kind->searchTable);
+    }
+    for (const QString& sql : tables) {
+        QStringList rows;
+        for (const QSqlRecord& r : db.rows(sql)) {
+            QStringList values;
+            for (int i = 0; i < r.count(); ++i)
+                values << r.value(i).toString();
+            rows << values.join(u',');
+        }
+        EXPECT_FALSE(rows.isEmpty()) << qPrintable(sql);
+        rows.sort();
+        out << sql << rows;
+    }
+    for (const RankingLines lines : {RankingLines::Books, RankingLines::Periodicals,
+                                     RankingLines::Readers, RankingLines::Departments})
+        for (const RankedLine& l :
+             periodRanking(db, lines, 10, QDate(2022, 9, 2), QDate(2024, 9, 2)))
+            out << QString::number(l.count) + u' ' + l.values.first().toString();
+    return out;
+}
+
+TEST_P(GenerateTest, InPartsTheSameLibraryWithItsIndexesAndDerivedTablesInStep) {
+    GenerateOptions o{120, 25, 30, 90, 5};
+    o.periodicals = 40;
+    o.audioVisual = 15;
+    o.periodicalHistory = 60;
+    auto whole = test::openEmpty(Engine::SQLite);
+    createSchema(*whole);
+    whole->clock().setToday(QDate(2024, 9, 2));
+    generateData(*whole, o);
+    o.rowsPerCommit = 7; // parts end inside every table's batches
+    generateData(db(), o);
+    EXPECT_EQ(snapshot(db()), snapshot(*whole));
+    expectConsistentCirculation(db());
+
+    // The tables left without indexes while they filled have them all again.
+    for (const TableDef& t : schemaTables())
+        for (const IndexDef& i : t.indexes) {
+            const QString name = db().dialect().storedName(indexName(t, i));
+            EXPECT_EQ(countOf(db(),
+                              db().isPostgres()
+                                  ? u"select count(*) from pg_indexes where indexname=?"_s
+                                  : u"select count(*) from sqlite_master where name=?"_s,
+                              {name}),
+                      1)
+                << qPrintable(name);
+        }
+    // What the triggers, the catch-up after each part and the fill at the end left is what
+    // counting everything afresh gives.
+    const QStringList generated = derivedRows(db());
+    rebuildDerivedTables(db());
+    EXPECT_EQ(generated, derivedRows(db()));
 }
 
 TEST_P(GenerateTest, RefusesImpossibleNumbersAndWritesNothing) {

@@ -207,7 +207,8 @@ protected:
                             .arg(top)
                             .toStdString());
                     EXPECT_EQ(kept(db(), v, top, period), grouped(db(), v, top, period));
-                    // Reading the months whole instead of looking lines up ranks the same.
+                    // Counting every day of the period instead of looking lines up ranks the
+                    // same.
                     if (period)
                         EXPECT_EQ(ranked(v, top, *period, 0), ranked(v, top, *period, 5000));
                 }
