@@ -137,8 +137,6 @@ using namespace totals;
 
 const QString kTotals = u"目录合计"_s;
 const QString kChanges = u"目录合计变动"_s;
-// Lines of changes a reader leaves unfolded.
-constexpr int kFoldAfter = 1000;
 
 // The counters, in the column order of both tables.
 const QStringList kCounters{u"行数"_s, u"总量"_s, u"总价"_s,   u"在馆"_s,

@@ -8,6 +8,9 @@
 // What the catalogue's counters and the class counters build their triggers from.
 namespace cangshu::totals {
 
+// The lines of changes a reader leaves unfolded; past them, the reader folds them in.
+inline constexpr int kFoldAfter = 1000;
+
 // Text as an SQL string literal.
 QString literal(QString text);
 // Columns whose changes never touch a count of kinds worth remembering: the desks' and the

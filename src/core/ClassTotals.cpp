@@ -13,8 +13,6 @@ namespace {
 const QString kTotals = u"分类合计"_s;
 const QString kChanges = u"分类合计变动"_s;
 const QString kKinds = u"分类种类"_s;
-// Lines of changes a reader leaves unfolded.
-constexpr int kFoldAfter = 1000;
 
 // The counters, in the column order of both tables: those of rowCounters, then the price.
 const QStringList kCounters{u"行数"_s, u"总量"_s,   u"总价"_s, u"在馆"_s, u"借出"_s,

@@ -14,8 +14,6 @@ namespace {
 const QString kCounts = u"种类计数"_s;
 const QString kTotal = u"种类合计"_s;
 const QString kLines = u"种类合计变动"_s;
-// Lines a reader leaves unfolded.
-constexpr int kFoldAfter = 1000;
 // PostgreSQL: longer keys are stored as their digest (an index entry has a size limit).
 constexpr int kLongestKey = 1000;
 
