@@ -4,6 +4,8 @@
 #include "SearchText.h"
 #include "SqliteStatement.h"
 
+#include <future>
+
 namespace cangshu {
 
 using namespace Qt::StringLiterals;
@@ -152,46 +154,76 @@ void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
                                                            name, kind.keyColumn));
 }
 
-// The FTS5 table's insert, through SQLite's own interface: an import indexes a row for every
-// row it writes, and QtSql's binding of values costs as much again as FTS5's work.
-class FtsInsert {
-public:
-    FtsInsert(const Database& db, const ItemKind& kind)
-        : m_insert(db, u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
-                           kind.searchTable, ftsColumns(),
-                           QStringList(fields().size() + 1, u"?"_s).join(u','))) {}
-
-    // The row's fields as the index keeps them: tokens or runs of a code, between spaces.
-    void add(qint64 key, const QStringList& texts) {
-        QList<QByteArray> utf8;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            const QString& text = texts[i];
-            utf8 << (fields().at(i).isCode() ? codeTrigrams(searchCode(text)) : indexTokens(text))
-                        .join(u' ')
-                        .toUtf8();
-        }
-        m_insert.runUtf8(key, utf8);
+// A row's fields as the index keeps them: tokens or runs of a code, between spaces, in UTF-8.
+QList<QByteArray> indexedTexts(const QStringList& texts) {
+    QList<QByteArray> utf8;
+    utf8.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        utf8 << (fields().at(i).isCode() ? codeTrigrams(searchCode(text)) : indexTokens(text))
+                    .join(u' ')
+                    .toUtf8();
     }
+    return utf8;
+}
 
-private:
-    SqliteStatement m_insert;
+// Rows of the item table on their way into the index, a block at a time.
+struct IndexBlock {
+    QList<qint64> keys;
+    QList<QStringList> texts;     // as read
+    QList<QList<QByteArray>> cut; // as the index keeps them
 };
 
-// Indexes the item rows the select returns (key first, then the fields' columns).
+IndexBlock cutBlock(IndexBlock block) {
+    block.cut.reserve(block.texts.size());
+    for (const QStringList& texts : std::as_const(block.texts))
+        block.cut << indexedTexts(texts);
+    block.texts.clear();
+    return block;
+}
+
+// Indexes the item rows the select returns (key first, then the fields' columns). The text of
+// a block of rows is cut on another thread while this one reads the next block and writes
+// the one before into the FTS5 table (through SQLite's own interface: QtSql's binding of
+// values costs as much again as FTS5's work). An import indexes a hundred thousand rows at
+// once, and cutting their text is a third of the work.
 void indexRows(Database& db, const ItemKind& kind, const QString& where,
                const QVariantList& params) {
-    FtsInsert insert(db, kind);
+    constexpr qsizetype kBlock = 500;
+    SqliteStatement insert(db, u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
+                                   kind.searchTable, ftsColumns(),
+                                   QStringList(fields().size() + 1, u"?"_s).join(u',')));
     QSqlQuery rows =
         db.run(u"SELECT [%1], %2 FROM [%3]%4"_s.arg(
                    kind.keyColumn, columnsOf(kind, {}, false).join(u", "_s), kind.itemTable, where),
                params);
-    QStringList texts(fields().size());
-    while (rows.next()) {
-        if (rows.value(0).isNull())
-            continue;
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            texts[i] = rows.value(int(i + 1)).toString();
-        insert.add(rows.value(0).toLongLong(), texts);
+    const auto read = [&] {
+        IndexBlock block;
+        while (block.keys.size() < kBlock && rows.next()) {
+            if (rows.value(0).isNull())
+                continue;
+            QStringList texts(fields().size());
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                texts[i] = rows.value(int(i + 1)).toString();
+            block.keys << rows.value(0).toLongLong();
+            block.texts << std::move(texts);
+        }
+        return block;
+    };
+    IndexBlock first = read();
+    if (first.keys.isEmpty())
+        return;
+    std::future<IndexBlock> cutting = std::async(std::launch::async, cutBlock, std::move(first));
+    for (;;) {
+        IndexBlock next = read();
+        const IndexBlock done = cutting.get();
+        const bool more = !next.keys.isEmpty();
+        if (more)
+            cutting = std::async(std::launch::async, cutBlock, std::move(next));
+        for (qsizetype i = 0; i < done.keys.size(); ++i)
+            insert.runUtf8(done.keys[i], done.cut[i]);
+        if (!more)
+            return;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "bibliography/CatalogueLookups.h"
 #include "core/BatchInsert.h"
+#include "core/BoundedQueue.h"
 #include "core/Database.h"
 #include "core/DerivedTables.h"
 #include "core/ItemKind.h"
@@ -11,7 +12,9 @@
 #include "core/SqliteCache.h"
 #include "core/TextRoutines.h"
 
+#include <exception>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace cangshu {
@@ -279,6 +282,92 @@ bool readPreviewed(const MarcRecordFile& records, const MarcPreview& preview,
     return read;
 }
 
+// A previewed record read again: its values, or why it no longer reads.
+struct ReadRecord {
+    int record = 0;
+    std::optional<QStringList> values;
+    QString reason;
+};
+
+// Reads the previewed records again and takes their values on a thread of its own, a few
+// hundred records ahead of the writer: the file and the records' cutting then cost the import
+// no time while the database works on another core. Records are handed over in small groups,
+// which the two threads wait for less often than for each one.
+class RecordsReadAhead {
+public:
+    RecordsReadAhead(const MarcRecordFile& records, const MarcPreview& preview,
+                     const QList<MarcMapping>& mappings)
+        : m_thread([this, records, rows = preview, mappings] { run(records, rows, mappings); }) {}
+    ~RecordsReadAhead() {
+        m_queue.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    RecordsReadAhead(const RecordsReadAhead&) = delete;
+    RecordsReadAhead& operator=(const RecordsReadAhead&) = delete;
+
+    // The next record; none once all were read or the reading failed.
+    std::optional<ReadRecord> next() {
+        if (m_at >= m_group.size()) {
+            std::optional<Group> group = m_queue.pop();
+            if (!group)
+                return std::nullopt;
+            m_group = std::move(*group);
+            m_at = 0;
+        }
+        return std::move(m_group[m_at++]);
+    }
+
+    struct End {
+        bool read = false; // false: the file could not be read (error says why)
+        qsizetype count = 0;
+        QString error;
+    };
+    // After next() gave none: how the reading ended. Throws what the reading threw (a record
+    // too large for the memory left).
+    End end() {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return m_end;
+    }
+
+private:
+    using Group = std::vector<ReadRecord>;
+    static constexpr std::size_t kGroup = 64, kGroupsAhead = 4;
+
+    void run(const MarcRecordFile& records, const MarcPreview& preview,
+             const QList<MarcMapping>& mappings) {
+        try {
+            Group group;
+            m_end.read = readPreviewed(
+                records, preview,
+                [&](qsizetype index, const QByteArray& bytes) {
+                    ReadRecord r{int(index), std::nullopt, {}};
+                    r.values = marcPreviewValues(bytes, mappings, &r.reason);
+                    group.push_back(std::move(r));
+                    if (group.size() < kGroup)
+                        return true;
+                    return m_queue.push(std::exchange(group, {}));
+                },
+                &m_end.count, &m_end.error);
+            if (!group.empty())
+                m_queue.push(std::move(group));
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        m_queue.close();
+    }
+
+    BoundedQueue<Group> m_queue{kGroupsAhead};
+    Group m_group; // the group being handed out, from m_at on
+    std::size_t m_at = 0;
+    End m_end;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
 // One record made ready to store: its rows share every value but the number.
 struct RecordRows {
     QStringList columns; // the number column first when the target is numbered
@@ -322,6 +411,26 @@ public:
             slot(c);
         for (const QString& c : std::as_const(m_shape.copyColumns))
             slot(c);
+        // The columns every record sets besides its mappings, by their slots (-1: not set).
+        if (containsColumn(m_targetColumns, m_shape.priceColumn))
+            m_priceSlot = slot(m_shape.priceColumn);
+        if (!m_pinyinMapped && m_titleAt >= 0 &&
+            containsColumn(m_targetColumns, QStringLiteral("拼音")))
+            m_pinyinSlot = slot(QStringLiteral("拼音"));
+        if (m_options.target == MarcImportTarget::PreCatalogue) {
+            for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                                     QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
+                if (containsColumn(m_targetColumns, c))
+                    m_unshelvedSlots.push_back(slot(c));
+        }
+        if (m_shape.stockDefaults) {
+            m_shelvedSlot = slot(QStringLiteral("入库时间"));
+            m_stateSlot = slot(QStringLiteral("在馆状态"));
+            for (const auto& c : std::as_const(m_shape.copyColumns))
+                m_copySlots.push_back(slot(c));
+        }
+        m_sequenceSlot = slot(QStringLiteral("种次号"));
+        m_callNumberSlot = slot(QStringLiteral("索书号"));
         // One number per record, issued in one statement before the import's transaction, so
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
@@ -414,6 +523,9 @@ private:
         int slot;
     };
     QList<StoredMapping> m_stored;
+    int m_priceSlot = -1, m_pinyinSlot = -1, m_shelvedSlot = -1, m_stateSlot = -1;
+    int m_sequenceSlot = -1, m_callNumberSlot = -1;
+    std::vector<int> m_unshelvedSlots, m_copySlots;
     QStringList m_slotNames;
     QHash<QString, int> m_slotOf;
     std::vector<int> m_lastSlots; // the columns of the last record, by slot
@@ -463,30 +575,24 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
             values[at] = v;
         }
     };
-    auto set = [&](const QString& column, const QVariant& v) { setSlot(slot(column), v); };
     for (const StoredMapping& m : m_stored)
         setSlot(m.slot, columnValue(m.type, m_mappings[m.at].column, value(m.at)));
-    if (containsColumn(m_targetColumns, m_shape.priceColumn)) {
+    if (m_priceSlot >= 0) {
         Money price;
         if (m_options.importPrice && m_priceAt >= 0)
             price = Money::parse(marcPriceDigits(value(m_priceAt))).value_or(Money());
-        set(m_shape.priceColumn, price.toVariant());
+        setSlot(m_priceSlot, price.toVariant());
     }
-    if (!m_pinyinMapped && m_titleAt >= 0 &&
-        containsColumn(m_targetColumns, QStringLiteral("拼音")))
-        set(QStringLiteral("拼音"), pinyinInitials(value(m_titleAt)));
+    if (m_pinyinSlot >= 0)
+        setSlot(m_pinyinSlot, pinyinInitials(value(m_titleAt)));
     // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
-    if (m_options.target == MarcImportTarget::PreCatalogue) {
-        for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                                 QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
-            if (containsColumn(m_targetColumns, c))
-                set(c, QVariant());
-    }
+    for (const int s : m_unshelvedSlots)
+        setSlot(s, QVariant());
     if (m_shape.stockDefaults) {
-        set(QStringLiteral("入库时间"), m_today);
-        set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
-        for (const auto& c : m_shape.copyColumns)
-            set(c, 1);
+        setSlot(m_shelvedSlot, m_today);
+        setSlot(m_stateSlot, QStringLiteral("在馆"));
+        for (const int s : m_copySlots)
+            setSlot(s, 1);
     }
     // The call number: all copies of one record are one title and share it. A record
     // without a class gets none.
@@ -498,11 +604,11 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
             const QString sequence = first == m_sequences.cend()
                                          ? QString()
                                          : QString::number(*first + m_sequencesUsed[cls]++);
-            set(QStringLiteral("种次号"), sequence);
-            set(QStringLiteral("索书号"), callNumber(cls, sequence));
+            setSlot(m_sequenceSlot, sequence);
+            setSlot(m_callNumberSlot, callNumber(cls, sequence));
         } else if (m_sequenceAt >= 0) {
             // Built from the mapped values as they are, an empty 种次号 included.
-            set(QStringLiteral("索书号"), callNumber(cls, value(m_sequenceAt).trimmed()));
+            setSlot(m_callNumberSlot, callNumber(cls, value(m_sequenceAt).trimmed()));
         }
     }
     // Records that set the same columns share one list of them: the batch tells them apart
@@ -684,39 +790,27 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
     BulkItemInsert bulk(db, kindOf(options.target), preview.rows.size());
     {
         RecordWriter writer(db, builder, outcome);
-        qsizetype next = 0, done = 0;
-        bool cancelled = false;
-        QString error;
+        qsizetype done = 0;
+        RecordsReadAhead ahead(records, preview, mappings);
         // The records come from the file again, one at a time, as the preview found them.
-        const bool read = readPreviewed(
-            records, preview,
-            [&](qsizetype index, const QByteArray& bytes) {
-                if (progress && progress->isCancelled()) {
-                    cancelled = true;
-                    return false;
-                }
-                ++done;
-                if (progress) {
-                    progress->setLabel(
-                        QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
-                    progress->setValue(int(done));
-                }
-                QString reason;
-                const std::optional<QStringList> values =
-                    marcPreviewValues(bytes, mappings, &reason);
-                if (values)
-                    writer.add({int(index), *values});
-                else
-                    writer.unreadable(int(index), reason);
-                return true;
-            },
-            &next, &error);
-        // Nothing of a stopped import stays: the transaction is rolled back on return.
-        if (cancelled)
-            return refused(kMarcImportCancelledMessage, Reason::Cancelled);
-        if (!read)
-            return refused(error, Reason::BadFile);
-        if (next < preview.rows.size())
+        while (const std::optional<ReadRecord> r = ahead.next()) {
+            // Nothing of a stopped import stays: the transaction is rolled back on return.
+            if (progress && progress->isCancelled())
+                return refused(kMarcImportCancelledMessage, Reason::Cancelled);
+            ++done;
+            if (progress) {
+                progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
+                progress->setValue(int(done));
+            }
+            if (r->values)
+                writer.add({r->record, *r->values});
+            else
+                writer.unreadable(r->record, r->reason);
+        }
+        const RecordsReadAhead::End end = ahead.end();
+        if (!end.read)
+            return refused(end.error, Reason::BadFile);
+        if (end.count < preview.rows.size())
             return refused(QStringLiteral("Marc文件已经改变，请重新打开！"), Reason::BadFile);
         writer.finish();
     }
