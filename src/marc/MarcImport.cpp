@@ -282,22 +282,37 @@ bool readPreviewed(const MarcRecordFile& records, const MarcPreview& preview,
     return read;
 }
 
-// A previewed record read again: its values, or why it no longer reads.
-struct ReadRecord {
+// What of a record's row depends on no record before it: its mapped values as their columns'
+// types want them, its price and the pinyin of its title.
+struct PreparedValues {
+    QVariantList stored; // one per mapping stored as it is
+    QVariant price;
+    QString pinyin;
+    QString refusal; // a value its column cannot take: the record is refused
+};
+
+// A previewed record read again: its values and what was prepared of them, or why it no
+// longer reads.
+struct ImportRow {
     int record = 0;
     std::optional<QStringList> values;
     QString reason;
+    PreparedValues prepared;
 };
 
-// Reads the previewed records again and takes their values on a thread of its own, a few
-// hundred records ahead of the writer: the file and the records' cutting then cost the import
-// no time while the database works on another core. Records are handed over in small groups,
-// which the two threads wait for less often than for each one.
+using PrepareValues = std::function<PreparedValues(const QStringList&)>;
+
+// Reads the previewed records again, takes their values and prepares them on a thread of its
+// own, a few hundred records ahead of the writer: the file, the records' cutting and the
+// values' conversion then cost the import no time while the database works on another core. Records
+// are handed over in small groups, which the two threads wait for less often than for each one.
 class RecordsReadAhead {
 public:
+    // prepare runs on that thread: it must read nothing that changes meanwhile.
     RecordsReadAhead(const MarcRecordFile& records, const MarcPreview& preview,
-                     const QList<MarcMapping>& mappings)
-        : m_thread([this, records, rows = preview, mappings] { run(records, rows, mappings); }) {}
+                     const QList<MarcMapping>& mappings, PrepareValues prepare)
+        : m_prepare(std::move(prepare)),
+          m_thread([this, records, rows = preview, mappings] { run(records, rows, mappings); }) {}
     ~RecordsReadAhead() {
         m_queue.stop();
         if (m_thread.joinable())
@@ -307,7 +322,7 @@ public:
     RecordsReadAhead& operator=(const RecordsReadAhead&) = delete;
 
     // The next record; none once all were read or the reading failed.
-    std::optional<ReadRecord> next() {
+    std::optional<ImportRow> next() {
         if (m_at >= m_group.size()) {
             std::optional<Group> group = m_queue.pop();
             if (!group)
@@ -334,7 +349,7 @@ public:
     }
 
 private:
-    using Group = std::vector<ReadRecord>;
+    using Group = std::vector<ImportRow>;
     static constexpr std::size_t kGroup = 64, kGroupsAhead = 4;
 
     void run(const MarcRecordFile& records, const MarcPreview& preview,
@@ -344,8 +359,10 @@ private:
             m_end.read = readPreviewed(
                 records, preview,
                 [&](qsizetype index, const QByteArray& bytes) {
-                    ReadRecord r{int(index), std::nullopt, {}};
+                    ImportRow r{int(index), std::nullopt, {}, {}};
                     r.values = marcPreviewValues(bytes, mappings, &r.reason);
+                    if (r.values)
+                        r.prepared = m_prepare(*r.values);
                     group.push_back(std::move(r));
                     if (group.size() < kGroup)
                         return true;
@@ -360,6 +377,7 @@ private:
         m_queue.close();
     }
 
+    PrepareValues m_prepare;
     BoundedQueue<Group> m_queue{kGroupsAhead};
     Group m_group; // the group being handed out, from m_at on
     std::size_t m_at = 0;
@@ -481,8 +499,11 @@ public:
         m_sequencesUsed = m.sequencesUsed;
     }
 
+    // What of the record's row depends on no other record. Reads only what the constructor
+    // set, so it may run on another thread while records are built.
+    PreparedValues prepare(const QStringList& values) const;
     // The record's rows; throws RecordRefused for a value its column cannot take.
-    RecordRows build(const MarcPreviewRow& row);
+    RecordRows build(const ImportRow& row);
     // A column name's slot: names that differ only in case share one. Looked up by hash,
     // as every record sets some twenty columns.
     int slot(const QString& column) {
@@ -535,8 +556,29 @@ private:
     QHash<QString, int> m_sequencesUsed;
 };
 
-RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
-    auto value = [&row](int at) { return at >= 0 ? row.values.value(at) : QString(); };
+PreparedValues RecordBuilder::prepare(const QStringList& values) const {
+    auto value = [&values](int at) { return at >= 0 ? values.value(at) : QString(); };
+    PreparedValues out;
+    out.stored.reserve(m_stored.size());
+    try {
+        for (const StoredMapping& m : m_stored)
+            out.stored << columnValue(m.type, m_mappings[m.at].column, value(m.at));
+    } catch (const RecordRefused& refusal) {
+        out.refusal = refusal.reason;
+    }
+    if (m_priceSlot >= 0) {
+        Money price;
+        if (m_options.importPrice && m_priceAt >= 0)
+            price = Money::parse(marcPriceDigits(value(m_priceAt))).value_or(Money());
+        out.price = price.toVariant();
+    }
+    if (m_pinyinSlot >= 0)
+        out.pinyin = pinyinInitials(value(m_titleAt));
+    return out;
+}
+
+RecordRows RecordBuilder::build(const ImportRow& row) {
+    auto value = [&row](int at) { return at >= 0 ? row.values->value(at) : QString(); };
     RecordRows out;
     // The copies: one with the next number, or one per number of the record's list
     // (created from the last to the first).
@@ -575,16 +617,15 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
             values[at] = v;
         }
     };
-    for (const StoredMapping& m : m_stored)
-        setSlot(m.slot, columnValue(m.type, m_mappings[m.at].column, value(m.at)));
-    if (m_priceSlot >= 0) {
-        Money price;
-        if (m_options.importPrice && m_priceAt >= 0)
-            price = Money::parse(marcPriceDigits(value(m_priceAt))).value_or(Money());
-        setSlot(m_priceSlot, price.toVariant());
-    }
+    const PreparedValues& prepared = row.prepared;
+    if (!prepared.refusal.isEmpty())
+        throw RecordRefused{prepared.refusal};
+    for (qsizetype i = 0; i < m_stored.size(); ++i)
+        setSlot(m_stored[i].slot, prepared.stored[i]);
+    if (m_priceSlot >= 0)
+        setSlot(m_priceSlot, prepared.price);
     if (m_pinyinSlot >= 0)
-        setSlot(m_pinyinSlot, pinyinInitials(value(m_titleAt)));
+        setSlot(m_pinyinSlot, prepared.pinyin);
     // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
     for (const int s : m_unshelvedSlots)
         setSlot(s, QVariant());
@@ -636,7 +677,7 @@ public:
     RecordWriter(Database& db, RecordBuilder& builder, MarcImportOutcome& outcome)
         : m_db(db), m_builder(builder), m_outcome(outcome), m_batch(db, builder.shape().table) {}
 
-    void add(const MarcPreviewRow& row) {
+    void add(const ImportRow& row) {
         if (m_rows.isEmpty()) {
             m_mark.emplace(m_builder.mark());
             m_db.execute(QStringLiteral("savepoint marc_batch"));
@@ -700,14 +741,14 @@ private:
         m_db.execute(QStringLiteral("rollback to savepoint marc_batch"));
         m_db.execute(QStringLiteral("release savepoint marc_batch"));
         m_builder.reset(*m_mark);
-        const QList<MarcPreviewRow> rows = std::move(m_rows);
+        const QList<ImportRow> rows = std::move(m_rows);
         m_rows.clear();
         m_pending = {};
-        for (const MarcPreviewRow& row : rows)
+        for (const ImportRow& row : rows)
             storeAlone(row);
     }
 
-    void storeAlone(const MarcPreviewRow& row) {
+    void storeAlone(const ImportRow& row) {
         QString currentNumber;
         m_db.execute(QStringLiteral("savepoint marc_record"));
         try {
@@ -753,7 +794,7 @@ private:
     RecordBuilder& m_builder;
     MarcImportOutcome& m_outcome;
     BatchInsert m_batch;
-    QList<MarcPreviewRow> m_rows; // the open batch
+    QList<ImportRow> m_rows; // the open batch
     Pending m_pending;
     std::optional<RecordBuilder::Mark> m_mark; // where the open batch began
 };
@@ -791,9 +832,11 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
     {
         RecordWriter writer(db, builder, outcome);
         qsizetype done = 0;
-        RecordsReadAhead ahead(records, preview, mappings);
+        RecordsReadAhead ahead(records, preview, mappings, [&builder](const QStringList& values) {
+            return builder.prepare(values);
+        });
         // The records come from the file again, one at a time, as the preview found them.
-        while (const std::optional<ReadRecord> r = ahead.next()) {
+        while (const std::optional<ImportRow> r = ahead.next()) {
             // Nothing of a stopped import stays: the transaction is rolled back on return.
             if (progress && progress->isCancelled())
                 return refused(kMarcImportCancelledMessage, Reason::Cancelled);
@@ -803,7 +846,7 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
                 progress->setValue(int(done));
             }
             if (r->values)
-                writer.add({r->record, *r->values});
+                writer.add(*r);
             else
                 writer.unreadable(r->record, r->reason);
         }
