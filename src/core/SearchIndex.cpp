@@ -213,13 +213,15 @@ void indexRows(Database& db, const ItemKind& kind, const QString& where,
     IndexBlock first = read();
     if (first.keys.isEmpty())
         return;
-    std::future<IndexBlock> cutting = std::async(std::launch::async, cutBlock, std::move(first));
+    // Where no thread can be had, the block is cut here when it is wanted.
+    constexpr auto kBeside = std::launch::async | std::launch::deferred;
+    std::future<IndexBlock> cutting = std::async(kBeside, cutBlock, std::move(first));
     for (;;) {
         IndexBlock next = read();
         const IndexBlock done = cutting.get();
         const bool more = !next.keys.isEmpty();
         if (more)
-            cutting = std::async(std::launch::async, cutBlock, std::move(next));
+            cutting = std::async(kBeside, cutBlock, std::move(next));
         for (qsizetype i = 0; i < done.keys.size(); ++i)
             insert.runUtf8(done.keys[i], done.cut[i]);
         if (!more)

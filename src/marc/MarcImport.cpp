@@ -13,7 +13,9 @@
 #include "core/TextRoutines.h"
 
 #include <exception>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -311,8 +313,15 @@ public:
     // prepare runs on that thread: it must read nothing that changes meanwhile.
     RecordsReadAhead(const MarcRecordFile& records, const MarcPreview& preview,
                      const QList<MarcMapping>& mappings, PrepareValues prepare)
-        : m_prepare(std::move(prepare)),
-          m_thread([this, records, rows = preview, mappings] { run(records, rows, mappings); }) {}
+        : m_prepare(std::move(prepare)) {
+        // A thread that cannot be had (its stack not mapped) is memory the process lacks.
+        try {
+            m_thread = std::thread(
+                [this, records, rows = preview, mappings] { run(records, rows, mappings); });
+        } catch (const std::system_error&) {
+            throw std::bad_alloc();
+        }
+    }
     ~RecordsReadAhead() {
         m_queue.stop();
         if (m_thread.joinable())
@@ -383,7 +392,7 @@ private:
     std::size_t m_at = 0;
     End m_end;
     std::exception_ptr m_failure;
-    std::thread m_thread; // last: it starts once the rest is made
+    std::thread m_thread;
 };
 
 // One record made ready to store: its rows share every value but the number.
