@@ -210,9 +210,16 @@ void indexRows(Database& db, const ItemKind& kind, const QString& where,
         }
         return block;
     };
+    const auto write = [&](const IndexBlock& done) {
+        for (qsizetype i = 0; i < done.keys.size(); ++i)
+            insert.runUtf8(done.keys[i], done.cut[i]);
+    };
     IndexBlock first = read();
-    if (first.keys.isEmpty())
+    // A few rows (the queue of a desk's commit) are cut here: a thread costs more than it saves.
+    if (first.keys.size() < kBlock) {
+        write(cutBlock(std::move(first)));
         return;
+    }
     // Where no thread can be had, the block is cut here when it is wanted.
     constexpr auto kBeside = std::launch::async | std::launch::deferred;
     std::future<IndexBlock> cutting = std::async(kBeside, cutBlock, std::move(first));
@@ -222,8 +229,7 @@ void indexRows(Database& db, const ItemKind& kind, const QString& where,
         const bool more = !next.keys.isEmpty();
         if (more)
             cutting = std::async(kBeside, cutBlock, std::move(next));
-        for (qsizetype i = 0; i < done.keys.size(); ++i)
-            insert.runUtf8(done.keys[i], done.cut[i]);
+        write(done);
         if (!more)
             return;
     }
