@@ -1,8 +1,10 @@
 // Several processes lend and return the same few copies at once, then the books and the
 // open loans are checked against each other: no copy lent twice, and every title's shelf
-// count equal to its stock less its open loans. Prints the throughput, the CPU time the desks
-// (and on PostgreSQL their server sessions) used, the load average, and on PostgreSQL where
-// the desks' server sessions spent the run (sampled from pg_stat_activity).
+// count equal to its stock less its open loans. Prints the throughput, the refused attempts
+// and the desks' process switches a commit, the CPU time the desks (and on PostgreSQL their
+// server sessions) used, the load average, and on PostgreSQL how many of the copies' updates
+// were made in place and where the desks' server sessions spent the run (sampled from
+// pg_stat_activity).
 //
 //   bench_circulation_stress [--engine sqlite|postgresql] [--processes 4] [--seconds 30]
 //                            [--readers shared|own] [--numbers 30]
