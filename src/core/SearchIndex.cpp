@@ -217,10 +217,12 @@ QString compatibilityForm(const QString& text) {
 // backslash are separators, which no word, character or part of a code holds.
 
 // A code's runs of three characters at their positions, tagged by field, as a SELECT of one
-// tsvector from the SQL expressions of the tag and the text.
+// tsvector from the SQL expressions of the tag and the text. The hyphens (an ISBN's) go first
+// by a plain replace: the regular expression costs again for every place it matches.
 QString codeVectorSelect(const QString& tag, const QString& text) {
     return u"SELECT coalesce(string_agg('''' || %1 || substr([s].[c], [g].[i], %3) || ''':' || "
-           "[g].[i], ' '), '')::tsvector FROM (SELECT regexp_replace(lower(%2), '%4+', '', 'g') "
+           "[g].[i], ' '), '')::tsvector FROM (SELECT regexp_replace(replace(lower(%2), '-', ''), "
+           "'%4+', '', 'g') "
            "AS [c]) [s], generate_series(1, greatest(length([s].[c]) - %5, 1)) AS [g]([i]) WHERE "
            "[s].[c] <> ''"_s.arg(tag, compatibilityForm(text), QString::number(kShortestCodePart),
                                  separatorClassRegex(), QString::number(kShortestCodePart - 1));
@@ -285,13 +287,14 @@ QString upsert(const ItemKind& kind) {
 }
 
 // The pairs of the vectors of the search table's rows that the condition on [v] selects: the
-// entries of two characters of their own (the codes' entries are tagged, the words have no
-// such characters), each with the weights of the fields it stands in.
+// entries of two characters of their own, each with the weights of the fields it stands in.
+// The codes' entries are tagged and the words hold no such character, so an entry of two
+// characters is a pair when its first one is of its own: a comparison of its code point
+// instead of a regular expression for each.
 QString pairsSelect(const ItemKind& kind, const QString& where) {
     return u"SELECT [u].[l], [v].[ID], array_to_string([u].[w], '') FROM [%1] [v] CROSS JOIN "
-           "unnest([v].[%2]) AS [u]([l], [p], [w]) WHERE (%3) AND length([u].[l]) = 2 AND "
-           "[u].[l] ~ '^%4%4$'"_s.arg(kind.searchTable, vectorColumn(), where,
-                                      singleCharacterClassRegex());
+           "unnest([v].[%2]) AS [u]([l], [p], [w]) WHERE (%3) AND length([u].[l]) = 2 AND %4"_s.arg(
+               kind.searchTable, vectorColumn(), where, isSingleCharacterSql(u"ascii([u].[l])"_s));
 }
 
 QString insertPairs(const ItemKind& kind, const QString& where) {
