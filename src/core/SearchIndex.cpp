@@ -222,10 +222,10 @@ QString compatibilityForm(const QString& text) {
 QString codeVectorSelect(const QString& tag, const QString& text) {
     return u"SELECT coalesce(string_agg('''' || %1 || substr([s].[c], [g].[i], %3) || ''':' || "
            "[g].[i], ' '), '')::tsvector FROM (SELECT regexp_replace(replace(lower(%2), '-', ''), "
-           "'%4+', '', 'g') "
-           "AS [c]) [s], generate_series(1, greatest(length([s].[c]) - %5, 1)) AS [g]([i]) WHERE "
-           "[s].[c] <> ''"_s.arg(tag, compatibilityForm(text), QString::number(kShortestCodePart),
-                                 separatorClassRegex(), QString::number(kShortestCodePart - 1));
+           "'%4+', '', 'g') AS [c]) [s], generate_series(1, greatest(length([s].[c]) - %5, 1)) AS "
+           "[g]([i]) WHERE [s].[c] <> ''"_s.arg(
+               tag, compatibilityForm(text), QString::number(kShortestCodePart),
+               separatorClassRegex(), QString::number(kShortestCodePart - 1));
 }
 
 // The functions that cut text as SearchText does (the same character ranges): a field's

@@ -206,6 +206,10 @@ TEST_P(CatalogueSearchTest, StaysInStepWithEveryWriter) {
     EXPECT_EQ(search(u"neil"_s), QList<int>{40});
     EXPECT_EQ(search(u"q401"_s), QList<int>{40});
     EXPECT_EQ(search(u"75366"_s), QList<int>{40});
+    // Pairs of characters of their own beyond the Han ones: kana, Hangul, an extension's.
+    plain(u"update \"书籍资料\" set \"分类名称\"='カタカナ 한국어 𠀀𠀁' where id=40"_s);
+    for (const QString& pair : {u"タカ"_s, u"국어"_s, u"𠀀𠀁"_s})
+        EXPECT_EQ(search(pair), QList<int>{40}) << pair.toStdString();
     plain(u"delete from \"书籍资料\" where id=40"_s);
 
     {
