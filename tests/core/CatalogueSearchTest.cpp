@@ -200,6 +200,19 @@ TEST_P(CatalogueSearchTest, StaysInStepWithEveryWriter) {
     plain(u"update \"书籍资料\" set id=21 where id=20"_s);
     EXPECT_EQ(search(u"记"_s), QList<int>{21});
     EXPECT_EQ(search(u"b0020"_s), QList<int>{21});
+    // Quotes and backslashes, which the text index's own syntax gives a meaning, in every field.
+    plain(u"insert into \"书籍资料\" (id, \"书籍名称\", \"作者信息\", \"书籍编号\", "
+          "\"标准isbn\") values (40, 'O''Neil''s \\guide', 'a\\''b', 'Q''4\\0\\1', "
+          "'7''5\\366')"_s);
+    plain(u"update \"书籍资料\" set \"出版社名\"='''''x\\\\' where id=40"_s);
+    EXPECT_EQ(search(u"neil"_s), QList<int>{40});
+    EXPECT_EQ(search(u"q401"_s), QList<int>{40});
+    EXPECT_EQ(search(u"75366"_s), QList<int>{40});
+    // Pairs of characters of their own beyond the Han ones: kana, Hangul, an extension's.
+    plain(u"update \"书籍资料\" set \"分类名称\"='カタカナ 한국어 𠀀𠀁' where id=40"_s);
+    for (const QString& pair : {u"タカ"_s, u"국어"_s, u"𠀀𠀁"_s})
+        EXPECT_EQ(search(pair), QList<int>{40}) << pair.toStdString();
+    plain(u"delete from \"书籍资料\" where id=40"_s);
 
     {
         Transaction tx(*ours);
