@@ -52,6 +52,15 @@ void remakeKindCounters(Database& db, const QList<const ItemKind*>& kinds,
                         KindStep createSqliteTriggers, KindStep createPostgresTriggers,
                         KindStep recount);
 
+// Whether these columns include one the desks change (a count of kinds by them is not kept).
+bool changedByDesks(const ItemKind& kind, const QStringList& columns);
+// The kind key of a row ("NEW", "OLD" or a table's alias): one text, equal for two rows
+// exactly when grouping by the kind columns puts them together.
+QString kindKey(const Database& db, const ItemKind& kind, const QStringList& columns,
+                const QString& row);
+// Whether all these tables exist.
+bool hasTables(const Database& db, const QStringList& tables);
+
 // Drops them (and their functions) from the item tables of the kinds.
 void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
                          const QString& prefix);
