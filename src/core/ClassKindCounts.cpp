@@ -404,16 +404,24 @@ void addClassKindCountsOfRowsAfter(Database& db, const ItemKind& kind, qint64 af
     const QString rows =
         rowsInClasses(db, kind, lengthsOf(kept.codes()), u'[' + kind.itemTable + u"] AS [r]"_s) +
         u" AND [r].[%1] > ?"_s.arg(kind.keyColumn);
-    // The keys that come into being in a class first, then the counts.
-    db.execute(addLines(kind, u"SELECT %1, [n].[p], count(*) FROM (SELECT DISTINCT [c].[分类号] "
-                              "AS [p], %2 AS [k] %3) AS [n] WHERE NOT EXISTS (SELECT 1 FROM [%4] "
-                              "WHERE [表名]=%1 AND [分类号]=[n].[p] AND [键]=[n].[k] AND [数]>0) "
-                              "GROUP BY [n].[p]"_s.arg(u"%1"_s, key, rows, kCounts)),
+    // The new rows' keys per class, made once (SQLite makes its temporary tables inside the
+    // transaction; a bulk insert is SQLite's only).
+    const QString added = u"temp.[分类种类新增]"_s;
+    db.execute(u"CREATE TEMP TABLE IF NOT EXISTS [分类种类新增] ([p] TEXT, [k] TEXT, [n] BIGINT, "
+               "PRIMARY KEY ([p], [k])) WITHOUT ROWID"_s);
+    db.execute(u"DELETE FROM %1"_s.arg(added));
+    db.execute(u"INSERT INTO %1 SELECT [c].[分类号], %2, count(*) %3 GROUP BY 1, 2"_s.arg(
+                   added, key, rows),
                {afterKey});
+    // The keys that come into being in a class first, then the counts.
     db.execute(
-        upsertCounts(u"SELECT ?, [c].[分类号], %1, count(*) %2 GROUP BY 2, 3"_s.arg(key, rows),
-                     u"excluded.[数]"_s),
-        {kind.itemTable, afterKey});
+        addLines(kind, u"SELECT %1, [p], count(*) FROM %2 AS [a] WHERE NOT EXISTS "
+                       "(SELECT 1 FROM [%3] WHERE [表名]=%1 AND [分类号]=[a].[p] AND "
+                       "[键]=[a].[k] AND [数]>0) GROUP BY [p]"_s.arg(u"%1"_s, added, kCounts)));
+    db.execute(
+        upsertCounts(u"SELECT ?, [p], [k], [n] FROM %1 WHERE 1"_s.arg(added), u"excluded.[数]"_s),
+        {kind.itemTable});
+    db.execute(u"DELETE FROM %1"_s.arg(added));
 }
 
 } // namespace cangshu
