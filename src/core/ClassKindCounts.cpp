@@ -216,6 +216,12 @@ void dropTriggersOf(Database& db, const ItemKind& kind) {
     dropCounterTriggers(db, {&kind}, kCounts);
 }
 
+// Column names are told apart regardless of case, as both engines do (PostgreSQL lists them
+// folded).
+bool sameColumns(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 // What is kept of a kind: the classes it was made for, with their numbers of kinds now.
 struct Kept {
     QStringList conditions; // each once; one when it can serve
@@ -224,7 +230,8 @@ struct Kept {
 
     QStringList codes() const { return distinctSorted(kinds.keys()); }
     bool madeFor(const QString& condition, const QStringList& wanted) const {
-        return conditions == QStringList{condition} && codes() == wanted;
+        return conditions.size() == 1 && sameColumns(conditions.first(), condition) &&
+               codes() == wanted;
     }
 };
 
@@ -296,7 +303,7 @@ std::optional<QHash<QString, qint64>> keptClassKinds(const Database& db, const I
     // Made for other classes or columns: made again only for the stored columns, so that two
     // workstations with different columns in their sessions never remake them in turn.
     if (db.inTransaction() ||
-        cangshu::kindColumns(db, storedKindCondition(db)).join(u',') != condition ||
+        !sameColumns(cangshu::kindColumns(db, storedKindCondition(db)).join(u','), condition) ||
         !mayChangeSchema(db))
         return std::nullopt;
     remakeClassKindCounts(const_cast<Database&>(db), kind, kindColumns);
@@ -396,7 +403,7 @@ void addClassKindCountsOfRowsAfter(Database& db, const ItemKind& kind, qint64 af
     // forgotten, to be made again at the next read.
     const QStringList columns =
         kept.conditions.size() == 1 ? kindColumns(db, kept.conditions.first()) : QStringList();
-    if (kept.conditions.size() != 1 || columns.join(u',') != kept.conditions.first()) {
+    if (kept.conditions.size() != 1 || !sameColumns(columns.join(u','), kept.conditions.first())) {
         forget(db, kind);
         return;
     }
