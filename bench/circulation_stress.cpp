@@ -1,16 +1,20 @@
 // Several processes lend and return the same few copies at once, then the books and the
 // open loans are checked against each other: no copy lent twice, and every title's shelf
-// count equal to its stock less its open loans. Prints the throughput, the CPU time the desks
-// (and on PostgreSQL their server sessions) used, the load average, and on PostgreSQL where
-// the desks' server sessions spent the run (sampled from pg_stat_activity).
+// count equal to its stock less its open loans. Prints the throughput, the refused attempts
+// and the desks' process switches a commit, the CPU time the desks (and on PostgreSQL their
+// server sessions) used, the load average, and on PostgreSQL how many of the copies' updates
+// were made in place and where the desks' server sessions spent the run (sampled from
+// pg_stat_activity).
 //
 //   bench_circulation_stress [--engine sqlite|postgresql] [--processes 4] [--seconds 30]
-//                            [--readers shared|own]
+//                            [--readers shared|own] [--numbers 30]
 //
 // With shared readers (the default, the hard case) every desk serves the same 12 readers, so
 // desks queue for the same readers' rows as well as for the same copies; with own readers
 // each desk serves three readers of its own, as desks of a library serve different people,
-// and only the copies are shared.
+// and only the copies are shared. --numbers sets how many numbers (titles) the desks draw
+// from: the default 30 makes every desk want the same few copies; a library's thousands of
+// copies (say --numbers 3000) let desks meet on one only now and then.
 //
 // PostgreSQL needs CANGSHU_BENCH_PG, a libpq connection string of a server where a scratch
 // database may be created.
@@ -39,7 +43,6 @@ using cangshu::bench::openTarget;
 namespace {
 
 constexpr int kReaders = 12;
-constexpr int kBooks = 30;
 constexpr int kStock = 3;      // copies of each title when one number stands for several copies
 constexpr int kOwnReaders = 3; // readers of each desk when desks serve their own
 
@@ -65,6 +68,13 @@ double childrenCpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// How often the desks gave up the core, waiting for their server (voluntary) or pushed off it.
+qint64 childrenSwitches() {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return qint64(u.ru_nvcsw) + qint64(u.ru_nivcsw);
+}
+
 // The CPU time a process has used so far (another's, read from /proc); 0 when unreadable.
 double processCpuSeconds(qint64 pid) {
     QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -81,7 +91,7 @@ QString bookNumber(int i) {
     return QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
 }
 
-void prepare(Database& db, bool oneToOne, int ownReaderDesks) {
+void prepare(Database& db, bool oneToOne, int ownReaderDesks, int books) {
     Transaction tx(db);
     createSchema(db);
     seedNewDatabase(db);
@@ -99,7 +109,7 @@ void prepare(Database& db, bool oneToOne, int ownReaderDesks) {
                                   "[借阅次数]) values (?, '读者', '压力', 0)"),
                    {r});
     const int stock = oneToOne ? 1 : kStock;
-    for (int i = 0; i < kBooks; ++i)
+    for (int i = 0; i < books; ++i)
         db.execute(
             QStringLiteral("insert into [书籍资料] ([书籍编号], [书籍名称], [在馆状态], "
                            "[馆内剩余], [藏书总量], [借出次数]) values (?, '书', '在馆', ?, ?, 0)"),
@@ -109,7 +119,8 @@ void prepare(Database& db, bool oneToOne, int ownReaderDesks) {
 
 // One workstation: lends one to three random copies or takes back a reader's loans. A desk
 // number >= 0 serves that desk's own readers.
-int worker(const QString& engine, const QString& target, int seconds, quint32 seed, int desk) {
+int worker(const QString& engine, const QString& target, int seconds, quint32 seed, int desk,
+           int books) {
     auto db = openTarget(engine, target);
     const DeskSettings settings = loadDeskSettings(*db, QStringLiteral("admin"));
     QRandomGenerator rng(seed);
@@ -124,7 +135,7 @@ int worker(const QString& engine, const QString& target, int seconds, quint32 se
                     continue;
                 const int n = 1 + rng.bounded(3);
                 for (int i = 0; i < n; ++i)
-                    desk.addItem(ItemSearch::ByNumber, bookNumber(rng.bounded(kBooks)));
+                    desk.addItem(ItemSearch::ByNumber, bookNumber(rng.bounded(books)));
                 if (desk.pending().isEmpty())
                     ++refused;
                 else if (desk.commit().ok)
@@ -153,16 +164,18 @@ struct Totals {
     qint64 lends = 0, returns = 0, refused = 0, errors = 0;
 };
 
-bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, bool ownReaders) {
+bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, bool ownReaders,
+             int books) {
     const bench::ScratchLibrary scratch(
         engine, QStringLiteral("cangshu_stress_%1").arg(QCoreApplication::applicationPid()));
     const QString target = scratch.target();
     bool good = true;
     {
         auto db = openTarget(engine, target);
-        prepare(*db, oneToOne, ownReaders ? processes : 0);
+        prepare(*db, oneToOne, ownReaders ? processes : 0, books);
         const QString loadBefore = loadAverage();
         const double cpuBefore = childrenCpuSeconds();
+        const qint64 switchesBefore = childrenSwitches();
 
         QList<QProcess*> workers;
         for (int i = 0; i < processes; ++i) {
@@ -170,7 +183,8 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--worker"), engine, target, QString::number(seconds),
-                      QString::number(1000 + i), QString::number(ownReaders ? i : -1)});
+                      QString::number(1000 + i), QString::number(ownReaders ? i : -1),
+                      QString::number(books)});
             workers << p;
         }
         // Where the desks' server sessions are while they work: sampled every 50 ms.
@@ -224,6 +238,7 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
             delete p;
         }
         const double deskCpu = childrenCpuSeconds() - cpuBefore;
+        const qint64 switches = childrenSwitches() - switchesBefore;
         double sessionsCpu = 0;
         for (double c : std::as_const(serverCpu))
             sessionsCpu += c;
@@ -249,21 +264,36 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
             db->scalar(QStringLiteral("select count(*) from [书籍借阅清单]"), {}, 0).toInt();
         const bool consistent = oneToOne ? doubled == 0 && statusWrong == 0 : stockWrong == 0;
         good = consistent && t.errors == 0;
-        std::printf("%s %s, %s readers, %d processes, %d s: %lld lending commits, %lld return "
-                    "commits (%.1f commits/s), %lld refused, %lld database errors, %d loans open; "
-                    "copies lent twice: %d, wrong status: %d, wrong shelf counts: %d -> %s\n",
+        std::printf("%s %s, %s readers, %d numbers, %d processes, %d s: %lld lending commits, "
+                    "%lld return commits (%.1f commits/s), %lld refused, %lld database errors, %d "
+                    "loans open; copies lent twice: %d, wrong status: %d, wrong shelf counts: %d "
+                    "-> %s\n",
                     qPrintable(engine), oneToOne ? "one-to-one" : "one-to-many",
-                    ownReaders ? "own" : "shared", processes, seconds, t.lends, t.returns,
+                    ownReaders ? "own" : "shared", books, processes, seconds, t.lends, t.returns,
                     double(t.lends + t.returns) / seconds, t.refused, t.errors, open,
                     oneToOne ? doubled : 0, oneToOne ? statusWrong : 0, oneToOne ? 0 : stockWrong,
                     good ? "consistent" : "INCONSISTENT");
         const qint64 commits = std::max<qint64>(1, t.lends + t.returns);
+        std::printf("  per commit: %.2f refused attempts, %.1f switches of a desk's process\n",
+                    double(t.refused) / commits, double(switches) / commits);
         std::printf("  CPU: desks %.1f s (%.2f ms a commit)", deskCpu, deskCpu * 1000 / commits);
         if (!serverCpu.isEmpty())
             std::printf(", their server sessions %.1f s (%.2f ms a commit)", sessionsCpu,
                         sessionsCpu * 1000 / commits);
         std::printf("; load average %s before, %s after\n", qPrintable(loadBefore),
                     qPrintable(loadAverage()));
+        if (db->isPostgres()) {
+            // An update that changes an indexed column writes a new entry into every index of
+            // the table; only one that changes none stays on its page (a HOT update).
+            const std::optional<QSqlRecord> u = db->row(
+                QStringLiteral("select n_tup_upd, n_tup_hot_upd from pg_stat_user_tables where "
+                               "relname = ?"),
+                {ItemKind::books().itemTable});
+            if (u)
+                std::printf("  updates of the copies' rows: %lld, of them without new index "
+                            "entries (HOT): %lld\n",
+                            u->value(0).toLongLong(), u->value(1).toLongLong());
+        }
         if (samples > 0) {
             // Sessions per sample in each state: "idle in transaction" is a desk working (or
             // waiting for a core) between its statements, "active" with a wait is the server
@@ -296,11 +326,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     try {
-        if (args.size() == 6 && args[0] == QLatin1String("--worker"))
-            return worker(args[1], args[2], args[3].toInt(), args[4].toUInt(), args[5].toInt());
+        if (args.size() == 7 && args[0] == QLatin1String("--worker"))
+            return worker(args[1], args[2], args[3].toInt(), args[4].toUInt(), args[5].toInt(),
+                          args[6].toInt());
         QString engine = QStringLiteral("sqlite");
         bool ownReaders = false;
-        int processes = 4, seconds = 30;
+        int processes = 4, seconds = 30, books = 30;
         for (int i = 0; i + 1 < args.size(); i += 2) {
             if (args[i] == QLatin1String("--engine"))
                 engine = args[i + 1];
@@ -310,10 +341,12 @@ int main(int argc, char** argv) {
                 seconds = args[i + 1].toInt();
             else if (args[i] == QLatin1String("--readers"))
                 ownReaders = args[i + 1] == QLatin1String("own");
+            else if (args[i] == QLatin1String("--numbers"))
+                books = std::max(1, args[i + 1].toInt());
         }
         bool good = true;
         for (bool oneToOne : {true, false})
-            good = runMode(engine, processes, seconds, oneToOne, ownReaders) && good;
+            good = runMode(engine, processes, seconds, oneToOne, ownReaders, books) && good;
         return good ? 0 : 1;
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
