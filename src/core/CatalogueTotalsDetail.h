@@ -58,6 +58,16 @@ bool changedByDesks(const ItemKind& kind, const QStringList& columns);
 // exactly when grouping by the kind columns puts them together.
 QString kindKey(const Database& db, const ItemKind& kind, const QStringList& columns,
                 const QString& row);
+// The tables of counts of kinds (KindCounts, ClassKindCounts): made where missing (all of them
+// again when one is), each kind's counts made afresh by `remake` for the stored 种类条件, and on
+// a server granted as the item tables. Returns the tables made now.
+QStringList ensureCountsOfKinds(Database& db, const QStringList& tables,
+                                void (*createTables)(Database&),
+                                void (*remake)(Database&, const ItemKind&, const QStringList&),
+                                const QList<const ItemKind*>& kinds);
+// Drops their triggers (named from triggerPrefix) and the tables.
+void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                       const QList<const ItemKind*>& kinds);
 // Whether all these tables exist.
 bool hasTables(const Database& db, const QStringList& tables);
 

@@ -348,22 +348,8 @@ void remakeClassKindCounts(Database& db, const ItemKind& kind, const QStringList
 }
 
 QStringList ensureClassKindCounts(Database& db) {
-    QStringList made;
-    Transaction tx(db);
-    if (!hasTables(db)) {
-        for (const QString& t : {kCounts, kTotals, kLines})
-            db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
-        createTables(db);
-        made << kCounts << kTotals << kLines;
-    }
-    const QStringList columns = kindColumns(db, storedKindCondition(db));
-    for (const ItemKind* kind : keptKinds())
-        if (db.hasTable(kind->itemTable))
-            remakeClassKindCounts(db, *kind, columns);
-    if (db.isPostgres())
-        grantAsItemTables(db, {kCounts, kTotals, kLines}, true);
-    tx.commit();
-    return made;
+    return ensureCountsOfKinds(db, {kCounts, kTotals, kLines}, createTables, remakeClassKindCounts,
+                               keptKinds());
 }
 
 void dropClassKindCountTriggers(Database& db) {
@@ -378,11 +364,7 @@ void dropClassKindCountTriggers(Database& db) {
 }
 
 void dropClassKindCounts(Database& db) {
-    Transaction tx(db);
-    dropCounterTriggers(db, keptKinds(), kCounts);
-    for (const QString& t : {kCounts, kTotals, kLines})
-        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
-    tx.commit();
+    dropCountsOfKinds(db, {kCounts, kTotals, kLines}, kCounts, keptKinds());
 }
 
 bool isClassKindCountsTable(const QString& table) {

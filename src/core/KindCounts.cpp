@@ -69,6 +69,37 @@ QString kindKey(const Database& db, const ItemKind& kind, const QStringList& col
         key, QString::number(kLongestKey));
 }
 
+QStringList ensureCountsOfKinds(Database& db, const QStringList& tables,
+                                void (*createTables)(Database&),
+                                void (*remake)(Database&, const ItemKind&, const QStringList&),
+                                const QList<const ItemKind*>& kinds) {
+    QStringList made;
+    Transaction tx(db);
+    if (!hasTables(db, tables)) {
+        for (const QString& t : tables)
+            db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
+        createTables(db);
+        made << tables;
+    }
+    const QStringList columns = kindColumns(db, storedKindCondition(db));
+    for (const ItemKind* kind : kinds)
+        if (db.hasTable(kind->itemTable))
+            remake(db, *kind, columns);
+    if (db.isPostgres())
+        grantAsItemTables(db, tables, true);
+    tx.commit();
+    return made;
+}
+
+void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                       const QList<const ItemKind*>& kinds) {
+    Transaction tx(db);
+    dropCounterTriggers(db, kinds, triggerPrefix);
+    for (const QString& t : tables)
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
+    tx.commit();
+}
+
 } // namespace totals
 
 namespace {
@@ -277,22 +308,8 @@ void remakeKindCounts(Database& db, const ItemKind& kind, const QStringList& kin
 }
 
 QStringList ensureKindCounts(Database& db) {
-    QStringList made;
-    Transaction tx(db);
-    if (!hasTables(db)) {
-        for (const QString& t : {kCounts, kTotal, kLines})
-            db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
-        createTables(db);
-        made << kCounts << kTotal << kLines;
-    }
-    const QStringList columns = kindColumns(db, storedKindCondition(db));
-    for (const ItemKind* kind : keptKinds())
-        if (db.hasTable(kind->itemTable))
-            remakeKindCounts(db, *kind, columns);
-    if (db.isPostgres())
-        grantAsItemTables(db, {kCounts, kTotal, kLines}, true);
-    tx.commit();
-    return made;
+    return ensureCountsOfKinds(db, {kCounts, kTotal, kLines}, createTables, remakeKindCounts,
+                               keptKinds());
 }
 
 void dropKindCountTriggers(Database& db) {
@@ -306,11 +323,7 @@ void dropKindCountTriggers(Database& db) {
 }
 
 void dropKindCounts(Database& db) {
-    Transaction tx(db);
-    dropCounterTriggers(db, keptKinds(), kCounts);
-    for (const QString& t : {kCounts, kTotal, kLines})
-        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
-    tx.commit();
+    dropCountsOfKinds(db, {kCounts, kTotal, kLines}, kCounts, keptKinds());
 }
 
 bool isKindCountsTable(const QString& table) {
