@@ -68,6 +68,11 @@ QStringList ensureCountsOfKinds(Database& db, const QStringList& tables,
 // Drops their triggers (named from triggerPrefix) and the tables.
 void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
                        const QList<const ItemKind*>& kinds);
+// Drops their triggers and forgets the kinds' counts, for a generator that makes them after.
+void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                         const QList<const ItemKind*>& kinds);
+// Whether the table is one of these (names regardless of case).
+bool isOneOf(const QString& table, const QStringList& tables);
 // Whether all these tables exist.
 bool hasTables(const Database& db, const QStringList& tables);
 

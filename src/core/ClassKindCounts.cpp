@@ -353,14 +353,7 @@ QStringList ensureClassKindCounts(Database& db) {
 }
 
 void dropClassKindCountTriggers(Database& db) {
-    Transaction tx(db);
-    const bool tables = hasTables(db);
-    for (const ItemKind* kind : keptKinds()) {
-        dropTriggersOf(db, *kind);
-        if (tables)
-            forget(db, *kind);
-    }
-    tx.commit();
+    forgetCountsOfKinds(db, {kCounts, kTotals, kLines}, kCounts, keptKinds());
 }
 
 void dropClassKindCounts(Database& db) {
@@ -368,9 +361,7 @@ void dropClassKindCounts(Database& db) {
 }
 
 bool isClassKindCountsTable(const QString& table) {
-    return table.compare(kCounts, Qt::CaseInsensitive) == 0 ||
-           table.compare(kTotals, Qt::CaseInsensitive) == 0 ||
-           table.compare(kLines, Qt::CaseInsensitive) == 0;
+    return isOneOf(table, {kCounts, kTotals, kLines});
 }
 
 QString classKindCountsInsertTrigger(const ItemKind& kind) {

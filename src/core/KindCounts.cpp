@@ -100,6 +100,21 @@ void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& t
     tx.commit();
 }
 
+void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                         const QList<const ItemKind*>& kinds) {
+    Transaction tx(db);
+    dropCounterTriggers(db, kinds, triggerPrefix);
+    if (hasTables(db, tables))
+        for (const ItemKind* kind : kinds)
+            for (const QString& t : tables)
+                db.execute(u"DELETE FROM [%1] WHERE [表名]=?"_s.arg(t), {kind->itemTable});
+    tx.commit();
+}
+
+bool isOneOf(const QString& table, const QStringList& tables) {
+    return containsName(tables, table);
+}
+
 } // namespace totals
 
 namespace {
@@ -313,13 +328,7 @@ QStringList ensureKindCounts(Database& db) {
 }
 
 void dropKindCountTriggers(Database& db) {
-    Transaction tx(db);
-    for (const ItemKind* kind : keptKinds()) {
-        dropTriggersOf(db, *kind);
-        if (hasTables(db))
-            forget(db, *kind);
-    }
-    tx.commit();
+    forgetCountsOfKinds(db, {kCounts, kTotal, kLines}, kCounts, keptKinds());
 }
 
 void dropKindCounts(Database& db) {
@@ -327,9 +336,7 @@ void dropKindCounts(Database& db) {
 }
 
 bool isKindCountsTable(const QString& table) {
-    return table.compare(kCounts, Qt::CaseInsensitive) == 0 ||
-           table.compare(kTotal, Qt::CaseInsensitive) == 0 ||
-           table.compare(kLines, Qt::CaseInsensitive) == 0;
+    return isOneOf(table, {kCounts, kTotal, kLines});
 }
 
 QString kindCountsInsertTrigger(const ItemKind& kind) {
