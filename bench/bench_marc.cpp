@@ -140,6 +140,15 @@ double processCpuSeconds() {
            double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The calling thread's alone: an import reads the file and cuts text on threads of its own, and
+// what the thread at the database spends is what its time cannot go below.
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+           double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
 double median(QList<double> values) {
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
@@ -249,6 +258,7 @@ struct ImportFigures {
     double previewMs = 0;
     double writeMs = 0;
     double cpuSeconds = 0;
+    double threadCpuSeconds = 0;  // the importing thread's share of cpuSeconds
     double serverCpuSeconds = -1; // the server session's, where it can be read
     int records = 0;
 };
@@ -280,6 +290,7 @@ ImportFigures importFile(Database& db) {
     QElapsedTimer timer;
     timer.start();
     const double cpuBefore = processCpuSeconds();
+    const double threadBefore = threadCpuSeconds();
     MarcRecordFile records;
     QString readError;
     if (!records.open(marcFile(), &readError))
@@ -290,6 +301,7 @@ ImportFigures importFile(Database& db) {
     const MarcImportOutcome outcome = importMarcPreview(db, records, preview, load.mappings, {});
     f.writeMs = double(timer.nsecsElapsed()) / 1e6 - f.previewMs;
     f.cpuSeconds = processCpuSeconds() - cpuBefore;
+    f.threadCpuSeconds = threadCpuSeconds() - threadBefore;
     if (serverBefore >= 0)
         f.serverCpuSeconds = backendCpuSeconds(backend) - serverBefore;
     f.records = outcome.recordsImported;
@@ -302,6 +314,7 @@ void report(benchmark::State& state, const ImportFigures& f) {
     state.counters["preview_ms"] = f.previewMs;
     state.counters["write_ms"] = f.writeMs;
     state.counters["own_cpu_s"] = f.cpuSeconds;
+    state.counters["thread_cpu_s"] = f.threadCpuSeconds;
     if (f.serverCpuSeconds >= 0)
         state.counters["server_cpu_s"] = f.serverCpuSeconds;
 }
@@ -317,11 +330,12 @@ int importChild(const QString& dbFile, const QString& figures) {
     QFile out(figures);
     if (!out.open(QIODevice::WriteOnly))
         return 1;
-    out.write(QStringLiteral("%1 %2 %3 %4")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5")
                   .arg(f.previewMs)
                   .arg(f.writeMs)
                   .arg(f.cpuSeconds)
                   .arg(f.records)
+                  .arg(f.threadCpuSeconds)
                   .toUtf8());
     return 0;
 }
@@ -343,8 +357,12 @@ void BM_ImportBooks(benchmark::State& state) {
                                       ? QString::fromUtf8(in.readAll()).split(u' ')
                                       : QStringList();
         ImportFigures f;
-        if (parts.size() == 4)
-            f = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), -1,
+        if (parts.size() == 5)
+            f = {parts[0].toDouble(),
+                 parts[1].toDouble(),
+                 parts[2].toDouble(),
+                 parts[4].toDouble(),
+                 -1,
                  parts[3].toInt()};
         report(state, f);
         state.SetIterationTime((f.previewMs + f.writeMs) / 1000);

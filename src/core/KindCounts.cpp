@@ -355,18 +355,21 @@ void addKindCountsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKe
         return;
     }
     const QString key = kindKey(db, kind, columns, u"[r]"_s);
-    const QString rows =
-        u"FROM [%1] AS [r] WHERE [r].[%2] > ?"_s.arg(kind.itemTable, kind.keyColumn);
-    // The keys that come into being first, then the counts.
-    db.execute(addLine(kind, u"SELECT %1, count(*) FROM (SELECT DISTINCT %2 AS [k] %3) AS [n] "
-                             "WHERE NOT EXISTS (SELECT 1 FROM [%4] WHERE [表名]=%1 AND "
-                             "[键]=[n].[k] AND [数]>0) HAVING count(*) > 0"_s.arg(u"%1"_s, key,
-                                                                                  rows, kCounts)),
+    // The new rows' keys and how many rows each has, gathered once: a key is a long expression
+    // over several columns, and both statements below want every one of them.
+    const QString added = u"temp.[种类计数_新增]"_s;
+    db.execute(u"DROP TABLE IF EXISTS %1"_s.arg(added));
+    db.execute(u"CREATE TEMP TABLE %1 AS SELECT %2 AS [k], count(*) AS [n] FROM [%3] AS [r] "
+               "WHERE [r].[%4] > ? GROUP BY 1"_s.arg(added, key, kind.itemTable, kind.keyColumn),
                {afterKey});
-    db.execute(
-        u"INSERT INTO [%1]([表名], [键], [数]) SELECT ?, %2, count(*) %3 GROUP BY 2 ON "
-        "CONFLICT([表名], [键]) DO UPDATE SET [数]=[数]+excluded.[数]"_s.arg(kCounts, key, rows),
-        {kind.itemTable, afterKey});
+    // The keys that come into being first, then the counts.
+    db.execute(addLine(kind, u"SELECT %1, count(*) FROM %2 AS [n] WHERE NOT EXISTS (SELECT 1 "
+                             "FROM [%3] WHERE [表名]=%1 AND [键]=[n].[k] AND [数]>0) HAVING "
+                             "count(*) > 0"_s.arg(u"%1"_s, added, kCounts)));
+    db.execute(u"INSERT INTO [%1]([表名], [键], [数]) SELECT ?, [k], [n] FROM %2 WHERE true ON "
+               "CONFLICT([表名], [键]) DO UPDATE SET [数]=[数]+excluded.[数]"_s.arg(kCounts, added),
+               {kind.itemTable});
+    db.execute(u"DROP TABLE %1"_s.arg(added));
 }
 
 } // namespace cangshu

@@ -4,6 +4,8 @@
 #include "SearchText.h"
 #include "SqliteStatement.h"
 
+#include <future>
+
 namespace cangshu {
 
 using namespace Qt::StringLiterals;
@@ -152,46 +154,84 @@ void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
                                                            name, kind.keyColumn));
 }
 
-// The FTS5 table's insert, through SQLite's own interface: an import indexes a row for every
-// row it writes, and QtSql's binding of values costs as much again as FTS5's work.
-class FtsInsert {
-public:
-    FtsInsert(const Database& db, const ItemKind& kind)
-        : m_insert(db, u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
-                           kind.searchTable, ftsColumns(),
-                           QStringList(fields().size() + 1, u"?"_s).join(u','))) {}
-
-    // The row's fields as the index keeps them: tokens or runs of a code, between spaces.
-    void add(qint64 key, const QStringList& texts) {
-        QList<QByteArray> utf8;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            const QString& text = texts[i];
-            utf8 << (fields().at(i).isCode() ? codeTrigrams(searchCode(text)) : indexTokens(text))
-                        .join(u' ')
-                        .toUtf8();
-        }
-        m_insert.runUtf8(key, utf8);
+// A row's fields as the index keeps them: tokens or runs of a code, between spaces, in UTF-8.
+QList<QByteArray> indexedTexts(const QStringList& texts) {
+    QList<QByteArray> utf8;
+    utf8.reserve(texts.size());
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        utf8 << (fields().at(i).isCode() ? codeTrigrams(searchCode(text)) : indexTokens(text))
+                    .join(u' ')
+                    .toUtf8();
     }
+    return utf8;
+}
 
-private:
-    SqliteStatement m_insert;
+// Rows of the item table on their way into the index, a block at a time.
+struct IndexBlock {
+    QList<qint64> keys;
+    QList<QStringList> texts;     // as read
+    QList<QList<QByteArray>> cut; // as the index keeps them
 };
 
-// Indexes the item rows the select returns (key first, then the fields' columns).
+IndexBlock cutBlock(IndexBlock block) {
+    block.cut.reserve(block.texts.size());
+    for (const QStringList& texts : std::as_const(block.texts))
+        block.cut << indexedTexts(texts);
+    block.texts.clear();
+    return block;
+}
+
+// Indexes the item rows the select returns (key first, then the fields' columns). The text of
+// a block of rows is cut on another thread while this one reads the next block and writes
+// the one before into the FTS5 table (through SQLite's own interface: QtSql's binding of
+// values costs as much again as FTS5's work). An import indexes a hundred thousand rows at
+// once, and cutting their text is a third of the work.
 void indexRows(Database& db, const ItemKind& kind, const QString& where,
                const QVariantList& params) {
-    FtsInsert insert(db, kind);
+    constexpr qsizetype kBlock = 500;
+    SqliteStatement insert(db, u"INSERT INTO [%1](rowid, %2) VALUES (%3)"_s.arg(
+                                   kind.searchTable, ftsColumns(),
+                                   QStringList(fields().size() + 1, u"?"_s).join(u',')));
     QSqlQuery rows =
         db.run(u"SELECT [%1], %2 FROM [%3]%4"_s.arg(
                    kind.keyColumn, columnsOf(kind, {}, false).join(u", "_s), kind.itemTable, where),
                params);
-    QStringList texts(fields().size());
-    while (rows.next()) {
-        if (rows.value(0).isNull())
-            continue;
-        for (qsizetype i = 0; i < texts.size(); ++i)
-            texts[i] = rows.value(int(i + 1)).toString();
-        insert.add(rows.value(0).toLongLong(), texts);
+    const auto read = [&] {
+        IndexBlock block;
+        while (block.keys.size() < kBlock && rows.next()) {
+            if (rows.value(0).isNull())
+                continue;
+            QStringList texts(fields().size());
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                texts[i] = rows.value(int(i + 1)).toString();
+            block.keys << rows.value(0).toLongLong();
+            block.texts << std::move(texts);
+        }
+        return block;
+    };
+    const auto write = [&](const IndexBlock& done) {
+        for (qsizetype i = 0; i < done.keys.size(); ++i)
+            insert.runUtf8(done.keys[i], done.cut[i]);
+    };
+    IndexBlock first = read();
+    // A few rows (the queue of a desk's commit) are cut here: a thread costs more than it saves.
+    if (first.keys.size() < kBlock) {
+        write(cutBlock(std::move(first)));
+        return;
+    }
+    // Where no thread can be had, the block is cut here when it is wanted.
+    constexpr auto kBeside = std::launch::async | std::launch::deferred;
+    std::future<IndexBlock> cutting = std::async(kBeside, cutBlock, std::move(first));
+    for (;;) {
+        IndexBlock next = read();
+        const IndexBlock done = cutting.get();
+        const bool more = !next.keys.isEmpty();
+        if (more)
+            cutting = std::async(kBeside, cutBlock, std::move(next));
+        write(done);
+        if (!more)
+            return;
     }
 }
 
@@ -206,15 +246,26 @@ void rebuildSqlite(Database& db, const ItemKind& kind) {
 
 // --- PostgreSQL ---
 
+// The text (NULL as empty) in its compatibility form, as SearchText reads it. Most catalogue
+// text is in that form already, and checking costs a fraction of converting.
+QString compatibilityForm(const QString& text) {
+    return u"CASE WHEN coalesce(%1, '') IS NFKC NORMALIZED THEN coalesce(%1, '') ELSE "
+           "normalize(%1, NFKC) END"_s.arg(text);
+}
+
+// The vectors' lexemes are written into their text quoted but not escaped: the quote and the
+// backslash are separators, which no word, character or part of a code holds.
+
 // A code's runs of three characters at their positions, tagged by field, as a SELECT of one
-// tsvector from the SQL expressions of the tag and the text.
+// tsvector from the SQL expressions of the tag and the text. The hyphens (an ISBN's) go first
+// by a plain replace: the regular expression costs again for every place it matches.
 QString codeVectorSelect(const QString& tag, const QString& text) {
-    return u"SELECT coalesce(string_agg(quote_literal(%1 || substr([s].[c], [g].[i], %3)) || ':' "
-           "|| [g].[i], ' '), '')::tsvector FROM (SELECT regexp_replace(lower(normalize(coalesce("
-           "%2, ''), NFKC)), '%4+', '', 'g') AS [c]) [s], generate_series(1, greatest(length("
-           "[s].[c]) - %5, 1)) AS [g]([i]) WHERE [s].[c] <> ''"_s.arg(
-               tag, text, QString::number(kShortestCodePart), separatorClassRegex(),
-               QString::number(kShortestCodePart - 1));
+    return u"SELECT coalesce(string_agg('''' || %1 || substr([s].[c], [g].[i], %3) || ''':' || "
+           "[g].[i], ' '), '')::tsvector FROM (SELECT regexp_replace(replace(lower(%2), '-', ''), "
+           "'%4+', '', 'g') AS [c]) [s], generate_series(1, greatest(length([s].[c]) - %5, 1)) AS "
+           "[g]([i]) WHERE [s].[c] <> ''"_s.arg(
+               tag, compatibilityForm(text), QString::number(kShortestCodePart),
+               separatorClassRegex(), QString::number(kShortestCodePart - 1));
 }
 
 // The functions that cut text as SearchText does (the same character ranges): a field's
@@ -230,12 +281,12 @@ void createPostgresFunctions(Database& db) {
     // apart once instead of every character and pair of the text matched against the class.
     db.execute(u"CREATE OR REPLACE FUNCTION [检索词](t text) RETURNS SETOF text LANGUAGE sql "
                "IMMUTABLE PARALLEL SAFE AS $f$ SELECT x.w FROM (SELECT regexp_split_to_table("
-               "lower(normalize(coalesce(t, ''), NFKC)), '%1+') AS g) s, LATERAL (SELECT "
+               "lower(%3), '%1+') AS g) s, LATERAL (SELECT "
                "regexp_split_to_table(s.g, '%2+') AS w UNION ALL SELECT substr(r.run, i, n) FROM "
                "(SELECT array_to_string(regexp_matches(s.g, '%2+', 'g'), '') AS run) r, (VALUES "
                "(1), (2)) AS "
                "k(n), generate_series(1, length(r.run) - n + 1) i) x WHERE x.w <> '' $f$"_s.arg(
-                   sep, single));
+                   sep, single, compatibilityForm(u"t"_s)));
     db.execute(u"CREATE OR REPLACE FUNCTION [检索代码](tag text, t text) RETURNS tsvector "
                "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$ %1 $f$"_s.arg(
                    codeVectorSelect(u"tag"_s, u"t"_s)));
@@ -259,7 +310,7 @@ QString vectorsSelect(const ItemKind& kind, const QString& source) {
             weighted << u"('%1', %2, %3)"_s.arg(f.mark).arg(weighted.size() + 1).arg(column);
     }
     const QString words =
-        u"(SELECT string_agg(quote_literal([w]) || ':' || [x].[at] || [x].[weight], ' ')::tsvector "
+        u"(SELECT string_agg('''' || [w] || ''':' || [x].[at] || [x].[weight], ' ')::tsvector "
         "AS [v] FROM (VALUES %1) AS [x]([weight], [at], [txt]), [检索词]([x].[txt]) AS [w]) AS "
         "[q]"_s.arg(weighted.join(u", "_s));
     const QString vector =
@@ -276,13 +327,14 @@ QString upsert(const ItemKind& kind) {
 }
 
 // The pairs of the vectors of the search table's rows that the condition on [v] selects: the
-// entries of two characters of their own (the codes' entries are tagged, the words have no
-// such characters), each with the weights of the fields it stands in.
+// entries of two characters of their own, each with the weights of the fields it stands in.
+// The codes' entries are tagged and the words hold no such character, so an entry of two
+// characters is a pair when its first one is of its own: a comparison of its code point
+// instead of a regular expression for each.
 QString pairsSelect(const ItemKind& kind, const QString& where) {
     return u"SELECT [u].[l], [v].[ID], array_to_string([u].[w], '') FROM [%1] [v] CROSS JOIN "
-           "unnest([v].[%2]) AS [u]([l], [p], [w]) WHERE (%3) AND length([u].[l]) = 2 AND "
-           "[u].[l] ~ '^%4%4$'"_s.arg(kind.searchTable, vectorColumn(), where,
-                                      singleCharacterClassRegex());
+           "unnest([v].[%2]) AS [u]([l], [p], [w]) WHERE (%3) AND length([u].[l]) = 2 AND %4"_s.arg(
+               kind.searchTable, vectorColumn(), where, isSingleCharacterSql(u"ascii([u].[l])"_s));
 }
 
 QString insertPairs(const ItemKind& kind, const QString& where) {

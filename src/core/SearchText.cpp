@@ -180,4 +180,19 @@ QString singleCharacterClassRegex() {
     return bracket(kSingles);
 }
 
+QString isSingleCharacterSql(const QString& codePoint) {
+    QStringList tests;
+    for (const Range& r : kSingles) {
+        const QString test = r.from == r.to
+                                 ? QStringLiteral("%1 = %2").arg(codePoint).arg(uint(r.from))
+                                 : QStringLiteral("%1 BETWEEN %2 AND %3")
+                                       .arg(codePoint)
+                                       .arg(uint(r.from))
+                                       .arg(uint(r.to));
+        // The unified Han characters first: most text holds them.
+        r.from == 0x4E00 ? tests.prepend(test) : tests.append(test);
+    }
+    return u'(' + tests.join(QStringLiteral(" OR ")) + u')';
+}
+
 } // namespace cangshu

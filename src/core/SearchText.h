@@ -45,5 +45,8 @@ inline constexpr int kShortestCodePart = 3;
 // The two character classes above as PostgreSQL regular expression brackets.
 QString separatorClassRegex();
 QString singleCharacterClassRegex();
+// A PostgreSQL condition that the integer expression is the code point of a character of its
+// own: comparisons, many times cheaper than a regular expression per value.
+QString isSingleCharacterSql(const QString& codePoint);
 
 } // namespace cangshu

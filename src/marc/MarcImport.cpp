@@ -2,6 +2,7 @@
 
 #include "bibliography/CatalogueLookups.h"
 #include "core/BatchInsert.h"
+#include "core/BoundedQueue.h"
 #include "core/Database.h"
 #include "core/DerivedTables.h"
 #include "core/ItemKind.h"
@@ -11,7 +12,11 @@
 #include "core/SqliteCache.h"
 #include "core/TextRoutines.h"
 
+#include <exception>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace cangshu {
@@ -279,6 +284,117 @@ bool readPreviewed(const MarcRecordFile& records, const MarcPreview& preview,
     return read;
 }
 
+// What of a record's row depends on no record before it: its mapped values as their columns'
+// types want them, its price and the pinyin of its title.
+struct PreparedValues {
+    QVariantList stored; // one per mapping stored as it is
+    QVariant price;
+    QString pinyin;
+    QString refusal; // a value its column cannot take: the record is refused
+};
+
+// A previewed record read again: its values and what was prepared of them, or why it no
+// longer reads.
+struct ImportRow {
+    int record = 0;
+    std::optional<QStringList> values;
+    QString reason;
+    PreparedValues prepared;
+};
+
+using PrepareValues = std::function<PreparedValues(const QStringList&)>;
+
+// Reads the previewed records again, takes their values and prepares them on a thread of its
+// own, a few hundred records ahead of the writer: the file, the records' cutting and the
+// values' conversion then cost the import no time while the database works on another core. Records
+// are handed over in small groups, which the two threads wait for less often than for each one.
+class RecordsReadAhead {
+public:
+    // prepare runs on that thread: it must read nothing that changes meanwhile.
+    RecordsReadAhead(const MarcRecordFile& records, const MarcPreview& preview,
+                     const QList<MarcMapping>& mappings, PrepareValues prepare)
+        : m_prepare(std::move(prepare)) {
+        // A thread that cannot be had (its stack not mapped) is memory the process lacks.
+        try {
+            m_thread = std::thread(
+                [this, records, rows = preview, mappings] { run(records, rows, mappings); });
+        } catch (const std::system_error&) {
+            throw std::bad_alloc();
+        }
+    }
+    ~RecordsReadAhead() {
+        m_queue.stop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    RecordsReadAhead(const RecordsReadAhead&) = delete;
+    RecordsReadAhead& operator=(const RecordsReadAhead&) = delete;
+
+    // The next record; none once all were read or the reading failed.
+    std::optional<ImportRow> next() {
+        if (m_at >= m_group.size()) {
+            std::optional<Group> group = m_queue.pop();
+            if (!group)
+                return std::nullopt;
+            m_group = std::move(*group);
+            m_at = 0;
+        }
+        return std::move(m_group[m_at++]);
+    }
+
+    struct End {
+        bool read = false; // false: the file could not be read (error says why)
+        qsizetype count = 0;
+        QString error;
+    };
+    // After next() gave none: how the reading ended. Throws what the reading threw (a record
+    // too large for the memory left).
+    End end() {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return m_end;
+    }
+
+private:
+    using Group = std::vector<ImportRow>;
+    static constexpr std::size_t kGroup = 64, kGroupsAhead = 4;
+
+    void run(const MarcRecordFile& records, const MarcPreview& preview,
+             const QList<MarcMapping>& mappings) {
+        try {
+            Group group;
+            m_end.read = readPreviewed(
+                records, preview,
+                [&](qsizetype index, const QByteArray& bytes) {
+                    ImportRow r{int(index), std::nullopt, {}, {}};
+                    r.values = marcPreviewValues(bytes, mappings, &r.reason);
+                    if (r.values)
+                        r.prepared = m_prepare(*r.values);
+                    group.push_back(std::move(r));
+                    if (group.size() < kGroup)
+                        return true;
+                    return m_queue.push(std::exchange(group, {}));
+                },
+                &m_end.count, &m_end.error);
+            if (!group.empty())
+                m_queue.push(std::move(group));
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        m_queue.close();
+    }
+
+    PrepareValues m_prepare;
+    BoundedQueue<Group> m_queue{kGroupsAhead};
+    Group m_group; // the group being handed out, from m_at on
+    std::size_t m_at = 0;
+    End m_end;
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
+
 // One record made ready to store: its rows share every value but the number.
 struct RecordRows {
     QStringList columns; // the number column first when the target is numbered
@@ -322,6 +438,26 @@ public:
             slot(c);
         for (const QString& c : std::as_const(m_shape.copyColumns))
             slot(c);
+        // The columns every record sets besides its mappings, by their slots (-1: not set).
+        if (containsColumn(m_targetColumns, m_shape.priceColumn))
+            m_priceSlot = slot(m_shape.priceColumn);
+        if (!m_pinyinMapped && m_titleAt >= 0 &&
+            containsColumn(m_targetColumns, QStringLiteral("拼音")))
+            m_pinyinSlot = slot(QStringLiteral("拼音"));
+        if (m_options.target == MarcImportTarget::PreCatalogue) {
+            for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
+                                     QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
+                if (containsColumn(m_targetColumns, c))
+                    m_unshelvedSlots.push_back(slot(c));
+        }
+        if (m_shape.stockDefaults) {
+            m_shelvedSlot = slot(QStringLiteral("入库时间"));
+            m_stateSlot = slot(QStringLiteral("在馆状态"));
+            for (const auto& c : std::as_const(m_shape.copyColumns))
+                m_copySlots.push_back(slot(c));
+        }
+        m_sequenceSlot = slot(QStringLiteral("种次号"));
+        m_callNumberSlot = slot(QStringLiteral("索书号"));
         // One number per record, issued in one statement before the import's transaction, so
         // the counter is locked for that statement only and parallel imports never share a
         // number. A number once issued is used up, whether or not its record can be stored.
@@ -372,8 +508,11 @@ public:
         m_sequencesUsed = m.sequencesUsed;
     }
 
+    // What of the record's row depends on no other record. Reads only what the constructor
+    // set, so it may run on another thread while records are built.
+    PreparedValues prepare(const QStringList& values) const;
     // The record's rows; throws RecordRefused for a value its column cannot take.
-    RecordRows build(const MarcPreviewRow& row);
+    RecordRows build(const ImportRow& row);
     // A column name's slot: names that differ only in case share one. Looked up by hash,
     // as every record sets some twenty columns.
     int slot(const QString& column) {
@@ -414,6 +553,9 @@ private:
         int slot;
     };
     QList<StoredMapping> m_stored;
+    int m_priceSlot = -1, m_pinyinSlot = -1, m_shelvedSlot = -1, m_stateSlot = -1;
+    int m_sequenceSlot = -1, m_callNumberSlot = -1;
+    std::vector<int> m_unshelvedSlots, m_copySlots;
     QStringList m_slotNames;
     QHash<QString, int> m_slotOf;
     std::vector<int> m_lastSlots; // the columns of the last record, by slot
@@ -423,8 +565,29 @@ private:
     QHash<QString, int> m_sequencesUsed;
 };
 
-RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
-    auto value = [&row](int at) { return at >= 0 ? row.values.value(at) : QString(); };
+PreparedValues RecordBuilder::prepare(const QStringList& values) const {
+    auto value = [&values](int at) { return at >= 0 ? values.value(at) : QString(); };
+    PreparedValues out;
+    out.stored.reserve(m_stored.size());
+    try {
+        for (const StoredMapping& m : m_stored)
+            out.stored << columnValue(m.type, m_mappings[m.at].column, value(m.at));
+    } catch (const RecordRefused& refusal) {
+        out.refusal = refusal.reason;
+    }
+    if (m_priceSlot >= 0) {
+        Money price;
+        if (m_options.importPrice && m_priceAt >= 0)
+            price = Money::parse(marcPriceDigits(value(m_priceAt))).value_or(Money());
+        out.price = price.toVariant();
+    }
+    if (m_pinyinSlot >= 0)
+        out.pinyin = pinyinInitials(value(m_titleAt));
+    return out;
+}
+
+RecordRows RecordBuilder::build(const ImportRow& row) {
+    auto value = [&row](int at) { return at >= 0 ? row.values->value(at) : QString(); };
     RecordRows out;
     // The copies: one with the next number, or one per number of the record's list
     // (created from the last to the first).
@@ -463,30 +626,23 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
             values[at] = v;
         }
     };
-    auto set = [&](const QString& column, const QVariant& v) { setSlot(slot(column), v); };
-    for (const StoredMapping& m : m_stored)
-        setSlot(m.slot, columnValue(m.type, m_mappings[m.at].column, value(m.at)));
-    if (containsColumn(m_targetColumns, m_shape.priceColumn)) {
-        Money price;
-        if (m_options.importPrice && m_priceAt >= 0)
-            price = Money::parse(marcPriceDigits(value(m_priceAt))).value_or(Money());
-        set(m_shape.priceColumn, price.toVariant());
-    }
-    if (!m_pinyinMapped && m_titleAt >= 0 &&
-        containsColumn(m_targetColumns, QStringLiteral("拼音")))
-        set(QStringLiteral("拼音"), pinyinInitials(value(m_titleAt)));
+    const PreparedValues& prepared = row.prepared;
+    if (!prepared.refusal.isEmpty())
+        throw RecordRefused{prepared.refusal};
+    for (qsizetype i = 0; i < m_stored.size(); ++i)
+        setSlot(m_stored[i].slot, prepared.stored[i]);
+    if (m_priceSlot >= 0)
+        setSlot(m_priceSlot, prepared.price);
+    if (m_pinyinSlot >= 0)
+        setSlot(m_pinyinSlot, prepared.pinyin);
     // Pre-cataloguing rows carry no shelf values: not even the table's defaults.
-    if (m_options.target == MarcImportTarget::PreCatalogue) {
-        for (const QString& c : {QStringLiteral("在馆状态"), QStringLiteral("藏书总量"),
-                                 QStringLiteral("馆内剩余"), QStringLiteral("借出次数")})
-            if (containsColumn(m_targetColumns, c))
-                set(c, QVariant());
-    }
+    for (const int s : m_unshelvedSlots)
+        setSlot(s, QVariant());
     if (m_shape.stockDefaults) {
-        set(QStringLiteral("入库时间"), m_today);
-        set(QStringLiteral("在馆状态"), QStringLiteral("在馆"));
-        for (const auto& c : m_shape.copyColumns)
-            set(c, 1);
+        setSlot(m_shelvedSlot, m_today);
+        setSlot(m_stateSlot, QStringLiteral("在馆"));
+        for (const int s : m_copySlots)
+            setSlot(s, 1);
     }
     // The call number: all copies of one record are one title and share it. A record
     // without a class gets none.
@@ -498,11 +654,11 @@ RecordRows RecordBuilder::build(const MarcPreviewRow& row) {
             const QString sequence = first == m_sequences.cend()
                                          ? QString()
                                          : QString::number(*first + m_sequencesUsed[cls]++);
-            set(QStringLiteral("种次号"), sequence);
-            set(QStringLiteral("索书号"), callNumber(cls, sequence));
+            setSlot(m_sequenceSlot, sequence);
+            setSlot(m_callNumberSlot, callNumber(cls, sequence));
         } else if (m_sequenceAt >= 0) {
             // Built from the mapped values as they are, an empty 种次号 included.
-            set(QStringLiteral("索书号"), callNumber(cls, value(m_sequenceAt).trimmed()));
+            setSlot(m_callNumberSlot, callNumber(cls, value(m_sequenceAt).trimmed()));
         }
     }
     // Records that set the same columns share one list of them: the batch tells them apart
@@ -530,7 +686,7 @@ public:
     RecordWriter(Database& db, RecordBuilder& builder, MarcImportOutcome& outcome)
         : m_db(db), m_builder(builder), m_outcome(outcome), m_batch(db, builder.shape().table) {}
 
-    void add(const MarcPreviewRow& row) {
+    void add(const ImportRow& row) {
         if (m_rows.isEmpty()) {
             m_mark.emplace(m_builder.mark());
             m_db.execute(QStringLiteral("savepoint marc_batch"));
@@ -594,14 +750,14 @@ private:
         m_db.execute(QStringLiteral("rollback to savepoint marc_batch"));
         m_db.execute(QStringLiteral("release savepoint marc_batch"));
         m_builder.reset(*m_mark);
-        const QList<MarcPreviewRow> rows = std::move(m_rows);
+        const QList<ImportRow> rows = std::move(m_rows);
         m_rows.clear();
         m_pending = {};
-        for (const MarcPreviewRow& row : rows)
+        for (const ImportRow& row : rows)
             storeAlone(row);
     }
 
-    void storeAlone(const MarcPreviewRow& row) {
+    void storeAlone(const ImportRow& row) {
         QString currentNumber;
         m_db.execute(QStringLiteral("savepoint marc_record"));
         try {
@@ -647,7 +803,7 @@ private:
     RecordBuilder& m_builder;
     MarcImportOutcome& m_outcome;
     BatchInsert m_batch;
-    QList<MarcPreviewRow> m_rows; // the open batch
+    QList<ImportRow> m_rows; // the open batch
     Pending m_pending;
     std::optional<RecordBuilder::Mark> m_mark; // where the open batch began
 };
@@ -684,39 +840,29 @@ MarcImportOutcome importMarcPreview(Database& db, const MarcRecordFile& records,
     BulkItemInsert bulk(db, kindOf(options.target), preview.rows.size());
     {
         RecordWriter writer(db, builder, outcome);
-        qsizetype next = 0, done = 0;
-        bool cancelled = false;
-        QString error;
+        qsizetype done = 0;
+        RecordsReadAhead ahead(records, preview, mappings, [&builder](const QStringList& values) {
+            return builder.prepare(values);
+        });
         // The records come from the file again, one at a time, as the preview found them.
-        const bool read = readPreviewed(
-            records, preview,
-            [&](qsizetype index, const QByteArray& bytes) {
-                if (progress && progress->isCancelled()) {
-                    cancelled = true;
-                    return false;
-                }
-                ++done;
-                if (progress) {
-                    progress->setLabel(
-                        QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
-                    progress->setValue(int(done));
-                }
-                QString reason;
-                const std::optional<QStringList> values =
-                    marcPreviewValues(bytes, mappings, &reason);
-                if (values)
-                    writer.add({int(index), *values});
-                else
-                    writer.unreadable(int(index), reason);
-                return true;
-            },
-            &next, &error);
-        // Nothing of a stopped import stays: the transaction is rolled back on return.
-        if (cancelled)
-            return refused(kMarcImportCancelledMessage, Reason::Cancelled);
-        if (!read)
-            return refused(error, Reason::BadFile);
-        if (next < preview.rows.size())
+        while (const std::optional<ImportRow> r = ahead.next()) {
+            // Nothing of a stopped import stays: the transaction is rolled back on return.
+            if (progress && progress->isCancelled())
+                return refused(kMarcImportCancelledMessage, Reason::Cancelled);
+            ++done;
+            if (progress) {
+                progress->setLabel(QStringLiteral("系统正在将Marc数据导入数据库... %1").arg(done));
+                progress->setValue(int(done));
+            }
+            if (r->values)
+                writer.add(*r);
+            else
+                writer.unreadable(r->record, r->reason);
+        }
+        const RecordsReadAhead::End end = ahead.end();
+        if (!end.read)
+            return refused(end.error, Reason::BadFile);
+        if (end.count < preview.rows.size())
             return refused(QStringLiteral("Marc文件已经改变，请重新打开！"), Reason::BadFile);
         writer.finish();
     }

@@ -1,4 +1,6 @@
 #include "core/CatalogueSearch.h"
+#include "core/DerivedTables.h"
+#include "core/ItemKind.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
@@ -198,6 +200,19 @@ TEST_P(CatalogueSearchTest, StaysInStepWithEveryWriter) {
     plain(u"update \"书籍资料\" set id=21 where id=20"_s);
     EXPECT_EQ(search(u"记"_s), QList<int>{21});
     EXPECT_EQ(search(u"b0020"_s), QList<int>{21});
+    // Quotes and backslashes, which the text index's own syntax gives a meaning, in every field.
+    plain(u"insert into \"书籍资料\" (id, \"书籍名称\", \"作者信息\", \"书籍编号\", "
+          "\"标准isbn\") values (40, 'O''Neil''s \\guide', 'a\\''b', 'Q''4\\0\\1', "
+          "'7''5\\366')"_s);
+    plain(u"update \"书籍资料\" set \"出版社名\"='''''x\\\\' where id=40"_s);
+    EXPECT_EQ(search(u"neil"_s), QList<int>{40});
+    EXPECT_EQ(search(u"q401"_s), QList<int>{40});
+    EXPECT_EQ(search(u"75366"_s), QList<int>{40});
+    // Pairs of characters of their own beyond the Han ones: kana, Hangul, an extension's.
+    plain(u"update \"书籍资料\" set \"分类名称\"='カタカナ 한국어 𠀀𠀁' where id=40"_s);
+    for (const QString& pair : {u"タカ"_s, u"국어"_s, u"𠀀𠀁"_s})
+        EXPECT_EQ(search(pair), QList<int>{40}) << pair.toStdString();
+    plain(u"delete from \"书籍资料\" where id=40"_s);
 
     {
         Transaction tx(*ours);
@@ -220,6 +235,25 @@ TEST_P(CatalogueSearchTest, StaysInStepWithEveryWriter) {
                                        : u"truncate \"书籍资料\""_s);
     EXPECT_EQ(search(u"游记续"_s), QList<int>{});
     EXPECT_EQ(ours->scalar(u"select count(*) from [书籍检索]"_s).toInt(), 0);
+}
+
+// Rows added in bulk (an import) are indexed whole, however many: on SQLite their text is cut
+// in blocks beside the writing, and no block, the last short one included, may go missing.
+TEST_P(CatalogueSearchTest, RowsAddedInBulkAreIndexedWhole) {
+    constexpr int kRows = 1201;
+    {
+        Transaction tx(db());
+        BulkItemInsert bulk(db(), ItemKind::books(), kRows);
+        db().execute(u"WITH RECURSIVE [n]([i]) AS (SELECT 1 UNION ALL SELECT [i] + 1 FROM [n] "
+                     "WHERE [i] < ?) INSERT INTO [书籍资料] ([ID],[书籍编号],[书籍名称]) SELECT "
+                     "100 + [i], 'N' || CAST(100000 + [i] AS TEXT), '丛书' FROM [n]"_s,
+                     {kRows});
+        bulk.finish();
+        tx.commit();
+    }
+    EXPECT_EQ(found(u"丛书"_s).size(), kRows);
+    for (const int i : {1, 500, 501, 1000, 1001, kRows})
+        EXPECT_EQ(found(u"N%1"_s.arg(100000 + i)), QList<int>{100 + i}) << i;
 }
 
 // A database made before the index gets it from the upgrade, filled from its catalogue; the
