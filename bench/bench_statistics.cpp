@@ -6,7 +6,9 @@
 // server. The first run makes the library; later runs reuse it.
 #include "support/BenchHome.h"
 
+#include "core/ClassKindCounts.h"
 #include "core/Generate.h"
+#include "core/KindCondition.h"
 #include "core/Startup.h"
 #include "queries/Statistics.h"
 
@@ -117,38 +119,52 @@ BENCHMARK(BM_Grouping)
     ->Iterations(1);
 
 // "书籍分类统计" over the 22 top-level classes, both modes. The figures come from the counters
-// kept per class number; the counts of kinds are remembered per class until a book of the class
-// is added, removed or redescribed. Shapes: 0 cold (nothing remembered: every class's kinds
-// counted), 1 warm (all remembered), 2 one book moved to another class before each run (two
-// classes counted again).
+// kept per class number, the counts of kinds from those kept per top-level class. Shapes: 0
+// nothing remembered (the counts of kinds remembered per class forgotten before each run), 1
+// all remembered, 2 one book moved to another class before each run, 3 the kept counts unable
+// to serve (kind columns other than the stored ones) and nothing remembered: every class's
+// kinds counted, as when the scheme's top level changed on a workstation that may not make the
+// counts again.
 void BM_BookClasses(benchmark::State& state) {
     Database& db = library();
     const bool oneToOne = state.range(0) == 1;
     const int shape = int(state.range(1));
-    static const char* const shapes[] = {"cold", "warm", "one book moved"};
+    static const char* const shapes[] = {"nothing remembered", "remembered", "one book moved",
+                                         "not kept, nothing remembered"};
     state.SetLabel(std::string(oneToOne ? "one-to-one " : "counts ") + shapes[shape]);
     // The same book every round, moved out of its class and back.
     static const qint64 moved =
         db.scalar(QStringLiteral("select min([ID]) from [书籍资料] where [中图分类]='I24'"), {}, 0)
             .toLongLong();
     static int round = 0;
-    classStatistics(db, ItemKind::books(), oneToOne, {}); // remembers, for the warm runs
+    const QString kinds = shape == 3 ? QStringLiteral("书籍名称,出版社名") : QString();
+    classStatistics(db, ItemKind::books(), oneToOne, kinds); // remembers, for the warm runs
     for (auto _ : state) {
         state.PauseTiming();
-        if (shape == 0)
+        if (shape == 0 || shape == 3)
             db.execute(QStringLiteral("delete from [分类种类]"));
         else if (shape == 2)
             db.execute(QStringLiteral("update [书籍资料] set [中图分类]=? where [ID]=?"),
                        {++round % 2 ? QStringLiteral("K20") : QStringLiteral("I24"), moved});
         state.ResumeTiming();
-        const ClassStatistics s = classStatistics(db, ItemKind::books(), oneToOne, {});
+        const ClassStatistics s = classStatistics(db, ItemKind::books(), oneToOne, kinds);
         storeClassStatistics(db, s);
         benchmark::DoNotOptimize(s.rows.size());
     }
 }
 BENCHMARK(BM_BookClasses)
-    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Making the counts of kinds per top-level class again over every book, as an upgrade does and
+// the first statistic after the scheme's top level changed.
+void BM_BookClassKindsMade(benchmark::State& state) {
+    Database& db = library();
+    const QStringList columns = kindColumns(db, storedKindCondition(db));
+    for (auto _ : state)
+        remakeClassKindCounts(db, ItemKind::books(), columns);
+}
+BENCHMARK(BM_BookClassKindsMade)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -110,6 +110,26 @@ void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds
             dropItemTrigger(db, kind->itemTable, counterTriggerName(prefix, *kind, t));
 }
 
+bool hasTables(const Database& db, const QStringList& tables) {
+    if (db.isPostgres()) {
+        QStringList found;
+        QVariantList names;
+        for (const QString& t : tables) {
+            found << u"to_regclass(?) IS NOT NULL"_s;
+            names << u'"' + t + u'"';
+        }
+        return db.scalar(u"SELECT "_s + found.join(u" AND "_s), names).toBool();
+    }
+    QVariantList names;
+    for (const QString& t : tables)
+        names << t;
+    return db.scalar(
+                 u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN (%1)"_s.arg(
+                     QStringList(tables.size(), u"?"_s).join(u", "_s)),
+                 names, 0)
+               .toInt() == tables.size();
+}
+
 QList<const ItemKind*> kindsKeeping(bool (*keeps)(const ItemKind&)) {
     QList<const ItemKind*> out;
     for (const ItemKind* k : ItemKind::all())

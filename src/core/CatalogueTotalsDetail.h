@@ -52,6 +52,30 @@ void remakeKindCounters(Database& db, const QList<const ItemKind*>& kinds,
                         KindStep createSqliteTriggers, KindStep createPostgresTriggers,
                         KindStep recount);
 
+// Whether these columns include one the desks change (a count of kinds by them is not kept).
+bool changedByDesks(const ItemKind& kind, const QStringList& columns);
+// The kind key of a row ("NEW", "OLD" or a table's alias): one text, equal for two rows
+// exactly when grouping by the kind columns puts them together.
+QString kindKey(const Database& db, const ItemKind& kind, const QStringList& columns,
+                const QString& row);
+// The tables of counts of kinds (KindCounts, ClassKindCounts): made where missing (all of them
+// again when one is), each kind's counts made afresh by `remake` for the stored 种类条件, and on
+// a server granted as the item tables. Returns the tables made now.
+QStringList ensureCountsOfKinds(Database& db, const QStringList& tables,
+                                void (*createTables)(Database&),
+                                void (*remake)(Database&, const ItemKind&, const QStringList&),
+                                const QList<const ItemKind*>& kinds);
+// Drops their triggers (named from triggerPrefix) and the tables.
+void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                       const QList<const ItemKind*>& kinds);
+// Drops their triggers and forgets the kinds' counts, for a generator that makes them after.
+void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                         const QList<const ItemKind*>& kinds);
+// Whether the table is one of these (names regardless of case).
+bool isOneOf(const QString& table, const QStringList& tables);
+// Whether all these tables exist.
+bool hasTables(const Database& db, const QStringList& tables);
+
 // Drops them (and their functions) from the item tables of the kinds.
 void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,
                          const QString& prefix);

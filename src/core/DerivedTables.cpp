@@ -1,5 +1,6 @@
 #include "DerivedTables.h"
 #include "CatalogueTotals.h"
+#include "ClassKindCounts.h"
 #include "ClassTotals.h"
 #include "ItemKind.h"
 #include "KindCounts.h"
@@ -17,6 +18,7 @@ QStringList ensureDerivedTables(Database& db) {
     made << ensureCatalogueTotals(db);
     made << ensureClassTotals(db);
     made << ensureKindCounts(db);
+    made << ensureClassKindCounts(db);
     made << ensureRankingLines(db);
     tx.commit();
     return made;
@@ -28,6 +30,7 @@ void rebuildDerivedTables(Database& db) {
     ensureCatalogueTotals(db); // counts afresh every time
     ensureClassTotals(db);     // so does this
     ensureKindCounts(db);      // and this
+    ensureClassKindCounts(db); // and this
     rebuildRankingLines(db);
     tx.commit();
 }
@@ -38,13 +41,15 @@ void dropDerivedTables(Database& db) {
     dropCatalogueTotals(db);
     dropClassTotals(db);
     dropKindCounts(db);
+    dropClassKindCounts(db);
     dropRankingLines(db);
     tx.commit();
 }
 
 bool isDerivedTable(const QString& table) {
     return isSearchIndexTable(table) || isCatalogueTotalsTable(table) ||
-           isClassTotalsTable(table) || isKindCountsTable(table) || isRankingLinesTable(table);
+           isClassTotalsTable(table) || isKindCountsTable(table) || isClassKindCountsTable(table) ||
+           isRankingLinesTable(table);
 }
 
 BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind, qint64 expectedRows)
@@ -72,6 +77,7 @@ BulkItemInsert::BulkItemInsert(Database& db, const ItemKind& kind, qint64 expect
                  {totalsInsertTrigger(kind), addTotalsOfRowsAfter},
                  {classTotalsInsertTrigger(kind), addClassTotalsOfRowsAfter},
                  {kindCountsInsertTrigger(kind), addKindCountsOfRowsAfter},
+                 {classKindCountsInsertTrigger(kind), addClassKindCountsOfRowsAfter},
                  {rankingInsertTrigger(kind), queueRankingChangesAfter}};
     m_afterKey =
         db.scalar(u"SELECT max([%1]) FROM [%2]"_s.arg(kind.keyColumn, kind.itemTable), {}, 0)

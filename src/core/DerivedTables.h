@@ -8,10 +8,10 @@ namespace cangshu {
 
 // The tables this system derives from the library's and keeps in step by triggers: the text
 // index (SearchIndex.h), the catalogue's counters (CatalogueTotals.h), the counters per class
-// number (ClassTotals.h), the counts of kinds (KindCounts.h) and the lines of the lending
-// rankings (RankingLines.h). They are ours, not
-// the library's: the schema's creation and its upgrade make them (and fill them from the item
-// tables), and a restore makes them again rather than taking them from a backup.
+// number (ClassTotals.h), the counts of kinds of the whole catalogue (KindCounts.h) and of each
+// top-level class (ClassKindCounts.h) and the lines of the lending rankings (RankingLines.h).
+// They are ours, not the library's: the schema's creation and its upgrade make them (and fill them
+// from the item tables), and a restore makes them again rather than taking them from a backup.
 
 // Makes what is missing, replaces triggers and functions with the current ones and fills what
 // is new or out of step. Returns the tables made or filled now.

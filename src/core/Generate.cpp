@@ -1,4 +1,5 @@
 #include "Generate.h"
+#include "ClassKindCounts.h"
 #include "ClassTotals.h"
 #include "DerivedTables.h"
 #include "ItemKind.h"
@@ -249,6 +250,7 @@ public:
         if (ranked) {
             dropRankingTriggers(m_db);
             dropKindCountTriggers(m_db);
+            dropClassKindCountTriggers(m_db);
         }
         seedNewDatabase(m_db);
         ensureExtraReaderTypes(m_db);
@@ -276,6 +278,7 @@ public:
             // Counted once rather than folded from a line per generated book.
             ensureClassTotals(m_db);
             ensureKindCounts(m_db);
+            ensureClassKindCounts(m_db);
         }
         m_tx->commit();
         m_summary.books = m_o.books;

@@ -11,25 +11,8 @@ using namespace totals;
 
 namespace {
 
-const QString kCounts = u"种类计数"_s;
-const QString kTotal = u"种类合计"_s;
-const QString kLines = u"种类合计变动"_s;
 // PostgreSQL: longer keys are stored as their digest (an index entry has a size limit).
 constexpr int kLongestKey = 1000;
-
-QList<const ItemKind*> keptKinds() {
-    return kindsKeeping(keepsKindCounts);
-}
-
-QString triggerName(const ItemKind& kind, const QString& what) {
-    return counterTriggerName(kCounts, kind, what);
-}
-
-bool changedByDesks(const ItemKind& kind, const QStringList& columns) {
-    const QStringList excluded = volatileColumns(kind);
-    return std::any_of(columns.cbegin(), columns.cend(),
-                       [&](const QString& c) { return containsName(excluded, c); });
-}
 
 // One column's value as a piece of the key. SQLite groups by value and storage class: NULL
 // alone, text by its bytes, an integer and a real together when they are the same number.
@@ -54,6 +37,16 @@ QString keyPiece(const Database& db, const QString& value, const QString& postgr
                                                                                           text);
 }
 
+} // namespace
+
+namespace totals {
+
+bool changedByDesks(const ItemKind& kind, const QStringList& columns) {
+    const QStringList excluded = volatileColumns(kind);
+    return std::any_of(columns.cbegin(), columns.cend(),
+                       [&](const QString& c) { return containsName(excluded, c); });
+}
+
 // The kind key of a row ("NEW", "OLD" or a table's alias): equal for two rows exactly when
 // grouping by the columns puts them together.
 QString kindKey(const Database& db, const ItemKind& kind, const QStringList& columns,
@@ -74,6 +67,68 @@ QString kindKey(const Database& db, const ItemKind& kind, const QStringList& col
         return key;
     return u"CASE WHEN octet_length(%1) > %2 THEN 'H' || md5(%1) ELSE 'K' || %1 END"_s.arg(
         key, QString::number(kLongestKey));
+}
+
+QStringList ensureCountsOfKinds(Database& db, const QStringList& tables,
+                                void (*createTables)(Database&),
+                                void (*remake)(Database&, const ItemKind&, const QStringList&),
+                                const QList<const ItemKind*>& kinds) {
+    QStringList made;
+    Transaction tx(db);
+    if (!hasTables(db, tables)) {
+        for (const QString& t : tables)
+            db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
+        createTables(db);
+        made << tables;
+    }
+    const QStringList columns = kindColumns(db, storedKindCondition(db));
+    for (const ItemKind* kind : kinds)
+        if (db.hasTable(kind->itemTable))
+            remake(db, *kind, columns);
+    if (db.isPostgres())
+        grantAsItemTables(db, tables, true);
+    tx.commit();
+    return made;
+}
+
+void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                       const QList<const ItemKind*>& kinds) {
+    Transaction tx(db);
+    dropCounterTriggers(db, kinds, triggerPrefix);
+    for (const QString& t : tables)
+        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
+    tx.commit();
+}
+
+void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
+                         const QList<const ItemKind*>& kinds) {
+    Transaction tx(db);
+    dropCounterTriggers(db, kinds, triggerPrefix);
+    if (hasTables(db, tables))
+        for (const ItemKind* kind : kinds)
+            for (const QString& t : tables)
+                db.execute(u"DELETE FROM [%1] WHERE [表名]=?"_s.arg(t), {kind->itemTable});
+    tx.commit();
+}
+
+bool isOneOf(const QString& table, const QStringList& tables) {
+    return containsName(tables, table);
+}
+
+} // namespace totals
+
+namespace {
+
+const QString kCounts = u"种类计数"_s;
+const QString kTotal = u"种类合计"_s;
+const QString kLines = u"种类合计变动"_s;
+
+QList<const ItemKind*> keptKinds() {
+    return kindsKeeping(keepsKindCounts);
+}
+
+QString triggerName(const ItemKind& kind, const QString& what) {
+    return counterTriggerName(kCounts, kind, what);
 }
 
 QString addLine(const ItemKind& kind, const QString& select) {
@@ -148,16 +203,7 @@ void createPostgresTriggers(Database& db, const ItemKind& kind, const QStringLis
 }
 
 bool hasTables(const Database& db) {
-    if (db.isPostgres())
-        return db
-            .scalar(u"SELECT to_regclass(?) IS NOT NULL AND to_regclass(?) IS NOT NULL AND "
-                    "to_regclass(?) IS NOT NULL"_s,
-                    {u'"' + kCounts + u'"', u'"' + kTotal + u'"', u'"' + kLines + u'"'})
-            .toBool();
-    return db.scalar(u"SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN (?, ?, "
-                     "?)"_s,
-                     {kCounts, kTotal, kLines}, 0)
-               .toInt() == 3;
+    return totals::hasTables(db, {kCounts, kTotal, kLines});
 }
 
 void createTables(Database& db) {
@@ -277,46 +323,20 @@ void remakeKindCounts(Database& db, const ItemKind& kind, const QStringList& kin
 }
 
 QStringList ensureKindCounts(Database& db) {
-    QStringList made;
-    Transaction tx(db);
-    if (!hasTables(db)) {
-        for (const QString& t : {kCounts, kTotal, kLines})
-            db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
-        createTables(db);
-        made << kCounts << kTotal << kLines;
-    }
-    const QStringList columns = kindColumns(db, storedKindCondition(db));
-    for (const ItemKind* kind : keptKinds())
-        if (db.hasTable(kind->itemTable))
-            remakeKindCounts(db, *kind, columns);
-    if (db.isPostgres())
-        grantAsItemTables(db, {kCounts, kTotal, kLines}, true);
-    tx.commit();
-    return made;
+    return ensureCountsOfKinds(db, {kCounts, kTotal, kLines}, createTables, remakeKindCounts,
+                               keptKinds());
 }
 
 void dropKindCountTriggers(Database& db) {
-    Transaction tx(db);
-    for (const ItemKind* kind : keptKinds()) {
-        dropTriggersOf(db, *kind);
-        if (hasTables(db))
-            forget(db, *kind);
-    }
-    tx.commit();
+    forgetCountsOfKinds(db, {kCounts, kTotal, kLines}, kCounts, keptKinds());
 }
 
 void dropKindCounts(Database& db) {
-    Transaction tx(db);
-    dropCounterTriggers(db, keptKinds(), kCounts);
-    for (const QString& t : {kCounts, kTotal, kLines})
-        db.execute(u"DROP TABLE IF EXISTS [%1]"_s.arg(t));
-    tx.commit();
+    dropCountsOfKinds(db, {kCounts, kTotal, kLines}, kCounts, keptKinds());
 }
 
 bool isKindCountsTable(const QString& table) {
-    return table.compare(kCounts, Qt::CaseInsensitive) == 0 ||
-           table.compare(kTotal, Qt::CaseInsensitive) == 0 ||
-           table.compare(kLines, Qt::CaseInsensitive) == 0;
+    return isOneOf(table, {kCounts, kTotal, kLines});
 }
 
 QString kindCountsInsertTrigger(const ItemKind& kind) {

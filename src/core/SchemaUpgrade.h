@@ -42,8 +42,8 @@ UpgradeReport upgradeSchema(Database& db, const QString& homeRoot);
 // 2: the class counters and the grouping indexes; 3: the text index's character pairs on a
 // server; 4: a server's trigger functions without JIT, the pairs found through the vectors;
 // 5: the kept counts of kinds; 6: on a server, each field's own position in the vectors and the
-// pairs' field weights.
-inline constexpr int kSchemaVersion = 6;
+// pairs' field weights; 7: the kept counts of kinds per top-level class.
+inline constexpr int kSchemaVersion = 7;
 inline const QString kSchemaVersionTable = QStringLiteral("结构版本");
 
 // The version the database records; 0 when it records none (made before versions were kept).

@@ -2,6 +2,7 @@
 
 #include "bibliography/CatalogueLookups.h"
 #include "catalogue/BookList.h"
+#include "core/ClassKindCounts.h"
 #include "core/ClassTotals.h"
 #include "core/ItemKind.h"
 #include "core/RankingLines.h"
@@ -502,13 +503,17 @@ ClassTotals totalsOfClass(const QList<ClassNumberTotals>& numbers, const QString
     return t;
 }
 
-// The figures of every class from the kept counters; the counts of kinds remembered while
-// their classes' descriptions did not change, the others counted and remembered.
+// The figures of every class from the kept counters; the counts of kinds kept per class, or
+// where they cannot serve (made for another top level of the scheme or other kind columns)
+// those remembered while their classes' descriptions did not change, the others counted and
+// remembered.
 QHash<QString, ClassFigures> keptClassFigures(const Database& db, const ItemKind& kind,
                                               const QStringList& codes,
                                               const QStringList& kindColumns,
                                               const QList<ClassNumberTotals>& numbers,
                                               ClassTotals* whole) {
+    const std::optional<QHash<QString, qint64>> keptKinds =
+        keptClassKinds(db, kind, kindColumns, codes);
     QSqlRecord shape;
     for (int i = 0; i < 7; ++i)
         shape.append(QSqlField(QString::number(i)));
@@ -529,8 +534,10 @@ QHash<QString, ClassFigures> keptClassFigures(const Database& db, const ItemKind
         f.sums.setValue(5, t.remaining);
         f.sums.setValue(6, t.value.toVariant());
         changes.insert(code, t.changes);
-        if (const std::optional<qint64> kinds =
-                rememberedClassKinds(db, kind, kindColumns, code, t.changes))
+        if (keptKinds)
+            f.kinds = keptKinds->value(code);
+        else if (const std::optional<qint64> kinds =
+                     rememberedClassKinds(db, kind, kindColumns, code, t.changes))
             f.kinds = *kinds;
         else
             stale << code;

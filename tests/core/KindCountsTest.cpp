@@ -4,9 +4,6 @@
 #include "core/Seed.h"
 #include "support/TestDatabase.h"
 
-#include <chrono>
-#include <thread>
-
 using namespace cangshu;
 using namespace Qt::StringLiterals;
 
@@ -147,19 +144,10 @@ TEST_P(KindCountsTest, TwoCataloguersAddingOneNewKindAtOnceCountOneKind) {
     }
     expectKept(u"empty"_s);
     for (int round = 0; round < 3; ++round) {
-        std::vector<std::thread> cataloguers;
-        for (int c = 0; c < 2; ++c)
-            cataloguers.emplace_back([&, c] {
-                auto db = test::openWorkstation(GetParam(), file);
-                Transaction tx(*db);
-                db->execute(u"insert into [书籍资料] ([书籍名称],[书籍价格]) values (?, 9)"_s,
-                            {u"新书%1"_s.arg(round)});
-                // Both inside their transactions at once.
-                std::this_thread::sleep_for(std::chrono::milliseconds(80 * (c + 1)));
-                tx.commit();
-            });
-        for (std::thread& t : cataloguers)
-            t.join();
+        // Both inside their transactions at once.
+        test::runOnTwoWorkstationsAtOnce(
+            GetParam(), file, u"insert into [书籍资料] ([书籍名称],[书籍价格]) values (?, 9)"_s,
+            {u"新书%1"_s.arg(round)});
         EXPECT_EQ(db().scalar(u"select count(*) from [书籍资料] where [书籍名称]=?"_s,
                               {u"新书%1"_s.arg(round)})
                       .toInt(),

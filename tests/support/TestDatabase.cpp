@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace cangshu::test {
 
@@ -108,6 +110,21 @@ std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFi
     if (!db)
         throw DatabaseError(error, {});
     return db;
+}
+
+void runOnTwoWorkstationsAtOnce(Engine engine, const QString& sqliteFile, const QString& sql,
+                                const QVariantList& params) {
+    std::vector<std::thread> workstations;
+    for (int w = 0; w < 2; ++w)
+        workstations.emplace_back([&, w] {
+            auto db = openWorkstation(engine, sqliteFile);
+            Transaction tx(*db);
+            db->execute(sql, params);
+            std::this_thread::sleep_for(std::chrono::milliseconds(80 * (w + 1)));
+            tx.commit();
+        });
+    for (std::thread& t : workstations)
+        t.join();
 }
 
 } // namespace cangshu::test

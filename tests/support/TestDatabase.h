@@ -36,6 +36,11 @@ QString temporaryFolder();
 // this test process's PostgreSQL database. Throws DatabaseError when it cannot be opened.
 std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFile);
 
+// Two workstations run one statement each inside their own transactions, both open at once
+// (the second commits a little after the first).
+void runOnTwoWorkstationsAtOnce(Engine engine, const QString& sqliteFile, const QString& sql,
+                                const QVariantList& params);
+
 } // namespace cangshu::test
 
 // Declares a test suite that runs once per engine:
