@@ -5,7 +5,9 @@
 // import runs on SQLite, and on PostgreSQL too when CANGSHU_BENCH_PG holds a libpq
 // connection string (a scratch database cangshu_bench_marc is made on that server); there the
 // importing session's CPU on the server is reported too when the server runs on this machine.
+#include "core/ClassKindCounts.h"
 #include "core/Database.h"
+#include "core/ItemKind.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
 #include "marc/MarcFile.h"
@@ -277,12 +279,32 @@ double backendCpuSeconds(qint64 pid) {
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The whole file into 书籍资料 of an empty library: automatic numbers and 种次号. The records
-// are read from the file as they are previewed and again as they are written.
+// The 22 top-level classes a library's scheme starts with, and TP under T, where the generated
+// records' class numbers lie: the import then keeps the kinds per class as a library's does.
+void addClassScheme(Database& db) {
+    const ItemKind& books = ItemKind::books();
+    const QString insert =
+        QStringLiteral("insert into [%1] ([父号],[分类号],[分类名称]) values (?,?,?)")
+            .arg(books.classScheme.table);
+    qint64 technology = 0;
+    for (const QChar c : QStringLiteral("ABCDEFGHIJKNOPQRSTUVXZ")) {
+        const qint64 id =
+            db.insert(insert, {0, QString(c), QStringLiteral("类") + c}, QStringLiteral("ID"));
+        if (c == u'T')
+            technology = id;
+    }
+    db.execute(insert,
+               {technology, QStringLiteral("TP"), QStringLiteral("自动化技术、计算机技术")});
+    ensureClassKindCounts(db);
+}
+
+// The whole file into 书籍资料 of an empty library with its class scheme: automatic numbers and
+// 种次号. The records are read from the file as they are previewed and again as they are written.
 ImportFigures importFile(Database& db) {
     createSchema(db);
     seedNewDatabase(db);
     seedMarcMappings(db);
+    addClassScheme(db);
     ImportFigures f;
     const qint64 backend =
         db.isPostgres() ? db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 0;

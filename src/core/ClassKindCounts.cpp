@@ -385,13 +385,15 @@ void addClassKindCountsOfRowsAfter(Database& db, const ItemKind& kind, qint64 af
         rowsInClasses(db, kind, lengthsOf(kept.codes()), u'[' + kind.itemTable + u"] AS [r]"_s) +
         u" AND [r].[%1] > ?"_s.arg(kind.keyColumn);
     // The new rows' keys per class, made once (SQLite makes its temporary tables inside the
-    // transaction; a bulk insert is SQLite's only).
+    // transaction; a bulk insert is SQLite's only). Counted into the keyed table row by row
+    // rather than grouped: a grouping sorts all of them in memory as large as the import's page
+    // cache, which an import of 100,000 rows took past its bound.
     const QString added = u"temp.[分类种类新增]"_s;
     db.execute(u"CREATE TEMP TABLE IF NOT EXISTS [分类种类新增] ([p] TEXT, [k] TEXT, [n] BIGINT, "
                "PRIMARY KEY ([p], [k])) WITHOUT ROWID"_s);
     db.execute(u"DELETE FROM %1"_s.arg(added));
-    db.execute(u"INSERT INTO %1 SELECT [c].[分类号], %2, count(*) %3 GROUP BY 1, 2"_s.arg(
-                   added, key, rows),
+    db.execute(u"INSERT INTO %1 SELECT [c].[分类号], %2, 1 %3 ON CONFLICT DO UPDATE SET "
+               "[n]=[n]+1"_s.arg(added, key, rows),
                {afterKey});
     // The keys that come into being in a class first, then the counts.
     db.execute(
