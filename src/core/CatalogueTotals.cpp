@@ -110,6 +110,13 @@ void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds
             dropItemTrigger(db, kind->itemTable, counterTriggerName(prefix, *kind, t));
 }
 
+void holdWritersOf(const Database& db, const QString& itemTable) {
+    if (db.isPostgres())
+        db.execute(u"LOCK TABLE [%1] IN SHARE ROW EXCLUSIVE MODE"_s.arg(itemTable));
+    else
+        db.execute(u"DELETE FROM [%1] WHERE 0"_s.arg(itemTable));
+}
+
 bool hasTables(const Database& db, const QStringList& tables) {
     if (db.isPostgres()) {
         QStringList found;

@@ -75,6 +75,10 @@ void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString&
 bool isOneOf(const QString& table, const QStringList& tables);
 // Whether all these tables exist.
 bool hasTables(const Database& db, const QStringList& tables);
+// Inside a transaction that counts the item table afresh: makes other writers wait from here to
+// the commit, so that no row goes uncounted. SQLite's transaction begins with a write;
+// PostgreSQL locks the table against writes (its readers go on).
+void holdWritersOf(const Database& db, const QString& itemTable);
 
 // Drops them (and their functions) from the item tables of the kinds.
 void dropCounterTriggers(const Database& db, const QList<const ItemKind*>& kinds,

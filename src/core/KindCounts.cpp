@@ -298,13 +298,7 @@ std::optional<qint64> keptKindCount(const Database& db, const ItemKind& kind,
 
 void remakeKindCounts(Database& db, const ItemKind& kind, const QStringList& kindColumns) {
     Transaction tx(db);
-    // Other writers wait from here to the commit, so that no row goes uncounted: SQLite's
-    // transaction begins with a write, PostgreSQL locks the table against writes (its readers
-    // go on).
-    if (db.isPostgres())
-        db.execute(u"LOCK TABLE [%1] IN SHARE ROW EXCLUSIVE MODE"_s.arg(kind.itemTable));
-    else
-        db.execute(u"DELETE FROM [%1] WHERE 0"_s.arg(kind.itemTable));
+    holdWritersOf(db, kind.itemTable);
     if (!hasTables(db))
         createTables(db);
     dropTriggersOf(db, kind);
