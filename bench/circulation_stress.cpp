@@ -6,15 +6,21 @@
 // were made in place and where the desks' server sessions spent the run (sampled from
 // pg_stat_activity).
 //
+// The desks are measured working, as a library's desks work all day: each process starts,
+// connects and works for a second to warm its connection (statements prepared, the server
+// session's caches filled), then all begin the measured seconds together on a signal. Commits,
+// CPU time and switches count from that signal only.
+//
 //   bench_circulation_stress [--engine sqlite|postgresql] [--processes 4] [--seconds 30]
-//                            [--readers shared|own] [--numbers 30]
+//                            [--readers shared|own] [--numbers 30] [--copies 1|3]
 //
 // With shared readers (the default, the hard case) every desk serves the same 12 readers, so
 // desks queue for the same readers' rows as well as for the same copies; with own readers
 // each desk serves three readers of its own, as desks of a library serve different people,
 // and only the copies are shared. --numbers sets how many numbers (titles) the desks draw
 // from: the default 30 makes every desk want the same few copies; a library's thousands of
-// copies (say --numbers 3000) let desks meet on one only now and then.
+// copies (say --numbers 3000) let desks meet on one only now and then. Each number stands for
+// one copy and then for three; --copies runs one of the two only.
 //
 // PostgreSQL needs CANGSHU_BENCH_PG, a libpq connection string of a server where a scratch
 // database may be created.
@@ -34,6 +40,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -59,20 +66,6 @@ QString loadAverage() {
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("?");
     return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
-}
-
-double childrenCpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// How often the desks gave up the core, waiting for their server (voluntary) or pushed off it.
-qint64 childrenSwitches() {
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return qint64(u.ru_nvcsw) + qint64(u.ru_nivcsw);
 }
 
 // The CPU time a process has used so far (another's, read from /proc); 0 when unreadable.
@@ -117,52 +110,100 @@ void prepare(Database& db, bool oneToOne, int ownReaderDesks, int books) {
     tx.commit();
 }
 
-// One workstation: lends one to three random copies or takes back a reader's loans. A desk
-// number >= 0 serves that desk's own readers.
-int worker(const QString& engine, const QString& target, int seconds, quint32 seed, int desk,
-           int books) {
-    auto db = openTarget(engine, target);
-    const DeskSettings settings = loadDeskSettings(*db, QStringLiteral("admin"));
-    QRandomGenerator rng(seed);
-    QDeadlineTimer deadline(seconds * 1000);
+struct DeskCounts {
     qint64 lends = 0, returns = 0, refused = 0, errors = 0;
+};
+
+// One workstation until the deadline: lends one to three random copies or takes back a
+// reader's loans. A desk number >= 0 serves that desk's own readers.
+DeskCounts workAtDesk(Database& db, const DeskSettings& settings, QRandomGenerator& rng,
+                      int deskNumber, int books, const QDeadlineTimer& deadline) {
+    DeskCounts c;
     while (!deadline.hasExpired()) {
-        const QString reader = readerOf(desk, rng.bounded(desk < 0 ? kReaders : kOwnReaders));
+        const QString reader =
+            readerOf(deskNumber, rng.bounded(deskNumber < 0 ? kReaders : kOwnReaders));
         try {
             if (rng.bounded(100) < 60) {
-                LendingDesk desk(*db, ItemKind::books(), settings);
+                LendingDesk desk(db, ItemKind::books(), settings);
                 if (!desk.identifyReader(reader).ok)
                     continue;
                 const int n = 1 + rng.bounded(3);
                 for (int i = 0; i < n; ++i)
                     desk.addItem(ItemSearch::ByNumber, bookNumber(rng.bounded(books)));
                 if (desk.pending().isEmpty())
-                    ++refused;
+                    ++c.refused;
                 else if (desk.commit().ok)
-                    ++lends;
+                    ++c.lends;
                 else
-                    ++refused;
+                    ++c.refused;
             } else {
-                ReturnDesk desk(*db, ItemKind::books(), settings);
+                ReturnDesk desk(db, ItemKind::books(), settings);
                 if (!desk.identifyReader(reader).ok)
-                    ++refused;
+                    ++c.refused;
                 else if (desk.commit().ok)
-                    ++returns;
+                    ++c.returns;
                 else
-                    ++refused;
+                    ++c.refused;
             }
         } catch (const DatabaseError& e) {
-            ++errors;
+            ++c.errors;
             std::fprintf(stderr, "worker error: %s\n", qPrintable(e.message()));
         }
     }
-    std::printf("%lld %lld %lld %lld\n", lends, returns, refused, errors);
+    return c;
+}
+
+constexpr int kWarmUpMs = 1000;
+
+// This process's CPU seconds and switches so far.
+std::pair<double, qint64> ownUsage() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6,
+            qint64(u.ru_nvcsw) + qint64(u.ru_nivcsw)};
+}
+
+bool awaitLine(const char* expected) {
+    char line[64];
+    return std::fgets(line, sizeof line, stdin) &&
+           std::strncmp(line, expected, std::strlen(expected)) == 0;
+}
+
+// A desk process: warms up, says "ready <server pid>", waits for "go", works the measured
+// seconds, prints its counts, CPU and switches, and keeps its connection until "quit" so that
+// its server session can still be read.
+int worker(const QString& engine, const QString& target, int seconds, quint32 seed, int desk,
+           int books) {
+    auto db = openTarget(engine, target);
+    const DeskSettings settings = loadDeskSettings(*db, QStringLiteral("admin"));
+    QRandomGenerator rng(seed);
+    workAtDesk(*db, settings, rng, desk, books, QDeadlineTimer(kWarmUpMs));
+    const qint64 serverPid =
+        db->isPostgres() ? db->scalar(QStringLiteral("select pg_backend_pid()"), {}, 0).toLongLong()
+                         : 0;
+    std::printf("ready %lld\n", serverPid);
+    std::fflush(stdout);
+    if (!awaitLine("go"))
+        return 1;
+    const auto [cpuBefore, switchesBefore] = ownUsage();
+    const DeskCounts c =
+        workAtDesk(*db, settings, rng, desk, books, QDeadlineTimer(seconds * 1000));
+    const auto [cpuAfter, switchesAfter] = ownUsage();
+    std::printf("%lld %lld %lld %lld %.6f %lld\n", c.lends, c.returns, c.refused, c.errors,
+                cpuAfter - cpuBefore, switchesAfter - switchesBefore);
+    std::fflush(stdout);
+    awaitLine("quit");
     return 0;
 }
 
-struct Totals {
-    qint64 lends = 0, returns = 0, refused = 0, errors = 0;
-};
+// A line the process prints, without its end; empty when it ends or says nothing for a minute.
+QString lineFrom(QProcess* p) {
+    while (!p->canReadLine())
+        if (!p->waitForReadyRead(60000))
+            return {};
+    return QString::fromUtf8(p->readLine()).trimmed();
+}
 
 bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, bool ownReaders,
              int books) {
@@ -173,10 +214,6 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
     {
         auto db = openTarget(engine, target);
         prepare(*db, oneToOne, ownReaders ? processes : 0, books);
-        const QString loadBefore = loadAverage();
-        const double cpuBefore = childrenCpuSeconds();
-        const qint64 switchesBefore = childrenSwitches();
-
         QList<QProcess*> workers;
         for (int i = 0; i < processes; ++i) {
             auto* p = new QProcess;
@@ -187,23 +224,36 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
                       QString::number(books)});
             workers << p;
         }
-        // Where the desks' server sessions are while they work: sampled every 50 ms.
+        DeskCounts t;
+        // The desks' server processes and the CPU time they had used when the desks began.
+        QMap<qint64, double> serverCpu;
+        QList<QProcess*> working;
+        for (QProcess* p : std::as_const(workers)) {
+            const QString ready = lineFrom(p);
+            if (!ready.startsWith(QLatin1String("ready "))) {
+                ++t.errors;
+                continue;
+            }
+            working << p;
+            if (const qint64 pid = ready.mid(6).toLongLong(); pid > 0)
+                serverCpu[pid] = 0;
+        }
+        for (auto it = serverCpu.begin(); it != serverCpu.end(); ++it)
+            it.value() = processCpuSeconds(it.key());
+        const QString loadBefore = loadAverage();
+        // Written at once: a QProcess otherwise sends what it was given only from an event loop.
+        for (QProcess* p : std::as_const(working)) {
+            p->write("go\n");
+            p->waitForBytesWritten(-1);
+        }
+        // Where the desks' server sessions are while they work: sampled four times a second.
         QMap<QString, qint64> where;
-        QMap<qint64, double> serverCpu; // the desks' server processes: CPU time last seen
         QMap<QString, qint64>
             waitingOn; // sessions waiting for a row lock, by the row's table's oid
         qint64 samples = 0;
         if (Database* admin = scratch.admin()) {
             QDeadlineTimer sampling(seconds * 1000);
             while (!sampling.hasExpired()) {
-                for (const QSqlRecord& r :
-                     admin->rows(QStringLiteral("select pid from pg_stat_activity where datname = "
-                                                "? and pid <> pg_backend_pid() and backend_type "
-                                                "= 'client backend'"),
-                                 {scratch.name()})) {
-                    const qint64 pid = r.value(0).toLongLong();
-                    serverCpu[pid] = std::max(serverCpu.value(pid), processCpuSeconds(pid));
-                }
                 for (const QSqlRecord& r : admin->rows(
                          QStringLiteral("select state || coalesce(' ' || wait_event_type || ':' "
                                         "|| wait_event, ''), count(*) from pg_stat_activity "
@@ -220,28 +270,33 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
                          {scratch.name()}))
                     waitingOn[r.value(0).toString()] += r.value(1).toLongLong();
                 ++samples;
-                QThread::msleep(50);
+                QThread::msleep(250);
             }
         }
-        Totals t;
-        for (QProcess* p : std::as_const(workers)) {
-            p->waitForFinished(-1);
-            const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).split(u' ');
-            if (f.size() == 4) {
+        double deskCpu = 0;
+        qint64 switches = 0;
+        for (QProcess* p : std::as_const(working)) {
+            const QStringList f = lineFrom(p).split(u' ');
+            if (f.size() == 6) {
                 t.lends += f[0].toLongLong();
                 t.returns += f[1].toLongLong();
                 t.refused += f[2].toLongLong();
                 t.errors += f[3].toLongLong();
+                deskCpu += f[4].toDouble();
+                switches += f[5].toLongLong();
             } else {
                 ++t.errors;
             }
+        }
+        double sessionsCpu = 0;
+        for (auto it = serverCpu.cbegin(); it != serverCpu.cend(); ++it)
+            sessionsCpu += processCpuSeconds(it.key()) - it.value();
+        for (QProcess* p : std::as_const(workers)) {
+            p->write("quit\n");
+            p->waitForBytesWritten(-1);
+            p->waitForFinished(-1);
             delete p;
         }
-        const double deskCpu = childrenCpuSeconds() - cpuBefore;
-        const qint64 switches = childrenSwitches() - switchesBefore;
-        double sessionsCpu = 0;
-        for (double c : std::as_const(serverCpu))
-            sessionsCpu += c;
 
         const int doubled =
             db->scalar(QStringLiteral("select count(*) from (select [书籍索引] from [书籍借阅清单] "
@@ -332,6 +387,7 @@ int main(int argc, char** argv) {
         QString engine = QStringLiteral("sqlite");
         bool ownReaders = false;
         int processes = 4, seconds = 30, books = 30;
+        QList<bool> modes{true, false}; // one copy a number, then three
         for (int i = 0; i + 1 < args.size(); i += 2) {
             if (args[i] == QLatin1String("--engine"))
                 engine = args[i + 1];
@@ -341,11 +397,13 @@ int main(int argc, char** argv) {
                 seconds = args[i + 1].toInt();
             else if (args[i] == QLatin1String("--readers"))
                 ownReaders = args[i + 1] == QLatin1String("own");
+            else if (args[i] == QLatin1String("--copies"))
+                modes = {args[i + 1] == QLatin1String("1")};
             else if (args[i] == QLatin1String("--numbers"))
                 books = std::max(1, args[i + 1].toInt());
         }
         bool good = true;
-        for (bool oneToOne : {true, false})
+        for (bool oneToOne : std::as_const(modes))
             good = runMode(engine, processes, seconds, oneToOne, ownReaders, books) && good;
         return good ? 0 : 1;
     } catch (const DatabaseError& e) {
