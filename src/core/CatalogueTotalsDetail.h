@@ -75,6 +75,11 @@ void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString&
 bool isOneOf(const QString& table, const QStringList& tables);
 // Whether all these tables exist.
 bool hasTables(const Database& db, const QStringList& tables);
+// Whether two kind conditions (column names joined by commas) name the same columns: names are
+// told apart regardless of case, as both engines do (PostgreSQL lists them folded).
+inline bool sameColumns(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 // Inside a transaction that counts the item table afresh: makes other writers wait from here to
 // the commit, so that no row goes uncounted. SQLite's transaction begins with a write;
 // PostgreSQL locks the table against writes (its readers go on).

@@ -216,12 +216,6 @@ void dropTriggersOf(Database& db, const ItemKind& kind) {
     dropCounterTriggers(db, {&kind}, kCounts);
 }
 
-// Column names are told apart regardless of case, as both engines do (PostgreSQL lists them
-// folded).
-bool sameColumns(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // What is kept of a kind: the classes it was made for, with their numbers of kinds now.
 struct Kept {
     QStringList conditions; // each once; one when it can serve

@@ -274,7 +274,7 @@ std::optional<qint64> keptKindCount(const Database& db, const ItemKind& kind,
         return std::nullopt;
     const QString condition = kindColumns.join(u',');
     std::optional<Kept> kept = read(db, kind);
-    if (kept && kept->condition == condition) {
+    if (kept && sameColumns(kept->condition, condition)) {
         if (kept->lines > kFoldAfter && !db.inTransaction()) {
             try {
                 fold(const_cast<Database&>(db), kind);
@@ -288,12 +288,13 @@ std::optional<qint64> keptKindCount(const Database& db, const ItemKind& kind,
     // Made for other columns: made again only for the stored ones, so that two workstations
     // with different columns in their sessions never remake them in turn.
     if (db.inTransaction() ||
-        cangshu::kindColumns(db, storedKindCondition(db)).join(u',') != condition ||
+        !sameColumns(cangshu::kindColumns(db, storedKindCondition(db)).join(u','), condition) ||
         !mayChangeSchema(db))
         return std::nullopt;
     remakeKindCounts(const_cast<Database&>(db), kind, kindColumns);
     kept = read(db, kind);
-    return kept && kept->condition == condition ? std::optional(kept->kinds) : std::nullopt;
+    return kept && sameColumns(kept->condition, condition) ? std::optional(kept->kinds)
+                                                           : std::nullopt;
 }
 
 void remakeKindCounts(Database& db, const ItemKind& kind, const QStringList& kindColumns) {
@@ -344,7 +345,7 @@ void addKindCountsOfRowsAfter(Database& db, const ItemKind& kind, qint64 afterKe
     // The columns as recorded, only when they are still the table's: otherwise what is kept is
     // forgotten, to be made again at the next read.
     const QStringList columns = kindColumns(db, kept->condition);
-    if (columns.join(u',') != kept->condition) {
+    if (!sameColumns(columns.join(u','), kept->condition)) {
         forget(db, kind);
         return;
     }

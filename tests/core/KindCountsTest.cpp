@@ -104,6 +104,12 @@ TEST_P(KindCountsTest, KeptCountIsTheGroupedCountAfterEveryChange) {
     db().execute(u"update [书籍资料] set [作者信息]='某' where [ID]<50"_s);
     expectKept(u"after the change"_s);
     EXPECT_FALSE(keptKindCount(db(), books(), before)) << "columns not stored are not kept";
+    // Column names in another case are the same columns (PostgreSQL lists them folded).
+    db().execute(u"update [参数设置] set [种类条件]='书籍名称,标准isbn'"_s);
+    m_columns = {u"书籍名称"_s, u"标准ISBN"_s};
+    expectKept(u"columns named in another case"_s);
+    m_columns = {u"书籍名称"_s, u"标准isbn"_s};
+    expectKept(u"and in the stored case"_s);
     // A condition on a column the desks change is not kept.
     setStoredColumns({u"书籍名称"_s, u"在馆状态"_s});
     EXPECT_FALSE(keptKindCount(db(), books(), m_columns));
