@@ -101,7 +101,8 @@ PostgresParams PostgresParams::fromConnectionString(const QString& text) {
 // deallocate of its own.
 struct Database::CachedStatement {
     QSqlQuery query;
-    bool busy = false; // handed out now: a nested run of the same text prepares its own
+    QSqlRecord columns; // the result's columns, once read (PostgreSQL)
+    bool busy = false;  // handed out now: a nested run of the same text prepares its own
     quint64 lastUse = 0;
 };
 
@@ -115,6 +116,44 @@ constexpr qsizetype kCachedStatements = 200;
 bool isStaleStatement(const QSqlError& e) {
     static const QStringList codes{QStringLiteral("0A000"), QStringLiteral("26000")};
     return codes.contains(e.nativeErrorCode());
+}
+
+// Whether a statement's result takes every column of a table (`*`, `r.*`; not `count(*)`).
+// On SQLite such a result changes with the table, and the driver does not survive a reused
+// query's columns changing under it (a table altered meanwhile, by this connection or another
+// program): there each run prepares its own.
+bool takesEveryColumn(const QString& sql) {
+    for (qsizetype i = sql.indexOf(u'*'); i >= 0; i = sql.indexOf(u'*', i + 1)) {
+        qsizetype j = i - 1;
+        while (j >= 0 && sql.at(j).isSpace())
+            --j;
+        if (j < 0 || sql.at(j) != u'(')
+            return true;
+    }
+    return false;
+}
+
+// The current row of a query. The driver describes the columns afresh for every row it is
+// asked for as a record (on PostgreSQL a fifth of a desk's CPU), so where a prepared query's
+// columns cannot change the description is read once and kept in `columns`, and each row only
+// fills in its values. On PostgreSQL they cannot: the server refuses to run a prepared
+// statement whose result a schema change altered, and it is prepared again (isStaleStatement).
+QSqlRecord recordOf(QSqlQuery& q, QSqlRecord* columns) {
+    if (!columns)
+        return q.record();
+    if (columns->isEmpty()) {
+        const QSqlRecord first = q.record();
+        bool fillable = true; // a read-only field would keep its first value
+        for (int i = 0; i < first.count(); ++i)
+            fillable = fillable && !first.field(i).isReadOnly();
+        if (fillable)
+            *columns = first;
+        return first;
+    }
+    QSqlRecord r = *columns;
+    for (int i = 0; i < r.count(); ++i)
+        r.setValue(i, q.value(i));
+    return r;
 }
 
 } // namespace
@@ -277,15 +316,15 @@ void Database::clearStatementCache() const {
 }
 
 bool Database::runReused(const QString& sql, const QVariantList& params, QString* error,
-                         const std::function<void(QSqlQuery&)>& use) const {
+                         const std::function<void(QSqlQuery&, QSqlRecord*)>& use) const {
     const auto once = [&] {
         bool ok;
         QSqlQuery q = prepared(sql, params, &ok, error);
         if (ok)
-            use(q);
+            use(q, nullptr);
         return ok;
     };
-    if (params.isEmpty())
+    if (params.isEmpty() || (!isPostgres() && takesEveryColumn(sql)))
         return once();
     std::shared_ptr<CachedStatement> st = m_statements.value(sql);
     if (st && st->busy)
@@ -323,7 +362,7 @@ bool Database::runReused(const QString& sql, const QVariantList& params, QString
     for (int i = 0; i < params.size(); ++i)
         q.bindValue(i, params.at(i));
     if (q.exec()) {
-        use(q);
+        use(q, isPostgres() ? &st->columns : nullptr);
         return true;
     }
     const QSqlError e = q.lastError();
@@ -350,13 +389,14 @@ QSqlQuery Database::run(const QString& sql, const QVariantList& params) const {
 int Database::execute(const QString& sql, const QVariantList& params) const {
     int changed = 0;
     QString error;
-    if (!runReused(sql, params, &error, [&](QSqlQuery& q) { changed = q.numRowsAffected(); }))
+    if (!runReused(sql, params, &error,
+                   [&](QSqlQuery& q, QSqlRecord*) { changed = q.numRowsAffected(); }))
         throw DatabaseError(error, sql);
     return changed;
 }
 
 bool Database::tryExecute(const QString& sql, const QVariantList& params, QString* error) const {
-    return runReused(sql, params, error, [](QSqlQuery&) {});
+    return runReused(sql, params, error, [](QSqlQuery&, QSqlRecord*) {});
 }
 
 qint64 Database::insert(const QString& sql, const QVariantList& params,
@@ -371,7 +411,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params,
                           const QVariant& fallback) const {
     QVariant value = fallback;
     QString error;
-    if (!runReused(sql, params, &error, [&](QSqlQuery& q) {
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q, QSqlRecord*) {
             if (q.next() && !q.value(0).isNull())
                 value = q.value(0);
         }))
@@ -382,9 +422,9 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params,
 std::optional<QSqlRecord> Database::row(const QString& sql, const QVariantList& params) const {
     std::optional<QSqlRecord> out;
     QString error;
-    if (!runReused(sql, params, &error, [&](QSqlQuery& q) {
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q, QSqlRecord* columns) {
             if (q.next())
-                out = q.record();
+                out = recordOf(q, columns);
         }))
         throw DatabaseError(error, sql);
     return out;
@@ -393,9 +433,12 @@ std::optional<QSqlRecord> Database::row(const QString& sql, const QVariantList& 
 QList<QSqlRecord> Database::rows(const QString& sql, const QVariantList& params) const {
     QList<QSqlRecord> out;
     QString error;
-    if (!runReused(sql, params, &error, [&](QSqlQuery& q) {
+    if (!runReused(sql, params, &error, [&](QSqlQuery& q, QSqlRecord* columns) {
+            QSqlRecord once; // a statement run unprepared reads its columns for its first row
+            if (!columns)
+                columns = &once;
             while (q.next())
-                out.append(q.record());
+                out.append(recordOf(q, columns));
         }))
         throw DatabaseError(error, sql);
     return out;

@@ -129,9 +129,10 @@ private:
                        QString* error) const;
     // Runs a statement with values on a query prepared once for its text on this connection,
     // hands the result to `use` and resets the query for its next run. Statements without
-    // values run unprepared, as before.
+    // values run unprepared, as before. `use` also gets the description of the result's columns
+    // kept with the prepared query, where it may be kept (else null): see recordOf.
     bool runReused(const QString& sql, const QVariantList& params, QString* error,
-                   const std::function<void(QSqlQuery&)>& use) const;
+                   const std::function<void(QSqlQuery&, QSqlRecord*)>& use) const;
 
     QString m_name;
     Dialect m_dialect;

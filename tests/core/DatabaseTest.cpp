@@ -49,6 +49,42 @@ TEST_P(DatabaseTest, BindsValuesAndReturnsKeys) {
     EXPECT_EQ(db().scalar(like, {QStringLiteral("%DROP TABLE%")}).toInt(), 1);
 }
 
+// A statement run again on its prepared query: each run's rows carry their own values and
+// nulls, and the columns as they are after the table changed.
+TEST_P(DatabaseTest, RowsOfAStatementRunAgainAreTheirOwn) {
+    db().execute(QStringLiteral("create table [t] ([ID] INTEGER, [a] TEXT, [b] INTEGER)"));
+    db().execute(
+        QStringLiteral("insert into [t] values (1, NULL, 7), (2, 'x', NULL), (3, 'y', 9)"));
+    const QString one = QStringLiteral("select * from [t] where [ID]=?");
+    const QString from = QStringLiteral("select * from [t] where [ID]>=? order by [ID]");
+    for (int round = 0; round < 2; ++round) {
+        const auto r1 = db().row(one, {1});
+        const auto r2 = db().row(one, {2});
+        ASSERT_TRUE(r1 && r2);
+        EXPECT_TRUE(r1->isNull(QStringLiteral("a")));
+        EXPECT_EQ(r1->value(QStringLiteral("b")).toInt(), 7);
+        EXPECT_EQ(r2->value(QStringLiteral("a")).toString(), QStringLiteral("x"));
+        EXPECT_TRUE(r2->isNull(QStringLiteral("b")));
+        const QList<QSqlRecord> rows = db().rows(from, {2});
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].value(QStringLiteral("a")).toString(), QStringLiteral("x"));
+        EXPECT_TRUE(rows[0].isNull(QStringLiteral("b")));
+        EXPECT_EQ(rows[1].value(QStringLiteral("a")).toString(), QStringLiteral("y"));
+        EXPECT_EQ(rows[1].value(QStringLiteral("b")).toInt(), 9);
+    }
+    db().execute(QStringLiteral("alter table [t] add column [c] TEXT"));
+    db().execute(QStringLiteral("update [t] set [c]='z' where [ID]=3"));
+    const auto r3 = db().row(one, {3});
+    ASSERT_TRUE(r3);
+    ASSERT_EQ(r3->count(), 4);
+    EXPECT_EQ(r3->value(QStringLiteral("c")).toString(), QStringLiteral("z"));
+    const QList<QSqlRecord> rows = db().rows(from, {1});
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].count(), 4);
+    EXPECT_EQ(rows[2].value(QStringLiteral("c")).toString(), QStringLiteral("z"));
+    EXPECT_TRUE(rows[0].isNull(QStringLiteral("c")));
+}
+
 TEST_P(DatabaseTest, FailedStatementThrowsAndTransactionRollsBack) {
     db().execute(QStringLiteral("create table [t] ([a] INTEGER)"));
     EXPECT_THROW(db().execute(QStringLiteral("insert into [missing] values (1)")), DatabaseError);
