@@ -1,4 +1,5 @@
 #include "SearchIndex.h"
+#include "CatalogueTotalsDetail.h"
 #include "DerivedTables.h"
 #include "SearchIndexDetail.h"
 #include "SearchText.h"
@@ -97,21 +98,13 @@ QStringList columnsOf(const ItemKind& kind, const QString& row, bool postgres) {
     return out;
 }
 
-// The trigger's WHEN: one of the indexed columns (or the key) changed.
-QString changedCondition(const ItemKind& kind, bool postgres) {
-    const QString differs =
-        postgres ? u"OLD.[%1] IS DISTINCT FROM NEW.[%1]"_s : u"OLD.[%1] IS NOT NEW.[%1]"_s;
-    QStringList parts{differs.arg(kind.keyColumn)};
-    QStringList columns{u'[' + kind.keyColumn + u']'};
-    for (const FieldSpec& f : fields()) {
-        const QString& c = kind.*(f.column);
-        if (c.isEmpty())
-            continue;
-        parts << differs.arg(c);
-        columns << u'[' + c + u']';
-    }
-    return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
-        columns.join(u", "_s), kind.itemTable, parts.join(u" OR "_s));
+// The update trigger's columns and WHEN: one of the indexed columns (or the key) changed.
+QString changedCondition(const Database& db, const ItemKind& kind) {
+    QStringList columns{kind.keyColumn};
+    for (const FieldSpec& f : fields())
+        if (const QString& c = kind.*(f.column); !c.isEmpty())
+            columns << c;
+    return totals::updateEventOf(db, kind, columns);
 }
 
 bool isPostgresUtf8(const Database& db) {
@@ -150,8 +143,8 @@ void createSqliteObjects(Database& db, const ItemKind& kind, bool table) {
         triggerName(kind, kTriggers[1]), kind.itemTable, queue, name, kind.keyColumn));
     db.execute(u"CREATE TRIGGER [%1] %2 BEGIN %3VALUES (%4, NEW.[%5]); %3SELECT %4, OLD.[%5] "
                "WHERE OLD.[%5] IS NOT NEW.[%5]; END"_s.arg(triggerName(kind, kTriggers[2]),
-                                                           changedCondition(kind, false), queue,
-                                                           name, kind.keyColumn));
+                                                           changedCondition(db, kind), queue, name,
+                                                           kind.keyColumn));
 }
 
 // A row's fields as the index keeps them: tokens or runs of a code, between spaces, in UTF-8.
@@ -412,7 +405,7 @@ void createPostgresTriggers(Database& db, const ItemKind& kind) {
     // A trigger's column list cannot change in place.
     db.execute(u"DROP TRIGGER IF EXISTS [%1] ON [%2]"_s.arg(triggerName(kind, kTriggers[2]),
                                                             kind.itemTable));
-    db.execute(create.arg(triggerName(kind, kTriggers[2]), changedCondition(kind, true)));
+    db.execute(create.arg(triggerName(kind, kTriggers[2]), changedCondition(db, kind)));
     db.execute(function.arg(
         triggerName(kind, kTruncateTrigger),
         u"DELETE FROM [%1]; DELETE FROM [%2];"_s.arg(kind.searchTable, pairTable(kind))));
