@@ -153,6 +153,130 @@ QString LendingDesk::itemLabel(const ItemRow& item) const {
     return QStringLiteral("%1《%2》").arg(item.number, item.title);
 }
 
+// The statements of a commit, built from the pending list.
+struct LendingDesk::Statements {
+    QString insertLoans; // returns the item and the key of each new loan
+    QVariantList loanValues;
+    QString take; // returns the ID of each item taken
+    QVariantList takeParams;
+    QList<qint64> itemIds; // each listed item once
+    QString takeReader;    // returns kReaderCheckColumns of the reader's row once held
+    QString countLoans;    // the reader's loans of the kind
+    QDate today;
+};
+
+LendingDesk::Statements LendingDesk::statements() const {
+    const ItemKind& k = m_kind;
+    Statements s;
+    s.today = m_db.today();
+    QStringList rows;
+    for (const PendingLoan& p : std::as_const(m_pending)) {
+        s.loanValues << m_reader->number << p.item.id << s.today << p.due
+                     << m_settings.operatorName;
+        if (k.renewable) {
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
+            s.loanValues << m_rules.renewals;
+        } else {
+            rows << QStringLiteral("(?, ?, ?, ?, ?)");
+        }
+    }
+    const QString columns =
+        k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
+                                     "[允许续借], [已经续借]")
+                    : QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员]");
+    s.insertLoans =
+        QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
+            .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn);
+    QList<qint64> ids;
+    for (const PendingLoan& p : std::as_const(m_pending))
+        ids << p.item.id;
+    const ListedItems listed = listedItems(m_db, k, ids);
+    for (const QVariant& id : listed.rowParams)
+        s.itemIds << id.toLongLong();
+    if (m_settings.oneToOne) {
+        s.take = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
+                                "where %4 and [%2]=? returning [ID]")
+                     .arg(k.itemTable, k.statusColumn, k.lendCountColumn, listed.rows);
+        s.takeParams << QStringLiteral("借出") << listed.rowParams << QStringLiteral("在馆");
+    } else {
+        s.take = QStringLiteral("update [%1] set [%2]=[%2]-%4, [%3]=coalesce([%3],0)+%4 "
+                                "where %5 and [%2]>=%4 returning [ID]")
+                     .arg(k.itemTable, k.stockColumn, k.lendCountColumn, listed.times, listed.rows);
+        s.takeParams << listed.timesParams << listed.timesParams << listed.rowParams
+                     << listed.timesParams;
+    }
+    s.takeReader = QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
+                                  "where [读者编号]=? returning %1")
+                       .arg(kReaderCheckColumns);
+    s.countLoans = QStringLiteral("select count(*) from [%1] where [读者索引]=?").arg(k.loanTable);
+    return s;
+}
+
+QString LendingDesk::reservationsGone(qsizetype items) const {
+    return QStringLiteral("delete from [%1] where [%2] in (%3)")
+        .arg(m_kind.reservationTable, m_kind.indexColumn,
+             QStringList(items, QStringLiteral("?")).join(u','));
+}
+
+std::optional<Outcome> LendingDesk::takeReader(const Statements& s) {
+    const std::optional<QSqlRecord> holder = m_db.row(s.takeReader, {m_reader->number});
+    if (!holder) {
+        clear();
+        return Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader);
+    }
+    const ReaderCheck again = checkReader(readerFromRecord(*holder), ExpiryRule::Checked, s.today);
+    if (!again.passed()) {
+        clear();
+        return again.outcome;
+    }
+    return std::nullopt;
+}
+
+std::optional<Outcome> LendingDesk::settleUntaken(QSet<qint64>& taken, QList<qint64>* reserved) {
+    const ItemKind& k = m_kind;
+    QList<PendingLoan> byId = m_pending;
+    std::stable_sort(byId.begin(), byId.end(), [](const PendingLoan& a, const PendingLoan& b) {
+        return a.item.id < b.item.id;
+    });
+    for (const PendingLoan& p : std::as_const(byId)) {
+        if (taken.contains(p.item.id))
+            continue;
+        if (m_settings.oneToOne && !k.reservationTable.isEmpty()) {
+            // A reserved copy goes only to its reader (or to anyone when no reservation
+            // holds it). The copy is taken first and its reservations read after, in a
+            // statement of their own: only so does a reservation that another workstation
+            // committed while this one waited for the copy count.
+            const bool held =
+                m_db.execute(QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
+                                            "where [ID]=? and [%2]=?")
+                                 .arg(k.itemTable, k.statusColumn, k.lendCountColumn),
+                             {QStringLiteral("借出"), p.item.id, QStringLiteral("已被预定")}) == 1;
+            QString other;
+            if (held && reservedForOther(p.item.id, &other))
+                return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") +
+                                            k.messages.reservedBy.arg(other),
+                                        focus::item, Reason::Unavailable);
+            if (held) {
+                taken.insert(p.item.id);
+                reserved->append(p.item.id);
+                continue;
+            }
+        }
+        const std::optional<ItemRow> now = findItemById(m_db, k, p.item.id);
+        QString why = m_settings.oneToOne ? k.messages.notOnShelf : k.messages.noStock;
+        if (!now) {
+            why = k.messages.notFoundByNumber;
+        } else {
+            const Outcome check = checkAvailable(*now);
+            if (!check.ok)
+                why = check.message;
+        }
+        return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why, focus::item,
+                                Reason::Unavailable);
+    }
+    return std::nullopt;
+}
+
 Outcome LendingDesk::commit() {
     if (!m_reader)
         return Outcome::refused(QStringLiteral("请先输入读者编号！"), focus::reader);
@@ -161,166 +285,78 @@ Outcome LendingDesk::commit() {
 
     const ItemKind& k = m_kind;
     const QString readerNumber = m_reader->number;
-    const QDate today = m_db.today();
-    QList<LoanRecord> written;
+    const bool keepsReservations = !k.reservationTable.isEmpty();
+    const Statements s = statements();
+    QMultiHash<qint64, qint64> keys; // item -> loan
+    QSet<qint64> taken;
+    QList<qint64> reserved; // copies taken from their reservation
     {
         Transaction tx(m_db);
-        // The rows other desks want too are held from the moment they are taken to the
-        // commit, so they are taken late and in a fixed order: the items (in ID order, as every
-        // desk takes them) once the loans are written, then the reader, whose row every desk
-        // serving that reader waits for; after it only the count of the reader's loans and
-        // the commit. The loans come first, in one statement, their keys read back by item:
-        // new rows, which no other desk waits for. That first statement is a write, so on an
-        // engine that locks the whole file the checks below see what other desks committed.
-        // On a server the loans and the items go in one statement.
-        QStringList rows;
-        QVariantList values;
-        for (const PendingLoan& p : std::as_const(m_pending)) {
-            values << readerNumber << p.item.id << today << p.due << m_settings.operatorName;
-            if (k.renewable) {
-                rows << QStringLiteral("(?, ?, ?, ?, ?, ?, 0)");
-                values << m_rules.renewals;
-            } else {
-                rows << QStringLiteral("(?, ?, ?, ?, ?)");
-            }
-        }
-        const QString columns =
-            k.renewable ? QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员], "
-                                         "[允许续借], [已经续借]")
-                        : QStringLiteral("[读者索引], [%1], [借阅日期], [应还日期], [操作员]");
-        const QString insertLoans =
-            QStringLiteral("insert into [%1] (%2) values %3 returning [%4], [序号]")
-                .arg(k.loanTable, columns.arg(k.indexColumn), rows.join(u','), k.indexColumn);
-        QList<qint64> ids;
-        for (const PendingLoan& p : std::as_const(m_pending))
-            ids << p.item.id;
-        const ListedItems listed = listedItems(m_db, k, ids);
-        QString take;
-        QVariantList params;
-        if (m_settings.oneToOne) {
-            take = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
-                                  "where %4 and [%2]=? returning [ID]")
-                       .arg(k.itemTable, k.statusColumn, k.lendCountColumn, listed.rows);
-            params << QStringLiteral("借出") << listed.rowParams << QStringLiteral("在馆");
-        } else {
-            take =
-                QStringLiteral("update [%1] set [%2]=[%2]-%4, [%3]=coalesce([%3],0)+%4 "
-                               "where %5 and [%2]>=%4 returning [ID]")
-                    .arg(k.itemTable, k.stockColumn, k.lendCountColumn, listed.times, listed.rows);
-            params << listed.timesParams << listed.timesParams << listed.rowParams
-                   << listed.timesParams;
-        }
-        QMultiHash<qint64, qint64> keys; // item -> loan
-        QSet<qint64> taken;
+        int onLoan = 0;
         if (m_db.isPostgres()) {
-            // One round trip for both: the new loans and the items taken, each loan marked
-            // with whether its item was.
-            for (const QSqlRecord& r : m_db.rows(
-                     QStringLiteral("with [新借] as (%1), [取走] as (%2) select n.[%3], n.[序号], "
-                                    "exists (select 1 from [取走] t where t.[ID]=n.[%3]) "
-                                    "from [新借] n")
-                         .arg(insertLoans, take, k.indexColumn),
-                     values + params)) {
+            // On a server every row another desk may want is held from its statement to the
+            // commit, and the desk waits between statements for its turn on a core, so the
+            // transaction is kept to two statements: the reader first (every desk serving that
+            // reader waits for the row), then in one statement the loans, the items (in ID
+            // order, as every desk takes them), the lent items' reservations and the count of
+            // the reader's loans. The count's snapshot is taken once the reader's row is held,
+            // so it sees the loans of a desk that lent to the reader meanwhile; it does not see
+            // the loans of its own statement, which are added.
+            if (const auto refused = takeReader(s))
+                return *refused;
+            QString gone;
+            if (keepsReservations)
+                gone = QStringLiteral(", [预定已借] as (delete from [%1] where [%2] in "
+                                      "(select [ID] from [取走]))")
+                           .arg(k.reservationTable, k.indexColumn);
+            for (const QSqlRecord& r :
+                 m_db.rows(QStringLiteral("with [新借] as (%1), [取走] as (%2)%3 select "
+                                          "n.[%4], n.[序号], exists (select 1 from [取走] t "
+                                          "where t.[ID]=n.[%4]), (%5) from [新借] n")
+                               .arg(s.insertLoans, s.take, gone, k.indexColumn, s.countLoans),
+                           s.loanValues + s.takeParams + QVariantList{readerNumber})) {
                 keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
                 if (r.value(2).toBool())
                     taken.insert(r.value(0).toLongLong());
+                onLoan = r.value(3).toInt();
             }
+            onLoan += int(m_pending.size());
+            if (const auto refused = settleUntaken(taken, &reserved))
+                return *refused;
+            if (!reserved.isEmpty())
+                m_db.execute(reservationsGone(reserved.size()),
+                             QVariantList(reserved.cbegin(), reserved.cend()));
         } else {
-            for (const QSqlRecord& r : m_db.rows(insertLoans, values))
+            // The loans come first, their keys read back by item: new rows, which no other
+            // desk waits for. That first statement is a write, so on an engine that locks the
+            // whole file the checks below see what other desks committed. Then the items in
+            // ID order, as every desk takes them, their reservations, and the reader last:
+            // its row is the one every desk serving that reader waits for. The loans are
+            // counted once it is held.
+            for (const QSqlRecord& r : m_db.rows(s.insertLoans, s.loanValues))
                 keys.insert(r.value(0).toLongLong(), r.value(1).toLongLong());
-            for (const QSqlRecord& r : m_db.rows(take, params))
+            for (const QSqlRecord& r : m_db.rows(s.take, s.takeParams))
                 taken.insert(r.value(0).toLongLong());
+            if (const auto refused = settleUntaken(taken, &reserved))
+                return *refused;
+            if (keepsReservations)
+                m_db.execute(reservationsGone(s.itemIds.size()),
+                             QVariantList(s.itemIds.cbegin(), s.itemIds.cend()));
+            if (const auto refused = takeReader(s))
+                return *refused;
+            onLoan = m_db.scalar(s.countLoans, {readerNumber}, 0).toInt();
         }
-        for (const PendingLoan& p : std::as_const(m_pending)) {
-            // Copies of one title share an item: each takes one of its loans.
-            const auto it = keys.find(p.item.id);
-            written << LoanRecord{it == keys.end() ? 0 : *it, p.item, today, p.due};
-            if (it != keys.end())
-                keys.erase(it);
-        }
-        QList<PendingLoan> byId = m_pending;
-        std::stable_sort(byId.begin(), byId.end(), [](const PendingLoan& a, const PendingLoan& b) {
-            return a.item.id < b.item.id;
-        });
-        for (const PendingLoan& p : std::as_const(byId)) {
-            if (taken.contains(p.item.id))
-                continue;
-            bool reserved = false;
-            if (m_settings.oneToOne && !k.reservationTable.isEmpty()) {
-                // A reserved copy goes only to its reader (or to anyone when no reservation
-                // holds it). The copy is taken first and its reservations read after, in a
-                // statement of their own: only so does a reservation that another
-                // workstation committed while this one waited for the copy count.
-                reserved = m_db.execute(QStringLiteral("update [%1] set [%2]=?, "
-                                                       "[%3]=coalesce([%3],0)+1 "
-                                                       "where [ID]=? and [%2]=?")
-                                            .arg(k.itemTable, k.statusColumn, k.lendCountColumn),
-                                        {QStringLiteral("借出"), p.item.id,
-                                         QStringLiteral("已被预定")}) == 1;
-                QString other;
-                if (reserved && reservedForOther(p.item.id, &other))
-                    return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") +
-                                                k.messages.reservedBy.arg(other),
-                                            focus::item, Reason::Unavailable);
-            }
-            if (reserved) {
-                taken.insert(p.item.id);
-                continue;
-            }
-            const std::optional<ItemRow> now = findItemById(m_db, k, p.item.id);
-            QString why = m_settings.oneToOne ? k.messages.notOnShelf : k.messages.noStock;
-            if (!now) {
-                why = k.messages.notFoundByNumber;
-            } else {
-                const Outcome check = checkAvailable(*now);
-                if (!check.ok)
-                    why = check.message;
-            }
-            return Outcome::refused(itemLabel(p.item) + QStringLiteral("：") + why, focus::item,
-                                    Reason::Unavailable);
-        }
-        // The reader last. The row comes back from the statement that takes it, as it is once
-        // taken (the items' reservations go in the same statement where the engine allows);
-        // the loans are counted by a statement of their own, begun once the row is held, so
-        // that it sees the loans of a desk that lent to the reader meanwhile (its own loans
-        // included).
-        QString takeReader =
-            QStringLiteral("update [读者资料] set [借阅次数]=coalesce([借阅次数],0)+1 "
-                           "where [读者编号]=? returning %1")
-                .arg(kReaderCheckColumns);
-        QVariantList readerParams{readerNumber};
-        if (!k.reservationTable.isEmpty()) {
-            const QString reservationsGone =
-                QStringLiteral("delete from [%1] where [%2] in (%3)")
-                    .arg(k.reservationTable, k.indexColumn,
-                         QStringList(listed.rowParams.size(), QStringLiteral("?")).join(u','));
-            if (m_db.isPostgres()) {
-                takeReader =
-                    QStringLiteral("with [预定已借] as (%1) %2").arg(reservationsGone, takeReader);
-                readerParams = listed.rowParams + readerParams;
-            } else {
-                m_db.execute(reservationsGone, listed.rowParams);
-            }
-        }
-        const std::optional<QSqlRecord> holder = m_db.row(takeReader, readerParams);
-        if (!holder) {
-            clear();
-            return Outcome::refused(QStringLiteral("没有找到该读者编号！"), focus::reader);
-        }
-        const ReaderCheck again =
-            checkReader(readerFromRecord(*holder), ExpiryRule::Checked, today);
-        if (!again.passed()) {
-            clear();
-            return again.outcome;
-        }
-        const int onLoan =
-            m_db.scalar(
-                    QStringLiteral("select count(*) from [%1] where [读者索引]=?").arg(k.loanTable),
-                    {readerNumber}, 0)
-                .toInt();
         if (m_rules.maxItems < onLoan)
             return limitReached(ItemSearch::ByNumber);
         tx.commit();
+    }
+    QList<LoanRecord> written;
+    for (const PendingLoan& p : std::as_const(m_pending)) {
+        // Copies of one title share an item: each takes one of its loans.
+        const auto it = keys.find(p.item.id);
+        written << LoanRecord{it == keys.end() ? 0 : *it, p.item, s.today, p.due};
+        if (it != keys.end())
+            keys.erase(it);
     }
     m_lastLoans = written;
     clear();

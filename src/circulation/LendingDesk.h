@@ -2,6 +2,9 @@
 #include "Items.h"
 #include "readers/ReaderLookup.h"
 
+#include <QSet>
+#include <optional>
+
 namespace cangshu {
 
 // The focus name of the lending desk's item field searching that way: focus::item for the
@@ -61,6 +64,16 @@ private:
     Outcome addFound(const ItemRow& item, ItemSearch by);
     QString itemLabel(const ItemRow& item) const;
     bool reservedForOther(qint64 itemId, QString* otherReader) const;
+
+    struct Statements;
+    Statements statements() const;
+    QString reservationsGone(qsizetype items) const;
+    // Takes the reader's row and vets the reader again: a refusal, or nothing.
+    std::optional<Outcome> takeReader(const Statements& s);
+    // Takes the listed items that the commit's statement left (reserved copies of the reader's
+    // own reservations), adding them to `taken` and `reserved`; a refusal names the first
+    // item, in ID order, that cannot be lent.
+    std::optional<Outcome> settleUntaken(QSet<qint64>& taken, QList<qint64>* reserved);
 
     Database& m_db;
     const ItemKind& m_kind;

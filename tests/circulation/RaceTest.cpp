@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -413,6 +414,45 @@ TEST_P(RaceTest, TwoDesksAtOnceLendingToAReaderWithRoomForOneMoreBook) {
         ASSERT_TRUE(back.identifyReader(QStringLiteral("R1")).ok);
         ASSERT_TRUE(back.commit().ok);
     }
+}
+
+// The same, the other workstation's loan written under the reader's row while this desk's
+// commit waits: the count is taken once the desk holds the row, so the loan counts.
+TEST_P(RaceTest, ALoanWrittenWhileTheDeskWaitedForTheReaderCounts) {
+    roomForOneMoreBook();
+    auto holder = open();
+    Transaction held(*holder);
+    holder->execute(
+        QStringLiteral("update [读者资料] set [借阅次数]=[借阅次数]+1 where [读者编号]='R1'"));
+    holder->execute(
+        QStringLiteral("update [书籍资料] set [在馆状态]='借出' where [书籍编号]='M1'"));
+    holder->execute(
+        QStringLiteral("insert into [书籍借阅清单] ([读者索引], [书籍索引], [借阅日期], "
+                       "[应还日期]) select 'R1', [ID], ?, ? from [书籍资料] where "
+                       "[书籍编号]='M1'"),
+        {QDate(2024, 5, 10), QDate(2024, 6, 9)});
+    std::atomic<bool> committing{false};
+    Outcome late;
+    std::thread desk2([&] {
+        auto db = open();
+        LendingDesk d = desk(*db);
+        if (!d.identifyReader(QStringLiteral("R1")).ok ||
+            !d.addItem(ItemSearch::ByNumber, QStringLiteral("M2")).outcome.ok)
+            return;
+        committing = true;
+        late = d.commit();
+    });
+    while (!committing)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    held.commit();
+    desk2.join();
+    EXPECT_FALSE(late.ok);
+    EXPECT_EQ(late.message, QStringLiteral("借阅数量已经到达可借数量！"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R1'")),
+              1);
+    EXPECT_EQ(text(QStringLiteral("select [在馆状态] from [书籍资料] where [书籍编号]='M2'")),
+              QStringLiteral("在馆"));
 }
 
 // Two desks lending and taking back copies of the same titles, listed in opposite orders:
