@@ -2,9 +2,9 @@
 // open loans are checked against each other: no copy lent twice, and every title's shelf
 // count equal to its stock less its open loans. Prints the throughput, the refused attempts
 // and the desks' process switches a commit, the CPU time the desks (and on PostgreSQL their
-// server sessions) used, the load average, and on PostgreSQL how many of the copies' updates
-// were made in place and where the desks' server sessions spent the run (sampled from
-// pg_stat_activity).
+// server sessions) used, the load average, the share of the cores a virtual machine's host took
+// meanwhile, and on PostgreSQL how many of the copies' updates were made in place and where the
+// desks' server sessions spent the run (sampled from pg_stat_activity).
 //
 // The desks are measured working, as a library's desks work all day: each process starts,
 // connects and works for a second to warm its connection (statements prepared, the server
@@ -80,6 +80,22 @@ double processCpuSeconds(qint64 pid) {
         return 0;
     return double(f2[11].toLongLong() + f2[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
+
+// The machine's CPU time so far and the part of it its host took (steal), in clock ticks, from
+// /proc/stat; zeros when unreadable. On a virtual machine the host's share swings the figures.
+std::pair<qint64, qint64> machineTicks() {
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QStringList cpu = QString::fromLatin1(f.readLine()).simplified().split(u' ');
+    if (cpu.size() < 9 || cpu[0] != QLatin1String("cpu"))
+        return {0, 0};
+    qint64 total = 0;
+    for (int i = 1; i <= 8; ++i) // user nice system idle iowait irq softirq steal
+        total += cpu[i].toLongLong();
+    return {total, cpu[8].toLongLong()};
+}
+
 QString bookNumber(int i) {
     return QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0'));
 }
@@ -241,6 +257,7 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
         for (auto it = serverCpu.begin(); it != serverCpu.end(); ++it)
             it.value() = processCpuSeconds(it.key());
         const QString loadBefore = loadAverage();
+        const auto [ticksBefore, stealBefore] = machineTicks();
         // Written at once: a QProcess otherwise sends what it was given only from an event loop.
         for (QProcess* p : std::as_const(working)) {
             p->write("go\n");
@@ -288,6 +305,7 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
                 ++t.errors;
             }
         }
+        const auto [ticksAfter, stealAfter] = machineTicks();
         double sessionsCpu = 0;
         for (auto it = serverCpu.cbegin(); it != serverCpu.cend(); ++it)
             sessionsCpu += processCpuSeconds(it.key()) - it.value();
@@ -335,8 +353,13 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
         if (!serverCpu.isEmpty())
             std::printf(", their server sessions %.1f s (%.2f ms a commit)", sessionsCpu,
                         sessionsCpu * 1000 / commits);
-        std::printf("; load average %s before, %s after\n", qPrintable(loadBefore),
+        std::printf("; load average %s before, %s after", qPrintable(loadBefore),
                     qPrintable(loadAverage()));
+        if (ticksAfter > ticksBefore)
+            std::printf("; the host took %.0f %% of the cores",
+                        100.0 * double(stealAfter - stealBefore) /
+                            double(ticksAfter - ticksBefore));
+        std::printf("\n");
         if (db->isPostgres()) {
             // An update that changes an indexed column writes a new entry into every index of
             // the table; only one that changes none stays on its page (a HOT update).

@@ -100,6 +100,15 @@ protected:
         addBook(QStringLiteral("M1"));
         addBook(QStringLiteral("M2"));
     }
+    // The second desk's lend to R1 refused: R1 holds the first desk's loan only, M2 stays.
+    void expectRefusedAtTheLimit(const Outcome& late) {
+        EXPECT_FALSE(late.ok);
+        EXPECT_EQ(late.message, QStringLiteral("借阅数量已经到达可借数量！"));
+        EXPECT_EQ(
+            count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R1'")), 1);
+        EXPECT_EQ(text(QStringLiteral("select [在馆状态] from [书籍资料] where [书籍编号]='M2'")),
+                  QStringLiteral("在馆"));
+    }
     void setOneToOne(bool oneToOne) {
         m_db->execute(QStringLiteral("update [参数设置] set [一对一]=?"), {oneToOne ? 1 : 0});
     }
@@ -217,12 +226,7 @@ TEST_P(RaceTest, TwoDesksLendingToAReaderWithRoomForOneMoreBook) {
     ASSERT_TRUE(b.addItem(ItemSearch::ByNumber, QStringLiteral("M2")).outcome.ok);
     ASSERT_TRUE(a.commit().ok);
     const Outcome late = b.commit();
-    EXPECT_FALSE(late.ok);
-    EXPECT_EQ(late.message, QStringLiteral("借阅数量已经到达可借数量！"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R1'")),
-              1);
-    EXPECT_EQ(text(QStringLiteral("select [在馆状态] from [书籍资料] where [书籍编号]='M2'")),
-              QStringLiteral("在馆"));
+    expectRefusedAtTheLimit(late);
     EXPECT_EQ(count(QStringLiteral("select [借阅次数] from [读者资料] where [读者编号]='R1'")), 1);
 }
 
@@ -447,12 +451,7 @@ TEST_P(RaceTest, ALoanWrittenWhileTheDeskWaitedForTheReaderCounts) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     held.commit();
     desk2.join();
-    EXPECT_FALSE(late.ok);
-    EXPECT_EQ(late.message, QStringLiteral("借阅数量已经到达可借数量！"));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from [书籍借阅清单] where [读者索引]='R1'")),
-              1);
-    EXPECT_EQ(text(QStringLiteral("select [在馆状态] from [书籍资料] where [书籍编号]='M2'")),
-              QStringLiteral("在馆"));
+    expectRefusedAtTheLimit(late);
 }
 
 // Two desks lending and taking back copies of the same titles, listed in opposite orders:
