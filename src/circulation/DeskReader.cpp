@@ -10,9 +10,9 @@ const QString kTypeName = QStringLiteral("desk_type_name");
 const QString kTypeUnlimited = QStringLiteral("desk_type_unlimited");
 
 QString deskReaderSql(const ItemKind& k) {
-    QString sql = QStringLiteral("select r.*, (select count(*) from [%1] l where "
-                                 "l.[读者索引]=r.[读者编号]) as [%2]")
-                      .arg(k.loanTable, kOnLoan);
+    QString sql = QStringLiteral("select %1, (select count(*) from [%2] l where "
+                                 "l.[读者索引]=r.[读者编号]) as [%3]")
+                      .arg(readerColumns(QStringLiteral("r")), k.loanTable, kOnLoan);
     const ReaderRuleColumns& c = k.rules;
     if (c.none())
         return sql + QStringLiteral(" from [读者资料] r where r.[读者编号]=?");

@@ -6,6 +6,25 @@ bool Reader::isExpired(const QDate& today) const {
     return unlimitedCard == QStringLiteral("否") && expiry.isValid() && expiry < today;
 }
 
+namespace {
+const QStringList& readerColumnNames() {
+    static const QStringList names{
+        QStringLiteral("读者编号"), QStringLiteral("读者姓名"), QStringLiteral("读者性别"),
+        QStringLiteral("读者类型"), QStringLiteral("身份证号"), QStringLiteral("读者状态"),
+        QStringLiteral("无限制"),   QStringLiteral("截止日期"), QStringLiteral("押金金额"),
+        QStringLiteral("Image"),    QStringLiteral("借阅次数")};
+    return names;
+}
+} // namespace
+
+QString readerColumns(const QString& alias) {
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    QStringList out;
+    for (const QString& name : readerColumnNames())
+        out << QStringLiteral("%1[%2]").arg(prefix, name);
+    return out.join(u',');
+}
+
 Reader readerFromRecord(const QSqlRecord& r) {
     Reader x;
     x.number = r.value(QStringLiteral("读者编号")).toString();
@@ -24,7 +43,8 @@ Reader readerFromRecord(const QSqlRecord& r) {
 
 std::optional<Reader> findReader(const Database& db, const QString& number) {
     const auto row =
-        db.row(QStringLiteral("select * from [读者资料] where [读者编号]=?"), {number});
+        db.row(QStringLiteral("select %1 from [读者资料] where [读者编号]=?").arg(readerColumns()),
+               {number});
     if (!row)
         return std::nullopt;
     return readerFromRecord(*row);
@@ -35,7 +55,8 @@ std::optional<Reader> findReaderByIdNumber(const Database& db, const QString& id
     if (id.isEmpty())
         return std::nullopt;
     const auto row = db.row(
-        QStringLiteral("select * from [读者资料] where [身份证号]=? order by [读者编号] limit 1"),
+        QStringLiteral("select %1 from [读者资料] where [身份证号]=? order by [读者编号] limit 1")
+            .arg(readerColumns()),
         {id});
     if (!row)
         return std::nullopt;

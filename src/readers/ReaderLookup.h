@@ -34,6 +34,10 @@ struct Reader {
     bool isExpired(const QDate& today) const;
 };
 
+// The columns readerFromRecord reads, each prefixed with `alias.` when one is given (for a
+// statement that joins other tables). Named rather than `*`: fewer values to convert, and a
+// statement that names its columns stays valid when a table gains one.
+QString readerColumns(const QString& alias = {});
 Reader readerFromRecord(const QSqlRecord& record);
 std::optional<Reader> findReader(const Database& db, const QString& number);
 std::optional<Reader> findReaderByIdNumber(const Database& db, const QString& idNumber);
