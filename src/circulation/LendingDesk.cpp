@@ -159,9 +159,9 @@ struct LendingDesk::Statements {
     QVariantList loanValues;
     QString take; // returns the ID of each item taken
     QVariantList takeParams;
-    QList<qint64> itemIds; // each listed item once
-    QString takeReader;    // returns kReaderCheckColumns of the reader's row once held
-    QString countLoans;    // the reader's loans of the kind
+    QVariantList itemIds; // each listed item once
+    QString takeReader;   // returns kReaderCheckColumns of the reader's row once held
+    QString countLoans;   // the reader's loans of the kind
     QDate today;
 };
 
@@ -191,8 +191,7 @@ LendingDesk::Statements LendingDesk::statements() const {
     for (const PendingLoan& p : std::as_const(m_pending))
         ids << p.item.id;
     const ListedItems listed = listedItems(m_db, k, ids);
-    for (const QVariant& id : listed.rowParams)
-        s.itemIds << id.toLongLong();
+    s.itemIds = listed.rowParams;
     if (m_settings.oneToOne) {
         s.take = QStringLiteral("update [%1] set [%2]=?, [%3]=coalesce([%3],0)+1 "
                                 "where %4 and [%2]=? returning [ID]")
@@ -212,11 +211,16 @@ LendingDesk::Statements LendingDesk::statements() const {
     return s;
 }
 
-QString LendingDesk::reservationsGone(qsizetype items) const {
+QString LendingDesk::reservationsGone(const QString& items) const {
     return QStringLiteral("delete from [%1] where [%2] in (%3)")
-        .arg(m_kind.reservationTable, m_kind.indexColumn,
-             QStringList(items, QStringLiteral("?")).join(u','));
+        .arg(m_kind.reservationTable, m_kind.indexColumn, items);
 }
+
+namespace {
+QString placeholders(qsizetype n) {
+    return QStringList(n, QStringLiteral("?")).join(u',');
+}
+} // namespace
 
 std::optional<Outcome> LendingDesk::takeReader(const Statements& s) {
     const std::optional<QSqlRecord> holder = m_db.row(s.takeReader, {m_reader->number});
@@ -232,7 +236,7 @@ std::optional<Outcome> LendingDesk::takeReader(const Statements& s) {
     return std::nullopt;
 }
 
-std::optional<Outcome> LendingDesk::settleUntaken(QSet<qint64>& taken, QList<qint64>* reserved) {
+std::optional<Outcome> LendingDesk::settleUntaken(QSet<qint64>& taken, QVariantList* reserved) {
     const ItemKind& k = m_kind;
     QList<PendingLoan> byId = m_pending;
     std::stable_sort(byId.begin(), byId.end(), [](const PendingLoan& a, const PendingLoan& b) {
@@ -289,7 +293,7 @@ Outcome LendingDesk::commit() {
     const Statements s = statements();
     QMultiHash<qint64, qint64> keys; // item -> loan
     QSet<qint64> taken;
-    QList<qint64> reserved; // copies taken from their reservation
+    QVariantList reserved; // copies taken from their reservation
     {
         Transaction tx(m_db);
         int onLoan = 0;
@@ -306,9 +310,8 @@ Outcome LendingDesk::commit() {
                 return *refused;
             QString gone;
             if (keepsReservations)
-                gone = QStringLiteral(", [预定已借] as (delete from [%1] where [%2] in "
-                                      "(select [ID] from [取走]))")
-                           .arg(k.reservationTable, k.indexColumn);
+                gone = QStringLiteral(", [预定已借] as (%1)")
+                           .arg(reservationsGone(QStringLiteral("select [ID] from [取走]")));
             for (const QSqlRecord& r :
                  m_db.rows(QStringLiteral("with [新借] as (%1), [取走] as (%2)%3 select "
                                           "n.[%4], n.[序号], exists (select 1 from [取走] t "
@@ -324,8 +327,7 @@ Outcome LendingDesk::commit() {
             if (const auto refused = settleUntaken(taken, &reserved))
                 return *refused;
             if (!reserved.isEmpty())
-                m_db.execute(reservationsGone(reserved.size()),
-                             QVariantList(reserved.cbegin(), reserved.cend()));
+                m_db.execute(reservationsGone(placeholders(reserved.size())), reserved);
         } else {
             // The loans come first, their keys read back by item: new rows, which no other
             // desk waits for. That first statement is a write, so on an engine that locks the
@@ -340,8 +342,7 @@ Outcome LendingDesk::commit() {
             if (const auto refused = settleUntaken(taken, &reserved))
                 return *refused;
             if (keepsReservations)
-                m_db.execute(reservationsGone(s.itemIds.size()),
-                             QVariantList(s.itemIds.cbegin(), s.itemIds.cend()));
+                m_db.execute(reservationsGone(placeholders(s.itemIds.size())), s.itemIds);
             if (const auto refused = takeReader(s))
                 return *refused;
             onLoan = m_db.scalar(s.countLoans, {readerNumber}, 0).toInt();

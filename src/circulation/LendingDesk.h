@@ -67,13 +67,14 @@ private:
 
     struct Statements;
     Statements statements() const;
-    QString reservationsGone(qsizetype items) const;
+    // Deletes the reservations of the items that the SQL list (placeholders or a select) names.
+    QString reservationsGone(const QString& items) const;
     // Takes the reader's row and vets the reader again: a refusal, or nothing.
     std::optional<Outcome> takeReader(const Statements& s);
     // Takes the listed items that the commit's statement left (reserved copies of the reader's
     // own reservations), adding them to `taken` and `reserved`; a refusal names the first
     // item, in ID order, that cannot be lent.
-    std::optional<Outcome> settleUntaken(QSet<qint64>& taken, QList<qint64>* reserved);
+    std::optional<Outcome> settleUntaken(QSet<qint64>& taken, QVariantList* reserved);
 
     Database& m_db;
     const ItemKind& m_kind;

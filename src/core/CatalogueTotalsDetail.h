@@ -16,6 +16,7 @@ QString literal(QString text);
 // Columns whose changes never touch a count of kinds worth remembering: the desks' and the
 // marks'.
 QStringList volatileColumns(const ItemKind& kind);
+// Whether the list holds the name, regardless of case (a table's or a column's).
 bool containsName(const QStringList& list, const QString& name);
 // The item table's columns whose changes count as changes of the catalogue's description.
 QStringList describingColumns(const Database& db, const ItemKind& kind);
@@ -71,8 +72,6 @@ void dropCountsOfKinds(Database& db, const QStringList& tables, const QString& t
 // Drops their triggers and forgets the kinds' counts, for a generator that makes them after.
 void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString& triggerPrefix,
                          const QList<const ItemKind*>& kinds);
-// Whether the table is one of these (names regardless of case).
-bool isOneOf(const QString& table, const QStringList& tables);
 // Whether all these tables exist.
 bool hasTables(const Database& db, const QStringList& tables);
 // Whether two kind conditions (column names joined by commas) name the same columns: names are

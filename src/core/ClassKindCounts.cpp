@@ -349,7 +349,7 @@ void dropClassKindCounts(Database& db) {
 }
 
 bool isClassKindCountsTable(const QString& table) {
-    return isOneOf(table, {kCounts, kTotals, kLines});
+    return containsName({kCounts, kTotals, kLines}, table);
 }
 
 QString classKindCountsInsertTrigger(const ItemKind& kind) {

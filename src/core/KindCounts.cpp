@@ -111,10 +111,6 @@ void forgetCountsOfKinds(Database& db, const QStringList& tables, const QString&
     tx.commit();
 }
 
-bool isOneOf(const QString& table, const QStringList& tables) {
-    return containsName(tables, table);
-}
-
 } // namespace totals
 
 namespace {
@@ -331,7 +327,7 @@ void dropKindCounts(Database& db) {
 }
 
 bool isKindCountsTable(const QString& table) {
-    return isOneOf(table, {kCounts, kTotal, kLines});
+    return containsName({kCounts, kTotal, kLines}, table);
 }
 
 QString kindCountsInsertTrigger(const ItemKind& kind) {
