@@ -27,7 +27,7 @@ protected:
                       "values ('任意', 10, 30, '是')"_s);
         m_db->execute(u"insert into [读者资料] ([读者编号],[读者姓名],[读者类型],[读者状态],"
                       "[无限制],[借阅次数]) values ('R1','张三','任意','正常','是',0)"_s);
-        for (const QString n : {u"B1"_s, u"B2"_s})
+        for (const QString& n : {u"B1"_s, u"B2"_s})
             m_db->execute(u"insert into [书籍资料] ([书籍编号],[书籍名称],[在馆状态],[藏书总量],"
                           "[馆内剩余],[借出次数]) values (?,'书','在馆',1,1,0)"_s,
                           {n});
