@@ -1,10 +1,11 @@
 // Several processes lend and return the same few copies at once, then the books and the
 // open loans are checked against each other: no copy lent twice, and every title's shelf
 // count equal to its stock less its open loans. Prints the throughput, the refused attempts
-// and the desks' process switches a commit, the CPU time the desks (and on PostgreSQL their
-// server sessions) used, the load average, the share of the cores a virtual machine's host took
-// meanwhile, and on PostgreSQL how many of the copies' updates were made in place and where the
-// desks' server sessions spent the run (sampled from pg_stat_activity).
+// (and where they were refused) and the desks' process switches a commit, the CPU time the
+// desks (and on PostgreSQL their server sessions) used, the load average, the share of the
+// cores a virtual machine's host took meanwhile, and on PostgreSQL how many of the copies'
+// updates were made in place and where the desks' server sessions spent the run (sampled
+// from pg_stat_activity).
 //
 // The desks are measured working, as a library's desks work all day: each process starts,
 // connects and works for a second to warm its connection (statements prepared, the server
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -126,8 +128,17 @@ void prepare(Database& db, bool oneToOne, int ownReaderDesks, int books) {
     tx.commit();
 }
 
+// Where an attempt was refused: when the desk looked (nothing left to lend to the reader, or
+// nothing on loan to take back), or at the commit (another desk took a copy or brought back a
+// loan meanwhile).
+enum Refusal { LendLooked, LendCommitted, ReturnLooked, ReturnCommitted, kRefusals };
+
 struct DeskCounts {
-    qint64 lends = 0, returns = 0, refused = 0, errors = 0;
+    qint64 lends = 0, returns = 0, errors = 0;
+    qint64 refused[kRefusals] = {};
+    qint64 refusedInAll() const {
+        return std::accumulate(std::begin(refused), std::end(refused), qint64(0));
+    }
 };
 
 // One workstation until the deadline: lends one to three random copies or takes back a
@@ -147,19 +158,19 @@ DeskCounts workAtDesk(Database& db, const DeskSettings& settings, QRandomGenerat
                 for (int i = 0; i < n; ++i)
                     desk.addItem(ItemSearch::ByNumber, bookNumber(rng.bounded(books)));
                 if (desk.pending().isEmpty())
-                    ++c.refused;
+                    ++c.refused[LendLooked];
                 else if (desk.commit().ok)
                     ++c.lends;
                 else
-                    ++c.refused;
+                    ++c.refused[LendCommitted];
             } else {
                 ReturnDesk desk(db, ItemKind::books(), settings);
                 if (!desk.identifyReader(reader).ok)
-                    ++c.refused;
+                    ++c.refused[ReturnLooked];
                 else if (desk.commit().ok)
                     ++c.returns;
                 else
-                    ++c.refused;
+                    ++c.refused[ReturnCommitted];
             }
         } catch (const DatabaseError& e) {
             ++c.errors;
@@ -206,8 +217,10 @@ int worker(const QString& engine, const QString& target, int seconds, quint32 se
     const DeskCounts c =
         workAtDesk(*db, settings, rng, desk, books, QDeadlineTimer(seconds * 1000));
     const auto [cpuAfter, switchesAfter] = ownUsage();
-    std::printf("%lld %lld %lld %lld %.6f %lld\n", c.lends, c.returns, c.refused, c.errors,
-                cpuAfter - cpuBefore, switchesAfter - switchesBefore);
+    std::printf("%lld %lld %lld %lld %lld %lld %lld %.6f %lld\n", c.lends, c.returns,
+                c.refused[LendLooked], c.refused[LendCommitted], c.refused[ReturnLooked],
+                c.refused[ReturnCommitted], c.errors, cpuAfter - cpuBefore,
+                switchesAfter - switchesBefore);
     std::fflush(stdout);
     awaitLine("quit");
     return 0;
@@ -294,13 +307,14 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
         qint64 switches = 0;
         for (QProcess* p : std::as_const(working)) {
             const QStringList f = lineFrom(p).split(u' ');
-            if (f.size() == 6) {
+            if (f.size() == 9) {
                 t.lends += f[0].toLongLong();
                 t.returns += f[1].toLongLong();
-                t.refused += f[2].toLongLong();
-                t.errors += f[3].toLongLong();
-                deskCpu += f[4].toDouble();
-                switches += f[5].toLongLong();
+                for (int r = 0; r < kRefusals; ++r)
+                    t.refused[r] += f[2 + r].toLongLong();
+                t.errors += f[6].toLongLong();
+                deskCpu += f[7].toDouble();
+                switches += f[8].toLongLong();
             } else {
                 ++t.errors;
             }
@@ -343,12 +357,17 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
                     "-> %s\n",
                     qPrintable(engine), oneToOne ? "one-to-one" : "one-to-many",
                     ownReaders ? "own" : "shared", books, processes, seconds, t.lends, t.returns,
-                    double(t.lends + t.returns) / seconds, t.refused, t.errors, open,
+                    double(t.lends + t.returns) / seconds, t.refusedInAll(), t.errors, open,
                     oneToOne ? doubled : 0, oneToOne ? statusWrong : 0, oneToOne ? 0 : stockWrong,
                     good ? "consistent" : "INCONSISTENT");
         const qint64 commits = std::max<qint64>(1, t.lends + t.returns);
         std::printf("  per commit: %.2f refused attempts, %.1f switches of a desk's process\n",
-                    double(t.refused) / commits, double(switches) / commits);
+                    double(t.refusedInAll()) / commits, double(switches) / commits);
+        std::printf("  refused: %lld lends with no copy left on the shelf when the desk looked, "
+                    "%lld at the commit (a copy taken meanwhile); %lld returns with nothing on "
+                    "loan, %lld at the commit (brought back meanwhile)\n",
+                    t.refused[LendLooked], t.refused[LendCommitted], t.refused[ReturnLooked],
+                    t.refused[ReturnCommitted]);
         std::printf("  CPU: desks %.1f s (%.2f ms a commit)", deskCpu, deskCpu * 1000 / commits);
         if (!serverCpu.isEmpty())
             std::printf(", their server sessions %.1f s (%.2f ms a commit)", sessionsCpu,
