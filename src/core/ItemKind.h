@@ -161,10 +161,10 @@ struct ItemKind {
 
     // Captions.
     struct Captions {
-        QString noun;        // 书籍
-        QString numberLabel; // "书籍编号："
-        QString layoutName;  // saved grid layout of the management window
-        QString readers;     // 图书: its name in the readers' web catalogue (else noun)
+        QString noun;         // 书籍
+        QString numberLabel;  // "书籍编号："
+        QString layoutName;   // saved grid layout of the management window
+        QString readers = {}; // 图书: its name in the readers' web catalogue (else noun)
     } captions;
 
     // The system's messages for this kind.

@@ -12,7 +12,7 @@ class Database;
 // only through runOperatorSql.
 struct ListCondition {
     QString predicate; // without "where"
-    QVariantList params;
+    QVariantList params = {};
 
     bool isEmpty() const { return predicate.trimmed().isEmpty(); }
     // Both conditions, this one first; either may be empty.

@@ -18,22 +18,22 @@ enum class ColumnType { Key, Text, Memo, Integer, Money, Number, Date, DateTime,
 struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Text;
-    int length = 0;        // text columns; 0 = unbounded
-    QVariant defaultValue; // null = no default
+    int length = 0;             // text columns; 0 = unbounded
+    QVariant defaultValue = {}; // null = no default
     bool addedByUpgrade = false;
     // The type the column had before the upgrade changed it (期刊页数 was numeric).
-    std::optional<ColumnType> legacyType;
+    std::optional<ColumnType> legacyType = {};
 };
 
 struct IndexDef {
     QStringList columns;
     bool unique = false;
     // Set when "ix_<table>_<columns>" would pass PostgreSQL's 63-byte limit on names.
-    QString name;
+    QString name = {};
 };
 
 struct TableDef {
-    QString name;
+    QString name = {};
     QList<ColumnDef> columns;
     QList<IndexDef> indexes;
     bool createdByUpgrade = false;

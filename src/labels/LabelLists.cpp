@@ -39,7 +39,7 @@ QList<QVariantMap> labelRowsWhere(const Database& db, const LabelTable& t, const
                                   const QStringList& sortTerms) {
     const ListQuery list =
         ListQuery::table(t.table, QStringLiteral("*"), {orderTerm(t.numberColumn)})
-            .narrowedTo({condition, {}}, sortTerms);
+            .narrowedTo({condition}, sortTerms);
     QSqlQuery q = runOperatorSql(db, list.sql(), list.params());
     return rowsOf(q);
 }

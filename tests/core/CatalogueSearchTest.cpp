@@ -228,8 +228,9 @@ TEST_P(CatalogueSearchTest, StaysInStepWithEveryWriter) {
         // A transaction that rolls back leaves the index as it was.
     }
     EXPECT_EQ(search(u"水浒"_s), QList<int>{30});
-    if (GetParam() == Engine::SQLite)
+    if (GetParam() == Engine::SQLite) {
         EXPECT_EQ(ours->scalar(u"select count(*) from [检索队列]"_s).toInt(), 0);
+    }
     // Emptied at once (PostgreSQL's TRUNCATE fires no delete trigger).
     plain(GetParam() == Engine::SQLite ? u"delete from \"书籍资料\""_s
                                        : u"truncate \"书籍资料\""_s);

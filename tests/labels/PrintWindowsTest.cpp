@@ -34,8 +34,9 @@ Home makeHome(const QList<ClassNode>& classes = {}) {
     QStringList kept;
     QString error;
     EXPECT_TRUE(installShippedTemplates(home.reportFolder(), &kept, &error)) << error.toStdString();
-    if (!classes.isEmpty())
+    if (!classes.isEmpty()) {
         EXPECT_TRUE(writeTreeCache(home.path(QStringLiteral("excel/tree.txt")), classes));
+    }
     return home;
 }
 

@@ -214,8 +214,9 @@ TEST_F(CoverSearchTest, AnEndlessOrDribblingDownloadEndsAtItsLimits) {
         EXPECT_LT(clock.elapsed(), 3 * m_settings.timeoutMs) << dribble;
         // Cut off at the limit: what the client took is about the limit, not what was sent
         // for as long as it listened.
-        if (!dribble)
+        if (!dribble) {
             EXPECT_LT(endless.sent, 2 * CoverSearch::kMaxBytes + (qint64(16) << 20));
+        }
     }
 }
 

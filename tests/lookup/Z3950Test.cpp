@@ -42,9 +42,10 @@ TEST_F(Z3950Test, HitCountsFollowTheQueryTermAndFetchesStopAtTheMaximum) {
         EXPECT_EQ(list.skipped, 0);
         EXPECT_EQ(progress.labels.value(0), QStringLiteral("正在搜索: :正在连接..."));
         EXPECT_EQ(progress.labels.value(1), QStringLiteral("正在搜索: 连接成功"));
-        if (c.records > 0)
+        if (c.records > 0) {
             EXPECT_EQ(progress.labels.last(),
                       QStringLiteral("正在搜索:%1 / %2").arg(c.records).arg(c.hits));
+        }
     }
 }
 

@@ -209,8 +209,9 @@ protected:
                     EXPECT_EQ(kept(db(), v, top, period), grouped(db(), v, top, period));
                     // Counting every day of the period instead of looking lines up ranks the
                     // same.
-                    if (period)
+                    if (period) {
                         EXPECT_EQ(ranked(v, top, *period, 0), ranked(v, top, *period, 5000));
+                    }
                 }
         }
         // The ranking read the kept lines: what was queued is folded.

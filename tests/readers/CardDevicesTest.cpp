@@ -114,8 +114,9 @@ TEST(IdCardReading, EveryMessageOfTheSequence) {
         EXPECT_EQ(r.read, c.read) << c.what;
         EXPECT_EQ(beeps, c.beeps ? 1 : 0) << c.what;
         EXPECT_EQ(device.calls(), c.calls) << c.what;
-        if (c.read)
+        if (c.read) {
             EXPECT_EQ(r.card.idNumber, QStringLiteral("11010819800131001X"));
+        }
     }
     EXPECT_EQ(readIdCard(nullptr).outcome.message, QStringLiteral("没有配置身份证读卡器！"));
 }

@@ -36,7 +36,7 @@ class CollectorFileTest : public StocktakeTest {
 protected:
     void SetUp() override {
         StocktakeTest::SetUp();
-        for (const QString n : {u"B1"_s, u"B2"_s, u"B3"_s})
+        for (const QString& n : {u"B1"_s, u"B2"_s, u"B3"_s})
             addItem(ItemKind::books(), n, {u"总馆"_s, u"一楼"_s, u"I247"_s});
         m_stocktake = open({{&ItemKind::books()}, {}, {}, {}});
         m_scanner = std::make_unique<StocktakeScanner>(db(), m_stocktake, u"甲"_s, u"admin"_s);

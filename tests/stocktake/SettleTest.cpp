@@ -86,7 +86,7 @@ TEST_P(StocktakeSettleTest, ManyCopiesGoOnlyWhenNoneWasFound) {
 // The marks of the missing list: all of it, and only of this stocktake.
 TEST_P(StocktakeSettleTest, MarkingTheMissingList) {
     const Place shelf{u"总馆"_s, u"一楼"_s, u"I247"_s};
-    for (const QString n : {u"B1"_s, u"B2"_s, u"B3"_s})
+    for (const QString& n : {u"B1"_s, u"B2"_s, u"B3"_s})
         addItem(ItemKind::books(), n, shelf);
     const StocktakeInfo s = open({{&ItemKind::books()}, {}, {}, {}});
     const StocktakeInfo other = open({{&ItemKind::books()}, {}, {}, {}}, u"另一次"_s);

@@ -79,7 +79,7 @@ TEST_P(StocktakeScopeTest, RefusesWithoutNameKindsOrItemsAndWritesNothing) {
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.message, c.message);
     }
-    for (const QString table : {u"馆藏清点"_s, u"清点范围"_s, u"清点项目"_s})
+    for (const QString& table : {u"馆藏清点"_s, u"清点范围"_s, u"清点项目"_s})
         EXPECT_EQ(count(u"select count(*) from [%1]"_s.arg(table)), 0) << table.toStdString();
 }
 

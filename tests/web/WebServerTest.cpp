@@ -86,8 +86,8 @@ TEST_P(WebServerTest, TenThousandSignInAttemptsAreLockedOut) {
     for (int i = 0; i < 10000; ++i) {
         const Browser::Answer r =
             attacker.post("/login", {{"token", token},
-                                     {"reader", "R" + std::to_string(i % 50)},
-                                     {"password", "guess" + std::to_string(i)}});
+                                     {"reader", std::string("R").append(std::to_string(i % 50))},
+                                     {"password", std::string("guess").append(std::to_string(i))}});
         ASSERT_TRUE(r.status == 401 || r.status == 429) << r.status;
         refusedUnchecked += r.status == 429;
     }
