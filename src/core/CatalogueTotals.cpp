@@ -58,14 +58,14 @@ QString updateEvent(const Database& db, const ItemKind& kind) {
 }
 
 QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns) {
-    const QString op = db.isPostgres() ? u"IS DISTINCT FROM"_s : u"IS NOT"_s;
     QStringList differs, bracketed;
     for (const QString& c : columns) {
-        differs << u"OLD.[%1] %2 NEW.[%1]"_s.arg(c, op);
+        differs << u"OLD.[%1] IS NOT NEW.[%1]"_s.arg(c);
         bracketed << u'[' + c + u']';
     }
     return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
-        bracketed.join(u", "_s), kind.itemTable, differs.join(u" OR "_s));
+        bracketed.join(u", "_s), kind.itemTable,
+        db.isPostgres() ? kRowChangedOnServer : differs.join(u" OR "_s));
 }
 
 QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QString& what) {
