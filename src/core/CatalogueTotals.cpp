@@ -60,8 +60,9 @@ QString updateEvent(const Database& db, const ItemKind& kind) {
 QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns) {
     QStringList differs, bracketed;
     for (const QString& c : columns) {
-        differs << u"OLD.[%1] IS NOT NEW.[%1]"_s.arg(c);
         bracketed << u'[' + c + u']';
+        if (!db.isPostgres())
+            differs << u"OLD.[%1] IS NOT NEW.[%1]"_s.arg(c);
     }
     return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
         bracketed.join(u", "_s), kind.itemTable,

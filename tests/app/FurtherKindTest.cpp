@@ -69,7 +69,7 @@ ItemKind mapKind() {
     k.classScheme = ClassScheme::books();
     k.pictureFileColumn = u"图片"_s;
     k.pictureFolder = u"bookpic"_s;
-    k.captions = {u"地图"_s, u"地图编号："_s, u"map"_s, {}};
+    k.captions = {u"地图"_s, u"地图编号："_s, u"map"_s};
     ItemKind::Messages& m = k.messages;
     m.numberMissing = u"请输入地图编号！"_s;
     m.titleMissing = u"请输入地图名称！"_s;
@@ -203,14 +203,8 @@ ItemKind mapKind() {
 void createMapTables(Database& db) {
     const auto col = [](const char16_t* name, ColumnType type = ColumnType::Text, int length = 0,
                         QVariant defaultValue = {}) {
-        ColumnDef c;
-        c.name = QString::fromUtf16(name);
-        c.type = type;
-        c.length = length;
-        c.defaultValue = std::move(defaultValue);
-        return c;
+        return ColumnDef{QString::fromUtf16(name), type, length, std::move(defaultValue)};
     };
-    const auto on = [](const QString& column) { return IndexDef{{column}, false, {}}; };
     const QList<ColumnDef> item{col(u"地图编号", ColumnType::Text, 50),
                                 col(u"地图名称", ColumnType::Text, 100),
                                 col(u"拼音", ColumnType::Text, 100),
@@ -229,30 +223,30 @@ void createMapTables(Database& db) {
                                 col(u"入库时间", ColumnType::Date),
                                 col(u"图片", ColumnType::Text, 200),
                                 col(u"备注信息", ColumnType::Memo)};
-    const ColumnDef key = col(u"ID", ColumnType::Key);
-    const ColumnDef serial = col(u"序号", ColumnType::Key);
+    const ColumnDef key{u"ID"_s, ColumnType::Key};
+    const ColumnDef serial{u"序号"_s, ColumnType::Key};
     const QList<TableDef> tables{
         {u"地图资料"_s,
          QList<ColumnDef>{key} + item + QList<ColumnDef>{col(u"选中", ColumnType::YesNo)},
-         {on(u"地图编号"_s), on(u"分类号"_s), on(u"借出次数"_s)}},
+         {{{u"地图编号"_s}}, {{u"分类号"_s}}, {{u"借出次数"_s}}}},
         {u"地图借阅清单"_s,
          {serial, col(u"读者索引", ColumnType::Text, 50), col(u"地图索引", ColumnType::Integer),
           col(u"借阅日期", ColumnType::Date), col(u"应还日期", ColumnType::Date),
           col(u"操作员", ColumnType::Text, 50)},
-         {on(u"读者索引"_s), on(u"地图索引"_s)}},
+         {{{u"读者索引"_s}}, {{u"地图索引"_s}}}},
         {u"地图归还清单"_s,
          {serial, col(u"读者索引", ColumnType::Text, 50), col(u"地图索引", ColumnType::Integer),
           col(u"借阅日期", ColumnType::Date), col(u"归还日期", ColumnType::Date),
           col(u"借出天数", ColumnType::Number), col(u"租金金额", ColumnType::Money),
           col(u"超期天数", ColumnType::Text, 20), col(u"罚款金额", ColumnType::Money),
           col(u"操作员", ColumnType::Text, 50)},
-         {on(u"读者索引"_s), on(u"地图索引"_s), on(u"归还日期"_s)}},
+         {{{u"读者索引"_s}}, {{u"地图索引"_s}}, {{u"归还日期"_s}}}},
         {u"地图注销"_s,
          QList<ColumnDef>{key} + item +
              QList<ColumnDef>{
                  col(u"注销日期", ColumnType::Date), col(u"注销原因", ColumnType::Text, 100),
                  col(u"备注", ColumnType::Text, 200), col(u"操作员", ColumnType::Text, 50)},
-         {on(u"地图编号"_s)}}};
+         {{{u"地图编号"_s}}}}};
     for (const TableDef& t : tables) {
         db.execute(createTableSql(db.dialect(), t));
         for (const IndexDef& i : t.indexes)
