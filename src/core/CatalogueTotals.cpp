@@ -58,15 +58,20 @@ QString updateEvent(const Database& db, const ItemKind& kind) {
 }
 
 QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns) {
-    QStringList differs, bracketed;
-    for (const QString& c : columns) {
+    QStringList bracketed;
+    for (const QString& c : columns)
         bracketed << u'[' + c + u']';
-        if (!db.isPostgres())
-            differs << u"OLD.[%1] IS NOT NEW.[%1]"_s.arg(c);
-    }
     return u"AFTER UPDATE OF %1 ON [%2] FOR EACH ROW WHEN (%3)"_s.arg(
-        bracketed.join(u", "_s), kind.itemTable,
-        db.isPostgres() ? kRowChangedOnServer : differs.join(u" OR "_s));
+        bracketed.join(u", "_s), kind.itemTable, rowChanged(db, columns));
+}
+
+QString rowChanged(const Database& db, const QStringList& columns) {
+    if (db.isPostgres())
+        return u"OLD IS DISTINCT FROM NEW"_s;
+    QStringList differs;
+    for (const QString& c : columns)
+        differs << u"OLD.[%1] IS NOT NEW.[%1]"_s.arg(c);
+    return differs.join(u" OR "_s);
 }
 
 QString counterTriggerName(const QString& prefix, const ItemKind& kind, const QString& what) {

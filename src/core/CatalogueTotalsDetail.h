@@ -25,17 +25,16 @@ QStringList describingColumns(const Database& db, const ItemKind& kind);
 QStringList rowCounters(const ItemKind& kind, const QString& row, const QString& changed);
 // The update trigger's columns and WHEN: a counter's column or a describing one changed.
 QString updateEvent(const Database& db, const ItemKind& kind);
-// An update trigger's columns and WHEN: one of these columns changed (on a server: the update
-// names one of them and changes the row; see kRowChangedOnServer).
+// An update trigger's columns and WHEN: one of these columns changed (see rowChanged).
 QString updateEventOf(const Database& db, const ItemKind& kind, const QStringList& columns);
-
-// A row trigger's WHEN on PostgreSQL. The server reads a trigger's condition again, and compiles
-// it, for every statement that updates the table, and a condition naming each of thirty columns
-// cost a desk's lend or return about a tenth of its server time; so there the whole rows are
-// compared, with the trigger's UPDATE OF still naming the columns. An update that names one of
-// them and changes only others then fires the trigger as well, which then does nothing that
-// counts: its changes add up to nothing, or it queues a row to be read again as it is.
-inline const QString kRowChangedOnServer = QStringLiteral("OLD IS DISTINCT FROM NEW");
+// The WHEN of a row update trigger whose UPDATE OF names these columns: on SQLite one of them
+// changed; on PostgreSQL the row changed. The server reads a trigger's condition again, and
+// compiles it, for every statement that updates the table, and a condition naming each of thirty
+// columns cost a desk's lend or return about a tenth of its server time; so there the whole rows
+// are compared. An update that names one of the columns and changes only others then fires the
+// trigger as well, which then does nothing that counts: its changes add up to nothing, or it
+// queues a row to be read again as it is.
+QString rowChanged(const Database& db, const QStringList& columns);
 
 // The triggers of a kind's counters, named "<prefix>_<item table>_<what>": inserted, deleted,
 // updated and (PostgreSQL only: a TRUNCATE fires no row or delete trigger) emptied.

@@ -360,13 +360,6 @@ QStringList historyTables() {
     return out;
 }
 
-QString changedCondition(const QStringList& columns) {
-    QStringList parts;
-    for (const QString& c : columns)
-        parts << u"old.[%1] IS NOT new.[%1]"_s.arg(c);
-    return parts.join(u" OR "_s);
-}
-
 QString bracketedList(const QStringList& columns) {
     QStringList out;
     for (const QString& c : columns)
@@ -408,7 +401,7 @@ void createSqliteTriggers(Database& db) {
                    "INSERT INTO [排行变动] ([来源], [成员]) SELECT %7, CAST(new.[%8] AS TEXT) "
                    "WHERE new.[%8] IS NOT old.[%8]; END"_s
                        .arg(triggerName(s.table, u"改"_s), s.table, bracketedList(watched),
-                            changedCondition(watched), change, sourceRowSql(db, s, u"old"_s))
+                            totals::rowChanged(db, watched), change, sourceRowSql(db, s, u"old"_s))
                        .arg(s.code)
                        .arg(s.key));
     }
@@ -422,7 +415,7 @@ void createSqliteTriggers(Database& db) {
             triggerName(t, u"删"_s), t, historyRowsSql(db, t, u"old"_s, -1)));
         db.execute(
             u"CREATE TRIGGER [%1] AFTER UPDATE OF %3 ON [%2] WHEN %4 BEGIN %5; %6; END"_s.arg(
-                triggerName(t, u"改"_s), t, bracketedList(watched), changedCondition(watched),
+                triggerName(t, u"改"_s), t, bracketedList(watched), totals::rowChanged(db, watched),
                 historyRowsSql(db, t, u"old"_s, -1), historyRowsSql(db, t, u"new"_s, 1)));
     }
 }
@@ -455,7 +448,7 @@ void createPostgresTriggers(Database& db) {
         db.execute(u"CREATE TRIGGER [%1] AFTER UPDATE OF %3 ON [%2] FOR EACH ROW WHEN (%4) "
                    "EXECUTE FUNCTION [%5]()"_s.arg(
                        triggerName(table, u"改"_s), table, bracketedList(watched),
-                       totals::kRowChangedOnServer, triggerName(table, u"变动"_s)));
+                       totals::rowChanged(db, watched), triggerName(table, u"变动"_s)));
     };
     const QString change = u"INSERT INTO [排行变动] ([来源], [成员]) VALUES "_s;
     for (const Source& s : sources()) {
