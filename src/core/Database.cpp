@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <poll.h>
 
 namespace cangshu {
 
@@ -35,11 +36,17 @@ static bool connectionLost(const QSqlDatabase& handle) {
     return conn && PQstatus(conn) != CONNECTION_OK;
 }
 
+// The server ended the session: shut down, restarted after a crash, the database dropped, or
+// an administrator's or the idle timeout's doing. The connection then goes.
+static bool sessionEnded(const QSqlError& e) {
+    return e.nativeErrorCode().startsWith(QStringLiteral("57P0"));
+}
+
 static QString failureText(const QSqlDatabase& handle, const QSqlError& e) {
     if (isBusy(e))
         return busyMessage();
     const QString reason = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
-    if (connectionLost(handle))
+    if (connectionLost(handle) || sessionEnded(e))
         return kConnectionLostMessage + u'\n' + reason;
     return reason;
 }
@@ -185,7 +192,7 @@ void setUpSqliteSession(Database& db) {
         QStringLiteral("PRAGMA threads=%1").arg(std::clamp(QThread::idealThreadCount(), 1, 4)));
 }
 
-void setUpPostgresSession(Database& db) {
+void setUpPostgresSession(const Database& db) {
     db.tryExecute(QStringLiteral("SET client_min_messages TO WARNING"));
     // A row held by another workstation's open transaction is waited for a few seconds,
     // as SQLite's busy timeout does, then the statement gives up as busy.
@@ -289,8 +296,58 @@ std::unique_ptr<Database> Database::openPostgres(const PostgresParams& p, QStrin
     return db;
 }
 
+void Database::keepSessionSetting(const QString& statement) {
+    m_sessionSettings << statement;
+    tryExecute(statement);
+}
+
+namespace {
+
+// Whether the server dropped this connection while it stood idle (the server restarted, or an
+// administrator ended the session). The server speaks unasked only to say that it ends the
+// session (nothing here listens for notifications), then closes the socket; the client library
+// notices either only once it reads.
+bool droppedWhileIdle(const QSqlDatabase& handle) {
+    if (!handle.isOpen())
+        return true;
+    PGconn* conn = postgresConnection(handle);
+    if (!conn)
+        return false;
+    if (PQstatus(conn) != CONNECTION_OK)
+        return true;
+    // Rows of a statement still coming are no goodbye.
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return false;
+    pollfd waiting{PQsocket(conn), POLLIN, 0};
+    return poll(&waiting, 1, 0) > 0;
+}
+
+} // namespace
+
+bool Database::reopenIfDropped(QString* error) const {
+    if (!isPostgres() || m_txDepth > 0 || !droppedWhileIdle(handle()))
+        return true;
+    // The server forgot the prepared statements with the session.
+    m_statements.clear();
+    QSqlDatabase h = handle();
+    h.close();
+    if (!h.open()) {
+        if (error)
+            *error = kConnectionLostMessage + u'\n' + h.lastError().text().trimmed();
+        return false;
+    }
+    setUpPostgresSession(*this);
+    for (const QString& s : std::as_const(m_sessionSettings))
+        tryExecute(s);
+    return true;
+}
+
 QSqlQuery Database::prepared(const QString& sql, const QVariantList& params, bool* ok,
                              QString* error) const {
+    if (!reopenIfDropped(error)) {
+        *ok = false;
+        return QSqlQuery(handle());
+    }
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     const QString text = m_dialect.rewrite(sql);
@@ -326,6 +383,8 @@ bool Database::runReused(const QString& sql, const QVariantList& params, QString
     };
     if (params.isEmpty() || (!isPostgres() && takesEveryColumn(sql)))
         return once();
+    if (!reopenIfDropped(error))
+        return false;
     std::shared_ptr<CachedStatement> st = m_statements.value(sql);
     if (st && st->busy)
         return once();
@@ -531,6 +590,11 @@ std::optional<QSqlRecord> PreparedStatement::row(const QVariantList& params) {
 }
 
 Transaction::Transaction(Database& db) : m_db(db) {
+    if (m_db.m_txDepth == 0) {
+        QString error;
+        if (!m_db.reopenIfDropped(&error))
+            throw DatabaseError(error, QStringLiteral("BEGIN"));
+    }
     if (m_db.m_txDepth++ == 0 && !m_db.handle().transaction()) {
         --m_db.m_txDepth;
         throw DatabaseError(failureText(m_db.handle(), m_db.handle().lastError()),

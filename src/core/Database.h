@@ -108,6 +108,9 @@ public:
     // Runs a batch of statements separated by ";" at line ends (schema scripts).
     void executeScript(const QString& script) const;
 
+    // Runs a session's SET statement now and again whenever the connection is opened anew.
+    void keepSessionSetting(const QString& statement);
+
     // Forgets the statements prepared on this connection (after the schema changed under them).
     void clearStatementCache() const;
 
@@ -127,6 +130,11 @@ private:
     Database(const QString& connectionName, Engine engine);
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool* ok,
                        QString* error) const;
+    // Outside a transaction, a server connection that the server dropped while it stood idle
+    // is opened again (the workstation goes on after the server restarted); false, with the
+    // reason, when it cannot be. Inside a transaction its work is lost, the statement fails
+    // and says so, and the next one outside opens it again.
+    bool reopenIfDropped(QString* error) const;
     // Runs a statement with values on a query prepared once for its text on this connection,
     // hands the result to `use` and resets the query for its next run. Statements without
     // values run unprepared, as before. `use` also gets the description of the result's columns
@@ -142,6 +150,7 @@ private:
     mutable QHash<QString, std::shared_ptr<CachedStatement>> m_statements;
     mutable quint64 m_statementUses = 0;
     mutable std::unique_ptr<Companion> m_operatorSql;
+    QStringList m_sessionSettings;
 };
 
 // RAII transaction: commit() makes the writes land; leaving the scope without it rolls them

@@ -65,7 +65,7 @@ Database& ConnectionPool::current() {
             throw DatabaseError(error, {});
         // A reader's page never waits long: a statement gives up after ten seconds.
         if (tl_connection->isPostgres())
-            tl_connection->tryExecute(QStringLiteral("SET statement_timeout = '10s'"));
+            tl_connection->keepSessionSetting(QStringLiteral("SET statement_timeout = '10s'"));
     }
     return *tl_connection;
 }

@@ -1,8 +1,6 @@
 #include "LibraryFixture.h"
 #include "circulation/LendingDesk.h"
 
-#include <QThread>
-
 using namespace cangshu;
 using namespace cangshu::test;
 
@@ -250,40 +248,44 @@ TEST_P(LendingTest, TheCommitVetsTheReaderAgainAndTakesOnlyAvailableCopies) {
     EXPECT_TRUE(d.pending().isEmpty());
 }
 
-// A server that goes away mid-lend: the desk says that the database connection failed, with
-// the client library's reason below, and nothing is lent.
-TEST_P(LendingTest, ALostServerIsSaidSo) {
+// The server restarts between the scan and the commit: the desk opens its connection again
+// and lends. When the server cannot be reached the desk says that the database connection
+// failed, with the client library's reason below; nothing is lent and the scanned copy stays
+// on the desk, lent by the next commit once the server is back.
+TEST_P(LendingTest, ADeskGoesOnAfterTheServerRestarted) {
     if (!db().isPostgres())
         GTEST_SKIP() << "a server connection";
     addReader(QStringLiteral("R1"));
     addBook(QStringLiteral("0001"));
+    addBook(QStringLiteral("0002"));
     LendingDesk d = desk();
     ASSERT_TRUE(d.identifyReader(QStringLiteral("R1")).ok);
     ASSERT_TRUE(d.addItem(ItemSearch::ByNumber, QStringLiteral("0001")).outcome.ok);
-    const int backend = db().scalar(QStringLiteral("select pg_backend_pid()")).toInt();
-    {
-        QString error;
-        auto other = Database::openPostgres(postgresParams(), &error);
-        ASSERT_TRUE(other) << error.toStdString();
-        other->scalar(QStringLiteral("select pg_terminate_backend(?)"), {backend});
-        for (int i = 0; i < 50 && other->scalar(QStringLiteral("select count(*) from "
-                                                               "pg_stat_activity where pid=?"),
-                                                {backend})
-                                          .toInt() > 0;
-             ++i)
-            QThread::msleep(20);
-    }
+    test::endServerSession(db());
+    const Outcome restarted = d.commit();
+    EXPECT_TRUE(restarted.ok) << restarted.message.toStdString();
+
+    ASSERT_TRUE(d.identifyReader(QStringLiteral("R1")).ok);
+    ASSERT_TRUE(d.addItem(ItemSearch::ByNumber, QStringLiteral("0002")).outcome.ok);
     QString message;
-    try {
-        const Outcome o = d.commit();
-        EXPECT_FALSE(o.ok);
-        message = o.message;
-    } catch (const DatabaseError& e) {
-        message = e.message();
+    {
+        test::ServerRefusingConnections unreachable;
+        test::endServerSession(db());
+        try {
+            const Outcome o = d.commit();
+            EXPECT_FALSE(o.ok);
+            message = o.message;
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
     }
     const QString said = QStringLiteral("数据库连接错误！\n");
     EXPECT_TRUE(message.startsWith(said)) << message.toStdString();
     EXPECT_GT(message.size(), said.size()) << "the reason";
+    ASSERT_EQ(d.pending().size(), 1);
+    const Outcome back = d.commit();
+    EXPECT_TRUE(back.ok) << back.message.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("select count(*) from [书籍借阅清单]")).toInt(), 2);
 }
 
 CANGSHU_ENGINES(LendingTest);

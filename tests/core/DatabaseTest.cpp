@@ -3,6 +3,7 @@
 #include <QSqlRecord>
 
 using namespace cangshu;
+using namespace Qt::StringLiterals;
 
 TEST(DialectTest, RewritesBracketsOnPostgresOnly) {
     const Dialect pg(Engine::PostgreSQL), lite(Engine::SQLite);
@@ -154,6 +155,50 @@ TEST_P(DatabaseTest, SideQueriesReadOnASecondConnectionUnlessATransactionIsOpen)
     // A statement that fails on the side fails for the caller too.
     SideQueries bad(db(), {{QStringLiteral("select [nothing] from [t]"), {}}});
     EXPECT_THROW(bad.rows(), DatabaseError);
+}
+
+// The server ended the connection's session while it stood idle (a restart): the next
+// statement opens it again, with the session's settings and a statement prepared before.
+// Inside a transaction the work is lost and the statement says so; the next one goes on.
+// Rows of a statement left unread are no sign of a dropped connection.
+TEST_P(DatabaseTest, AConnectionTheServerDroppedIsOpenedAgain) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server connection";
+    db().execute(QStringLiteral("create table [t] ([a] INTEGER)"));
+    db().execute(QStringLiteral("insert into [t] select generate_series(1, 20000)"));
+    db().keepSessionSetting(QStringLiteral("SET statement_timeout = '7s'"));
+    const QString count = QStringLiteral("select count(*) from [t] where [a]>?");
+    const QString backend = QStringLiteral("select pg_backend_pid()");
+    const QVariant first = db().scalar(backend);
+    {
+        QSqlQuery unread = db().run(QStringLiteral("select [a] from [t] order by [a]"));
+        ASSERT_TRUE(unread.next());
+        EXPECT_EQ(db().scalar(count, {0}).toInt(), 20000);
+        EXPECT_EQ(db().scalar(backend), first);
+    }
+
+    test::endServerSession(db());
+    EXPECT_EQ(db().scalar(count, {19999}).toInt(), 1);
+    EXPECT_NE(db().scalar(backend), first);
+    EXPECT_EQ(db().scalar(QStringLiteral("show lock_timeout")).toString(), u"5s"_s);
+    EXPECT_EQ(db().scalar(QStringLiteral("show statement_timeout")).toString(), u"7s"_s);
+
+    test::endServerSession(db());
+    {
+        Transaction tx(db());
+        db().execute(QStringLiteral("insert into [t] values (20001)"));
+        tx.commit();
+    }
+    try {
+        Transaction tx(db());
+        db().execute(QStringLiteral("insert into [t] values (20002)"));
+        test::endServerSession(db());
+        db().execute(QStringLiteral("insert into [t] values (20003)"));
+        ADD_FAILURE() << "a statement on a dropped connection succeeded";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.message().startsWith(kConnectionLostMessage)) << e.message().toStdString();
+    }
+    EXPECT_EQ(db().scalar(count, {19999}).toInt(), 2);
 }
 
 CANGSHU_ENGINES(DatabaseTest);

@@ -18,14 +18,20 @@ PostgresParams parseConnectionString(const QString& text) {
     return PostgresParams::fromConnectionString(text);
 }
 
+// A connection to the server's database named in CANGSHU_TEST_PG, not this process's own;
+// null, with the reason, when it cannot be opened.
+std::unique_ptr<Database> openServerAdmin(QString* error) {
+    return Database::openPostgres(parseConnectionString(qEnvironmentVariable("CANGSHU_TEST_PG")),
+                                  error);
+}
+
 QString ownDatabaseName() {
     return QStringLiteral("cangshu_test_%1").arg(QCoreApplication::applicationPid());
 }
 
 void dropOwnDatabase() {
     QString error;
-    auto admin = Database::openPostgres(
-        parseConnectionString(qEnvironmentVariable("CANGSHU_TEST_PG")), &error);
+    auto admin = openServerAdmin(&error);
     if (admin) {
         admin->tryExecute(
             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ownDatabaseName()));
@@ -40,8 +46,7 @@ bool ensureOwnDatabase() {
     if (created)
         return true;
     QString error;
-    auto admin = Database::openPostgres(
-        parseConnectionString(qEnvironmentVariable("CANGSHU_TEST_PG")), &error);
+    auto admin = openServerAdmin(&error);
     if (!admin)
         throw DatabaseError(QStringLiteral("cannot reach the PostgreSQL test server: ") + error,
                             {});
@@ -110,6 +115,36 @@ std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFi
     if (!db)
         throw DatabaseError(error, {});
     return db;
+}
+
+void endServerSession(const Database& db) {
+    const QVariant backend = db.scalar(QStringLiteral("select pg_backend_pid()"));
+    QString error;
+    auto other = openServerAdmin(&error);
+    if (!other)
+        throw DatabaseError(error, {});
+    other->scalar(QStringLiteral("select pg_terminate_backend(?)"), {backend});
+    for (int i = 0; i < 100 && other->scalar(QStringLiteral("select count(*) from "
+                                                            "pg_stat_activity where pid=?"),
+                                             {backend})
+                                       .toInt() > 0;
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+ServerRefusingConnections::ServerRefusingConnections() {
+    // A database cannot refuse connections from a connection of its own.
+    QString error;
+    m_admin = openServerAdmin(&error);
+    if (!m_admin)
+        throw DatabaseError(error, {});
+    m_admin->execute(
+        QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(ownDatabaseName()));
+}
+
+ServerRefusingConnections::~ServerRefusingConnections() {
+    m_admin->tryExecute(
+        QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS true").arg(ownDatabaseName()));
 }
 
 void runOnTwoWorkstationsAtOnce(Engine engine, const QString& sqliteFile, const QString& sql,

@@ -36,6 +36,23 @@ QString temporaryFolder();
 // this test process's PostgreSQL database. Throws DatabaseError when it cannot be opened.
 std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFile);
 
+// Ends the connection's session on the PostgreSQL server from another connection, as a server
+// restart does, and returns once it is gone.
+void endServerSession(const Database& db);
+
+// While it lives, this test process's PostgreSQL database takes no new connections (the
+// server unreachable); those open stay.
+class ServerRefusingConnections {
+public:
+    ServerRefusingConnections();
+    ~ServerRefusingConnections();
+    ServerRefusingConnections(const ServerRefusingConnections&) = delete;
+    ServerRefusingConnections& operator=(const ServerRefusingConnections&) = delete;
+
+private:
+    std::unique_ptr<Database> m_admin;
+};
+
 // Two workstations run one statement each inside their own transactions, both open at once
 // (the second commits a little after the first).
 void runOnTwoWorkstationsAtOnce(Engine engine, const QString& sqliteFile, const QString& sql,
