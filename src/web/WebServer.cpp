@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cstdio>
 #include <sys/socket.h>
+#include <thread>
 
 namespace cangshu::web {
 
@@ -150,10 +152,18 @@ bool WebServer::bind(const QString& host, int port, QString* error) {
 }
 
 bool WebServer::run() {
-    return m_server.listen_after_bind();
+    m_inRun = true;
+    const bool served = m_stopping || m_server.listen_after_bind();
+    m_inRun = false;
+    return served;
 }
 
 void WebServer::stop() {
+    m_stopping = true;
+    // The listener stops only once listening: a run() that began but does not listen yet would
+    // miss the stop and serve on. It is waited for.
+    while (m_inRun && !m_server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_server.stop();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "WebApp.h"
 
+#include <atomic>
 #include <httplib.h>
 
 namespace cangshu::web {
@@ -19,7 +20,8 @@ public:
     // Loads the templates and binds the address (port 0: any free one); false with the reason.
     bool bind(const QString& host, int port, QString* error);
     int port() const { return m_port; }
-    // Serves until stop() (from another thread or a signal's handler thread).
+    // Serves until stop() (from another thread or a signal's handler thread), also when stop()
+    // came first.
     bool run();
     void stop();
 
@@ -37,6 +39,8 @@ private:
     WebApp m_app;
     Listener m_server;
     int m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_inRun{false};
 };
 
 } // namespace cangshu::web
