@@ -313,9 +313,13 @@ bool droppedWhileIdle(const QSqlDatabase& handle) {
     PGconn* conn = postgresConnection(handle);
     if (!conn)
         return false;
+    // What is left of the statement before (rows read one at a time and not to the end) is
+    // read and dropped first, as the next statement would do anyway: it is no goodbye.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        while (PGresult* rest = PQgetResult(conn))
+            PQclear(rest);
     if (PQstatus(conn) != CONNECTION_OK)
         return true;
-    // Rows of a statement still coming are no goodbye.
     if (PQtransactionStatus(conn) != PQTRANS_IDLE)
         return false;
     pollfd waiting{PQsocket(conn), POLLIN, 0};

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace cangshu::test {
 
 namespace {
@@ -117,19 +119,34 @@ std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFi
     return db;
 }
 
-void endServerSession(const Database& db) {
-    const QVariant backend = db.scalar(QStringLiteral("select pg_backend_pid()"));
+namespace {
+
+// Ends the sessions on the PostgreSQL server that `which` selects from pg_stat_activity and
+// returns once they are gone.
+void endSessionsWhere(const QString& which, const QVariantList& values) {
     QString error;
-    auto other = openServerAdmin(&error);
-    if (!other)
+    auto admin = openServerAdmin(&error);
+    if (!admin)
         throw DatabaseError(error, {});
-    other->scalar(QStringLiteral("select pg_terminate_backend(?)"), {backend});
-    for (int i = 0; i < 100 && other->scalar(QStringLiteral("select count(*) from "
-                                                            "pg_stat_activity where pid=?"),
-                                             {backend})
-                                       .toInt() > 0;
+    const QString sessions = u" from pg_stat_activity where "_s + which;
+    admin->rows(u"select pg_terminate_backend(pid)"_s + sessions, values);
+    for (int i = 0; i < 100 && admin->scalar(u"select count(*)"_s + sessions, values).toInt() > 0;
          ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+QVariant backendOf(const Database& db) {
+    return db.scalar(QStringLiteral("select pg_backend_pid()"));
+}
+
+} // namespace
+
+void endServerSession(const Database& db) {
+    endSessionsWhere(u"pid = ?"_s, {backendOf(db)});
+}
+
+void endOtherServerSessions(const Database& db) {
+    endSessionsWhere(u"pid <> ? and datname = ?"_s, {backendOf(db), ownDatabaseName()});
 }
 
 ServerRefusingConnections::ServerRefusingConnections() {

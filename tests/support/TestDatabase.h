@@ -39,6 +39,8 @@ std::unique_ptr<Database> openWorkstation(Engine engine, const QString& sqliteFi
 // Ends the connection's session on the PostgreSQL server from another connection, as a server
 // restart does, and returns once it is gone.
 void endServerSession(const Database& db);
+// The same for every other session on this test process's PostgreSQL database.
+void endOtherServerSessions(const Database& db);
 
 // While it lives, this test process's PostgreSQL database takes no new connections (the
 // server unreachable); those open stay.

@@ -42,6 +42,24 @@ TEST_P(WebServerTest, SearchAndItemAnswerPagesAndJsonWithoutBorrowers) {
     EXPECT_EQ(b.get("/search?q=" + std::string(101, 'x')).status, 400);
 }
 
+// The database server restarted (every session of the web catalogue's ended): the next pages
+// answer as before, none with an error.
+TEST_P(WebServerTest, PagesAnswerAfterTheDatabaseServerRestarted) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server connection";
+    addBook(QStringLiteral("B1"), QStringLiteral("红楼梦"));
+    Browser b = browser();
+    const std::string search = "/search?q=%E7%BA%A2%E6%A5%BC&kind=book";
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(b.get(search).status, 200);
+    endOtherServerSessions(db());
+    for (int i = 0; i < 8; ++i) {
+        const Browser::Answer a = b.get(search);
+        ASSERT_EQ(a.status, 200) << a.body;
+        EXPECT_EQ(a.json().value(QStringLiteral("total")).toInt(), 1);
+    }
+}
+
 TEST_P(WebServerTest, SignInRotatesTheSessionBehindAStrictCookie) {
     Browser b = browser();
     const std::string before = b.token();
