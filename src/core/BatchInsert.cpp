@@ -1,8 +1,6 @@
 #include "BatchInsert.h"
 #include "SqliteStatement.h"
 
-#include <QSqlError>
-
 namespace cangshu {
 
 namespace {
@@ -16,10 +14,7 @@ constexpr int kMaxRows = 500;
 
 BatchInsert::BatchInsert(const Database& db, const QString& table) : m_db(db), m_table(table) {}
 
-BatchInsert::~BatchInsert() {
-    m_prepared.clear();
-    m_native.clear();
-}
+BatchInsert::~BatchInsert() = default;
 
 void BatchInsert::add(const QStringList& columns, const QVariantList& values) {
     if (m_rows > 0 &&
@@ -40,20 +35,6 @@ QString BatchInsert::insertSql(int rows) const {
         .arg(m_table, bracketed.join(u','), QStringList(rows, row).join(u','));
 }
 
-QSqlQuery& BatchInsert::statement(int rows) {
-    const QString sql = insertSql(rows);
-    auto it = m_prepared.find(sql);
-    if (it == m_prepared.end()) {
-        QSqlQuery q(m_db.handle());
-        if (!q.prepare(m_db.dialect().rewrite(sql))) {
-            const QSqlError e = q.lastError();
-            throw DatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), sql);
-        }
-        it = m_prepared.insert(sql, q);
-    }
-    return *it;
-}
-
 void BatchInsert::flush() {
     if (m_rows == 0)
         return;
@@ -64,14 +45,8 @@ void BatchInsert::flush() {
         flushSqlite(values, rows);
         return;
     }
-    QSqlQuery& q = statement(rows);
-    for (qsizetype i = 0; i < values.size(); ++i)
-        q.bindValue(int(i), values[i]);
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        throw DatabaseError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                            q.lastQuery());
-    }
+    // The connection keeps the statement prepared for the next batch of this many rows.
+    m_db.execute(insertSql(rows), values);
 }
 
 // SQLite runs in the process: a statement of many rows saves no trip there. One row's statement,

@@ -1,7 +1,6 @@
 #pragma once
 #include "Database.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QVariantList>
 #include <map>
@@ -13,7 +12,8 @@ class SqliteStatement;
 
 // Rows for one table written many at a time: on a server one multi-row INSERT per few hundred
 // rows instead of a statement (and a round trip) per row; on SQLite a row's statement run
-// natively for each. Statements of the same shape are prepared once and reused.
+// natively for each. Statements of the same shape are prepared once and reused (on a server
+// the connection keeps them, and prepares them again after it was opened anew).
 class BatchInsert {
 public:
     BatchInsert(const Database& db, const QString& table);
@@ -32,7 +32,6 @@ public:
 
 private:
     QString insertSql(int rows) const;
-    QSqlQuery& statement(int rows);
     void flushSqlite(const QVariantList& values, int rows);
 
     const Database& m_db;
@@ -40,7 +39,6 @@ private:
     QStringList m_columns;
     QVariantList m_values; // row after row
     int m_rows = 0;
-    QHash<QString, QSqlQuery> m_prepared;
     std::map<QString, std::shared_ptr<SqliteStatement>> m_native;
 };
 

@@ -10,7 +10,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <poll.h>
 
 namespace cangshu {
 
@@ -303,27 +302,12 @@ void Database::keepSessionSetting(const QString& statement) {
 
 namespace {
 
-// Whether the server dropped this connection while it stood idle (the server restarted, or an
-// administrator ended the session). The server speaks unasked only to say that it ends the
-// session (nothing here listens for notifications), then closes the socket; the client library
-// notices either only once it reads.
+// Whether the server dropped this connection while it stood idle.
 bool droppedWhileIdle(const QSqlDatabase& handle) {
     if (!handle.isOpen())
         return true;
     PGconn* conn = postgresConnection(handle);
-    if (!conn)
-        return false;
-    // What is left of the statement before (rows read one at a time and not to the end) is
-    // read and dropped first, as the next statement would do anyway: it is no goodbye.
-    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
-        while (PGresult* rest = PQgetResult(conn))
-            PQclear(rest);
-    if (PQstatus(conn) != CONNECTION_OK)
-        return true;
-    if (PQtransactionStatus(conn) != PQTRANS_IDLE)
-        return false;
-    pollfd waiting{PQsocket(conn), POLLIN, 0};
-    return poll(&waiting, 1, 0) > 0;
+    return conn && endedWhileIdle(conn);
 }
 
 } // namespace
@@ -331,8 +315,11 @@ bool droppedWhileIdle(const QSqlDatabase& handle) {
 bool Database::reopenIfDropped(QString* error) const {
     if (!isPostgres() || m_txDepth > 0 || !droppedWhileIdle(handle()))
         return true;
-    // The server forgot the prepared statements with the session.
+    // The server forgot the prepared statements with the session; they go while the old
+    // connection is still there to be told (in vain), not on the new one.
     m_statements.clear();
+    for (PreparedStatement* s : std::as_const(*m_callerStatements))
+        s->forget();
     QSqlDatabase h = handle();
     h.close();
     if (!h.open()) {
@@ -559,24 +546,36 @@ void Database::executeScript(const QString& script) const {
 }
 
 PreparedStatement::PreparedStatement(const Database& db, const QString& sql)
-    : m_db(db), m_sql(sql), m_query(db.handle()) {
-    m_query.setForwardOnly(true);
+    : m_db(db), m_siblings(db.m_callerStatements), m_sql(sql) {
+    m_siblings->append(this);
+}
+
+PreparedStatement::~PreparedStatement() {
+    m_siblings->removeOne(this);
+}
+
+void PreparedStatement::forget() {
+    m_query = QSqlQuery();
+    m_prepared = false;
 }
 
 QSqlQuery& PreparedStatement::run(const QVariantList& params) {
-    if (m_query.isActive())
+    QString error;
+    if (!m_db.reopenIfDropped(&error))
+        throw DatabaseError(error, m_sql);
+    if (!m_prepared) {
+        m_query = QSqlQuery(m_db.handle());
+        m_query.setForwardOnly(true);
+        if (!m_query.prepare(m_db.dialect().rewrite(m_sql)))
+            throw DatabaseError(failureText(m_db.handle(), m_query.lastError()), m_sql);
+        m_prepared = true;
+    } else if (m_query.isActive()) {
         m_query.finish();
-    if (!m_prepared && !m_query.prepare(m_db.dialect().rewrite(m_sql)))
-        throw DatabaseError(m_query.lastError().text(), m_sql);
-    m_prepared = true;
+    }
     for (int i = 0; i < params.size(); ++i)
         m_query.bindValue(i, params.at(i));
-    if (!m_query.exec()) {
-        const QSqlError e = m_query.lastError();
-        throw DatabaseError(isBusy(e) ? busyMessage()
-                                      : (e.databaseText().isEmpty() ? e.text() : e.databaseText()),
-                            m_sql);
-    }
+    if (!m_query.exec())
+        throw DatabaseError(failureText(m_db.handle(), m_query.lastError()), m_sql);
     return m_query;
 }
 

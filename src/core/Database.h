@@ -52,6 +52,8 @@ struct PostgresParams {
     static PostgresParams fromConnectionString(const QString& text);
 };
 
+class PreparedStatement;
+
 // One connection to the library database (or another database of the system) over QtSql.
 // SQL is written with [bracketed] identifiers and ? placeholders; values are always bound.
 class Database {
@@ -126,6 +128,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class PreparedStatement;
     struct CachedStatement;
     Database(const QString& connectionName, Engine engine);
     QSqlQuery prepared(const QString& sql, const QVariantList& params, bool* ok,
@@ -151,6 +154,10 @@ private:
     mutable quint64 m_statementUses = 0;
     mutable std::unique_ptr<Companion> m_operatorSql;
     QStringList m_sessionSettings;
+    // Statements callers keep prepared on this connection, forgotten when it is opened anew
+    // (shared: a caller's statement may go after the connection).
+    std::shared_ptr<QList<PreparedStatement*>> m_callerStatements =
+        std::make_shared<QList<PreparedStatement*>>();
 };
 
 // RAII transaction: commit() makes the writes land; leaving the scope without it rolls them
@@ -170,10 +177,14 @@ private:
 
 // One statement prepared once and run again and again with new values, for work that repeats
 // a few statements many times (the lines of a collector's file). Every run checks the result
-// as Database does and throws DatabaseError on failure. It belongs to the connection's thread.
+// as Database does and throws DatabaseError on failure; after the connection was opened anew
+// it is prepared again. It belongs to the connection's thread.
 class PreparedStatement {
 public:
     PreparedStatement(const Database& db, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
     // Runs it; the rows stay readable until the next run.
     QSqlQuery& run(const QVariantList& params);
     // Runs it and returns the number of rows it changed.
@@ -182,7 +193,12 @@ public:
     std::optional<QSqlRecord> row(const QVariantList& params);
 
 private:
+    friend class Database;
+    // The server forgot it with the session: it is prepared again on its next run.
+    void forget();
+
     const Database& m_db;
+    std::shared_ptr<QList<PreparedStatement*>> m_siblings; // the connection's, this one among them
     QString m_sql;
     QSqlQuery m_query;
     bool m_prepared = false;

@@ -445,7 +445,8 @@ Session& sessionOf(const Database& db, const QString& sql) {
         db.setOperatorSqlCompanion(std::make_unique<Session>());
         session = static_cast<Session*>(db.operatorSqlCompanion());
     }
-    if (session->conn && PQstatus(session->conn) != CONNECTION_OK)
+    // A login the server ended (it restarted meanwhile) is opened again.
+    if (session->conn && endedWhileIdle(session->conn))
         session->drop();
     if (!session->conn) {
         QString error;

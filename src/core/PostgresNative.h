@@ -11,4 +11,9 @@ namespace cangshu {
 PGconn* postgresConnection(const Database& db);
 PGconn* postgresConnection(const QSqlDatabase& handle);
 
+// Whether the server ended this connection's session while it stood idle (the server
+// restarted, or an administrator or the idle timeout ended it). Rows of the statement before
+// that were left unread are read and dropped first.
+bool endedWhileIdle(PGconn* conn);
+
 } // namespace cangshu

@@ -150,6 +150,17 @@ TEST_P(OperatorSqlRoleTest, RunsUnderItsOwnLoginWhateverTheConnection) {
     EXPECT_TRUE(q.value(0).toString().startsWith(QStringLiteral("cangshu_query_")));
 }
 
+// The server ended the login of its own between two typed statements (it restarted): the
+// second runs on the login opened again, as the workstation's own connection is.
+TEST_P(OperatorSqlRoleTest, RunsAgainAfterTheServerEndedItsLogin) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server login";
+    const QString sql = QStringLiteral("select [读者编号] from [读者资料]");
+    ASSERT_EQ(outcome(sql), QString());
+    test::endOtherServerSessions(db());
+    EXPECT_EQ(outcome(sql), QString());
+}
+
 // A workstation's role cannot set the login up: until the owner does, operator SQL is
 // refused with what to do, never run with the workstation's rights.
 TEST_P(OperatorSqlRoleTest, WithoutItsLoginNothingRuns) {

@@ -109,4 +109,20 @@ TEST_P(CollectorFileTest, ABadFileOrACancelLoadsNothing) {
     EXPECT_EQ(storedScans(), 1);
 }
 
+// The server restarted while the stocktake window stood open: the next scan and the next
+// collector file go on, on the connection opened again.
+TEST_P(CollectorFileTest, ScansGoOnAfterTheServerRestarted) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server connection";
+    ASSERT_TRUE(load("B1\n").ok);
+    test::endServerSession(db());
+    const ScanResult scanned = m_scanner->scan(u"B2"_s);
+    EXPECT_TRUE(scanned.ok) << scanned.message.toStdString();
+    test::endServerSession(db());
+    const CollectorLoad loaded = load("B3\n");
+    EXPECT_TRUE(loaded.ok) << loaded.message.toStdString();
+    EXPECT_EQ(reload(m_stocktake).counted, 3);
+    EXPECT_EQ(storedScans(), 3);
+}
+
 CANGSHU_ENGINES(CollectorFileTest);
