@@ -285,7 +285,14 @@ std::unique_ptr<Database> Database::openPostgres(const PostgresParams& p, QStrin
     h.setUserName(p.user);
     h.setPassword(p.password);
     h.setDatabaseName(p.database);
-    h.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds));
+    const int silence = qMax(1, p.silenceSeconds);
+    h.setConnectOptions(
+        QStringLiteral("connect_timeout=%1;keepalives_idle=%2;keepalives_interval=%3;"
+                       "keepalives_count=3;tcp_user_timeout=%4")
+            .arg(p.connectTimeoutSeconds)
+            .arg(silence)
+            .arg(qMax(1, silence / 3))
+            .arg(silence * 1000));
     if (!h.open()) {
         if (error)
             *error = h.lastError().text();

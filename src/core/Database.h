@@ -45,6 +45,11 @@ struct PostgresParams {
     QString password;
     QString database;
     int connectTimeoutSeconds = 5;
+    // How long the server's host may leave the network silent before the connection counts as
+    // lost: a statement it does not acknowledge, or an idle connection's keepalive probes it
+    // does not answer (a host switched off, a cable pulled). Without it the system waits about
+    // a quarter of an hour, and a desk hangs that long. Unix sockets need none.
+    int silenceSeconds = 30;
 
     // "host[:port]" as the configuration writes it.
     static PostgresParams fromServerName(const QString& serverName);

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -411,27 +412,29 @@ ServerLogin loginOf(const Database& db, const QString& sql) {
     }
 }
 
+// The same server, database and connection options (timeouts) as the library connection.
 PGconn* connectAs(const Database& db, const ServerLogin& login, QString* error) {
     const QSqlDatabase h = db.handle();
-    QString timeout = u"5"_s;
-    for (const QString& option : h.connectOptions().split(u';'))
-        if (option.trimmed().startsWith(u"connect_timeout="_s))
-            timeout = option.section(u'=', 1).trimmed();
-    const QByteArray host = h.hostName().toUtf8(), port = QByteArray::number(h.port()),
-                     dbname = h.databaseName().toUtf8(), user = login.role.toUtf8(),
-                     password = login.password.toUtf8(), seconds = timeout.toUtf8();
-    const char* keys[] = {
-        "host", "port", "dbname", "user", "password", "connect_timeout", "application_name",
-        nullptr};
-    const char* values[] = {host.isEmpty() ? nullptr : host.constData(),
-                            h.port() > 0 ? port.constData() : nullptr,
-                            dbname.constData(),
-                            user.constData(),
-                            password.constData(),
-                            seconds.constData(),
-                            "cangshu operator sql",
-                            nullptr};
-    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    QList<std::pair<QByteArray, QByteArray>> settings{{"dbname", h.databaseName().toUtf8()},
+                                                      {"user", login.role.toUtf8()},
+                                                      {"password", login.password.toUtf8()},
+                                                      {"application_name", "cangshu operator sql"}};
+    if (!h.hostName().isEmpty())
+        settings.append({"host", h.hostName().toUtf8()});
+    if (h.port() > 0)
+        settings.append({"port", QByteArray::number(h.port())});
+    for (const QString& option : h.connectOptions().split(u';', Qt::SkipEmptyParts))
+        if (option.contains(u'='))
+            settings.append({option.section(u'=', 0, 0).trimmed().toUtf8(),
+                             option.section(u'=', 1).trimmed().toUtf8()});
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : std::as_const(settings)) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (conn && PQstatus(conn) == CONNECTION_OK && PQsetClientEncoding(conn, "UTF8") == 0)
         return conn;
     *error = conn ? QString::fromUtf8(PQerrorMessage(conn)) : u"out of memory"_s;

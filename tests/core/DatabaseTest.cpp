@@ -1,5 +1,7 @@
 #include "core/SideQueries.h"
+#include "support/ServerAcrossALink.h"
 #include "support/TestDatabase.h"
+#include <QElapsedTimer>
 #include <QSqlRecord>
 
 using namespace cangshu;
@@ -199,6 +201,41 @@ TEST_P(DatabaseTest, AConnectionTheServerDroppedIsOpenedAgain) {
         EXPECT_TRUE(e.message().startsWith(kConnectionLostMessage)) << e.message().toStdString();
     }
     EXPECT_EQ(db().scalar(count, {19999}).toInt(), 2);
+}
+
+// The server's host goes silent (switched off, its cable pulled) while a statement waits for
+// it: the statement gives up once the connection's silence has passed, where the system would
+// wait a quarter of an hour, and says that the connection was lost. Once the host answers
+// again, the next statement opens the connection again.
+TEST_P(DatabaseTest, AServerGoneSilentIsGivenUpAfterTheSilence) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server connection";
+    QString why;
+    auto link = test::ServerAcrossALink::open(test::postgresParams(), &why);
+    if (!link)
+        GTEST_SKIP() << why.toStdString();
+    PostgresParams p = link->params();
+    p.silenceSeconds = 2;
+    p.connectTimeoutSeconds = 2;
+    QString error;
+    auto far = Database::openPostgres(p, &error);
+    ASSERT_TRUE(far) << error.toStdString();
+    EXPECT_EQ(far->scalar(u"select 1"_s).toInt(), 1);
+
+    link->cut();
+    QElapsedTimer waited;
+    waited.start();
+    QString said;
+    try {
+        far->scalar(u"select 2"_s);
+    } catch (const DatabaseError& e) {
+        said = e.message();
+    }
+    EXPECT_TRUE(said.startsWith(kConnectionLostMessage)) << said.toStdString();
+    EXPECT_LT(waited.elapsed(), 30000) << "gave up after the silence, not the system's timeout";
+
+    link->mend();
+    EXPECT_EQ(far->scalar(u"select 3"_s).toInt(), 3);
 }
 
 CANGSHU_ENGINES(DatabaseTest);
