@@ -282,26 +282,25 @@ bool runMode(const QString& engine, int processes, int seconds, bool oneToOne, b
             waitingOn; // sessions waiting for a row lock, by the row's table's oid
         qint64 samples = 0;
         if (Database* admin = scratch.admin()) {
+            // Adds a sample's count per first column to `into`.
+            const auto add = [&](const QString& sql, QMap<QString, qint64>& into) {
+                for (const QSqlRecord& r : admin->rows(sql, {scratch.name()}))
+                    into[r.value(0).toString()] += r.value(1).toLongLong();
+            };
             QDeadlineTimer sampling(seconds * 1000);
             while (!sampling.hasExpired()) {
                 try {
-                    for (const QSqlRecord& r :
-                         admin->rows(QStringLiteral(
-                                         "select state || coalesce(' ' || wait_event_type || ':' "
-                                         "|| wait_event, ''), count(*) from pg_stat_activity "
-                                         "where datname = ? and pid <> pg_backend_pid() and "
-                                         "backend_type = 'client backend' group by 1"),
-                                     {scratch.name()}))
-                        where[r.value(0).toString()] += r.value(1).toLongLong();
+                    add(QStringLiteral("select state || coalesce(' ' || wait_event_type || ':' || "
+                                       "wait_event, ''), count(*) from pg_stat_activity where "
+                                       "datname = ? and pid <> pg_backend_pid() and "
+                                       "backend_type = 'client backend' group by 1"),
+                        where);
                     // A session waiting for a row holds or awaits the lock of that row's tuple.
-                    for (const QSqlRecord& r :
-                         admin->rows(QStringLiteral(
-                                         "select l.relation, count(distinct l.pid) from pg_locks l "
-                                         "join pg_stat_activity a on a.pid = l.pid where "
-                                         "l.locktype = 'tuple' and a.datname = ? and "
-                                         "a.wait_event_type = 'Lock' group by 1"),
-                                     {scratch.name()}))
-                        waitingOn[r.value(0).toString()] += r.value(1).toLongLong();
+                    add(QStringLiteral("select l.relation, count(distinct l.pid) from pg_locks l "
+                                       "join pg_stat_activity a on a.pid = l.pid where "
+                                       "l.locktype = 'tuple' and a.datname = ? and "
+                                       "a.wait_event_type = 'Lock' group by 1"),
+                        waitingOn);
                     ++samples;
                 } catch (const DatabaseError&) {
                     // The server went away (restarted during the run): no sample this time.
