@@ -184,6 +184,38 @@ QSqlDatabase Database::handle() const {
 
 namespace {
 
+// A value as a libpq connection string quotes it.
+QString connectionValue(const QString& value) {
+    QString quoted = value;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace
+
+QString Database::connectionString() const {
+    if (!isPostgres())
+        return {};
+    const QSqlDatabase h = handle();
+    QStringList parts;
+    auto add = [&](const QString& key, const QString& value) {
+        parts << key + u'=' + connectionValue(value);
+    };
+    if (!h.hostName().isEmpty())
+        add(QStringLiteral("host"), h.hostName());
+    if (h.port() > 0)
+        add(QStringLiteral("port"), QString::number(h.port()));
+    if (!h.userName().isEmpty())
+        add(QStringLiteral("user"), h.userName());
+    add(QStringLiteral("dbname"), h.databaseName());
+    for (const QString& option : h.connectOptions().split(u';', Qt::SkipEmptyParts))
+        if (option.contains(u'='))
+            add(option.section(u'=', 0, 0).trimmed(), option.section(u'=', 1).trimmed());
+    return parts.join(u' ');
+}
+
+namespace {
+
 void setUpSqliteSession(Database& db) {
     db.tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Large sorts (statistics grouping a million rows) use the other cores.

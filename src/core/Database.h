@@ -85,6 +85,11 @@ public:
     bool inTransaction() const { return m_txDepth > 0; }
     QSqlDatabase handle() const;
     QString connectionName() const { return m_name; }
+    // This connection's server database as a libpq connection string: host, port, user,
+    // database and the connection's options (its timeouts), never the password. What reaches
+    // the server besides this connection (a second login, pg_dump) reaches it with the same
+    // limits. Empty on SQLite.
+    QString connectionString() const;
 
     Clock& clock() { return m_clock; }
     const Clock& clock() const { return m_clock; }

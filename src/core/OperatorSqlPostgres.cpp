@@ -412,29 +412,22 @@ ServerLogin loginOf(const Database& db, const QString& sql) {
     }
 }
 
-// The same server, database and connection options (timeouts) as the library connection.
+// The same server, database and connection options (timeouts) as the library connection: its
+// connection string comes first, and the login's own settings after it override its user.
 PGconn* connectAs(const Database& db, const ServerLogin& login, QString* error) {
-    const QSqlDatabase h = db.handle();
-    QList<std::pair<QByteArray, QByteArray>> settings{{"dbname", h.databaseName().toUtf8()},
-                                                      {"user", login.role.toUtf8()},
-                                                      {"password", login.password.toUtf8()},
-                                                      {"application_name", "cangshu operator sql"}};
-    if (!h.hostName().isEmpty())
-        settings.append({"host", h.hostName().toUtf8()});
-    if (h.port() > 0)
-        settings.append({"port", QByteArray::number(h.port())});
-    for (const QString& option : h.connectOptions().split(u';', Qt::SkipEmptyParts))
-        if (option.contains(u'='))
-            settings.append({option.section(u'=', 0, 0).trimmed().toUtf8(),
-                             option.section(u'=', 1).trimmed().toUtf8()});
+    const QList<std::pair<QByteArray, QByteArray>> settings{
+        {"dbname", db.connectionString().toUtf8()},
+        {"user", login.role.toUtf8()},
+        {"password", login.password.toUtf8()},
+        {"application_name", "cangshu operator sql"}};
     std::vector<const char*> keys, values;
-    for (const auto& [key, value] : std::as_const(settings)) {
+    for (const auto& [key, value] : settings) {
         keys.push_back(key.constData());
         values.push_back(value.constData());
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), /*expand_dbname=*/1);
     if (conn && PQstatus(conn) == CONNECTION_OK && PQsetClientEncoding(conn, "UTF8") == 0)
         return conn;
     *error = conn ? QString::fromUtf8(PQerrorMessage(conn)) : u"out of memory"_s;

@@ -168,7 +168,7 @@ BackupResult writeBackup(const Database& db, const QString& folder, const QStrin
         const ToolRun run =
             runPgTool(db, QStringLiteral("pg_dump"),
                       {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part,
-                       QStringLiteral("--dbname=") + db.handle().databaseName()});
+                       QStringLiteral("--dbname=") + db.connectionString()});
         if (!run.ok) {
             QFile::remove(part);
             return fail(run.error);

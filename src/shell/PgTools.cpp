@@ -11,7 +11,9 @@ namespace cangshu {
 
 namespace {
 
-// The program with the connection's host, port, user and password, ending with us.
+// The program with the connection's password, ending with us. A program that connects is
+// given the connection's string as its --dbname, so it reaches the server as we do and gives
+// up on a silent one as we would.
 bool startPgTool(QProcess& p, const Database& db, const QString& program, const QStringList& args,
                  ToolRun* r) {
     const QString exe = QStandardPaths::findExecutable(program);
@@ -19,18 +21,10 @@ bool startPgTool(QProcess& p, const Database& db, const QString& program, const 
         r->error = QStringLiteral("找不到程序 %1").arg(program);
         return false;
     }
-    const QSqlDatabase h = db.handle();
-    QStringList conn;
-    if (!h.hostName().isEmpty())
-        conn << QStringLiteral("--host=") + h.hostName();
-    if (h.port() > 0)
-        conn << QStringLiteral("--port=") + QString::number(h.port());
-    if (!h.userName().isEmpty())
-        conn << QStringLiteral("--username=") + h.userName();
-    conn << QStringLiteral("--no-password");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!h.password().isEmpty())
-        env.insert(QStringLiteral("PGPASSWORD"), h.password());
+    const QString password = db.handle().password();
+    if (!password.isEmpty())
+        env.insert(QStringLiteral("PGPASSWORD"), password);
     p.setProcessEnvironment(env);
     const pid_t parent = getpid();
     p.setChildProcessModifier([parent] {
@@ -40,7 +34,7 @@ bool startPgTool(QProcess& p, const Database& db, const QString& program, const 
         if (getppid() != parent)
             _exit(1);
     });
-    p.start(exe, conn + args);
+    p.start(exe, QStringList{QStringLiteral("--no-password")} + args);
     return true;
 }
 

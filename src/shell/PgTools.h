@@ -14,9 +14,9 @@ struct ToolRun {
     QString error;
 };
 
-// Runs one of the PostgreSQL client programs (pg_dump, pg_restore, psql) against the server
-// of the connected database, with its host, port, user and password. The program ends with
-// us: a killed backup leaves no pg_dump behind still writing.
+// Runs one of the PostgreSQL client programs (pg_dump, pg_restore, psql) with the connected
+// database's password; one that connects takes "--dbname=" + db.connectionString() among its
+// args. The program ends with us: a killed backup leaves no pg_dump behind still writing.
 ToolRun runPgTool(const Database& db, const QString& program, const QStringList& args);
 
 // The same, handing the program's output to onLine line by line (without the line's end) as it

@@ -2,11 +2,17 @@
 #include "ShellTables.h"
 #include "core/CatalogueSearch.h"
 #include "core/Schema.h"
+#include "support/ServerAcrossALink.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 using namespace cangshu;
 
@@ -93,6 +99,65 @@ TEST_P(MaintenanceTest, BackupIntoAnUnusableFolderSaysSo) {
     const BackupResult b = backupDatabase(db(), blocker + QStringLiteral("/backup"), day);
     EXPECT_FALSE(b.ok);
     EXPECT_TRUE(b.message.startsWith(QStringLiteral("备份失败："))) << b.message.toStdString();
+}
+
+// pg_dump is kept waiting for a table we hold, so that the link is cut while it is in the
+// middle of its work.
+TEST_P(MaintenanceTest, ABackupFromAServerGoneSilentGivesUpAfterTheSilence) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server connection";
+    QString why;
+    auto link = test::ServerAcrossALink::open(test::postgresParams(), &why);
+    if (!link)
+        GTEST_SKIP() << why.toStdString();
+    PostgresParams p = link->params();
+    p.silenceSeconds = 2;
+    p.connectTimeoutSeconds = 2;
+
+    std::optional<Transaction> holding(std::in_place, db());
+    db().execute(QStringLiteral("LOCK TABLE [管理员] IN ACCESS EXCLUSIVE MODE"));
+    std::atomic<bool> ended{false};
+    BackupResult result;
+    std::thread backup([&] {
+        QString error;
+        if (auto far = Database::openPostgres(p, &error))
+            result = backupDatabase(*far, test::temporaryFolder(), day);
+        else
+            result.message = error;
+        ended = true;
+    });
+    // Polled with the time it took; pg_locks, unlike the activity view, is not frozen for the
+    // length of the holding transaction.
+    auto waitFor = [&](const std::function<bool()>& done) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && !ended && waited.elapsed() < 30000)
+            QThread::msleep(50);
+        return waited.elapsed();
+    };
+    bool waiting = false;
+    waitFor([&] {
+        return waiting =
+                   db().scalar(QStringLiteral("select count(*) from pg_locks where not granted "
+                                              "and database = (select oid from pg_database "
+                                              "where datname = current_database())"))
+                       .toInt() > 0;
+    });
+    if (!waiting) {
+        holding.reset();
+        backup.join();
+        FAIL() << "pg_dump never waited: " << result.message.toStdString();
+    }
+
+    link->cut();
+    const qint64 silence = waitFor([] { return false; });
+    link->mend();
+    holding.reset();
+    backup.join();
+    EXPECT_LT(silence, 30000) << "gave up after the silence, not the system's timeout";
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.startsWith(QStringLiteral("备份失败：")))
+        << result.message.toStdString();
 }
 
 TEST_P(MaintenanceTest, RestoreRefusesFilesThatAreNotOurBackupsAndChangesNothing) {
