@@ -1,4 +1,5 @@
 #include "DemoLibrary.h"
+#include "Money.h"
 #include "Numbering.h"
 #include "Seed.h"
 #include "TextRoutines.h"
@@ -69,7 +70,7 @@ struct BookRow {
     const char16_t* author;
     const char16_t* classCode;
     const char16_t* publisher; // prefix in kPublishers
-    double price;
+    const char16_t* price;     // yuan, as the price column shows it
     int pages;
     const char16_t* published;
     const char16_t* format;
@@ -77,42 +78,47 @@ struct BookRow {
 
 // Two titles are held in two copies: each copy is a row of its own with its own number.
 const BookRow kBooks[] = {
-    {u"红楼梦", u"", u"曹雪芹，高鹗", u"I24", u"7-02", 59.70, 1606, u"2008-07", u"大32开"},
-    {u"红楼梦", u"", u"曹雪芹，高鹗", u"I24", u"7-02", 59.70, 1606, u"2008-07", u"大32开"},
-    {u"西游记", u"", u"吴承恩", u"I24", u"7-02", 47.20, 1194, u"2010-05", u"大32开"},
-    {u"水浒传", u"", u"施耐庵，罗贯中", u"I24", u"7-02", 50.00, 1339, u"2009-03", u"大32开"},
-    {u"三国演义", u"", u"罗贯中", u"I24", u"7-02", 39.50, 990, u"2009-03", u"大32开"},
-    {u"呐喊", u"", u"鲁迅", u"I24", u"7-02", 13.00, 152, u"2005-06", u"32开"},
-    {u"骆驼祥子", u"", u"老舍", u"I24", u"7-02", 19.00, 245, u"2008-01", u"32开"},
-    {u"家", u"", u"巴金", u"I24", u"7-02", 22.00, 328, u"2004-11", u"32开"},
-    {u"围城", u"", u"钱钟书", u"I24", u"7-02", 39.00, 359, u"2017-05", u"32开"},
-    {u"边城", u"", u"沈从文", u"I24", u"7-5063", 25.00, 198, u"2013-08", u"32开"},
-    {u"活着", u"", u"余华", u"I24", u"7-5063", 20.00, 191, u"2012-08", u"32开"},
-    {u"平凡的世界", u"第一部", u"路遥", u"I24", u"7-5063", 36.00, 461, u"2012-03", u"32开"},
-    {u"平凡的世界", u"第一部", u"路遥", u"I24", u"7-5063", 36.00, 461, u"2012-03", u"32开"},
-    {u"唐诗三百首", u"", u"蘅塘退士 编", u"I22", u"7-101", 26.00, 388, u"2016-01", u"32开"},
-    {u"宋词三百首", u"", u"上彊村民 编", u"I22", u"7-101", 28.00, 412, u"2016-01", u"32开"},
-    {u"朝花夕拾", u"", u"鲁迅", u"I26", u"7-02", 15.00, 118, u"2006-12", u"32开"},
-    {u"傲慢与偏见", u"", u"简·奥斯汀 著；王科一 译", u"I561", u"7-5327", 32.00, 374, u"2010-10",
+    {u"红楼梦", u"", u"曹雪芹，高鹗", u"I24", u"7-02", u"59.70", 1606, u"2008-07", u"大32开"},
+    {u"红楼梦", u"", u"曹雪芹，高鹗", u"I24", u"7-02", u"59.70", 1606, u"2008-07", u"大32开"},
+    {u"西游记", u"", u"吴承恩", u"I24", u"7-02", u"47.20", 1194, u"2010-05", u"大32开"},
+    {u"水浒传", u"", u"施耐庵，罗贯中", u"I24", u"7-02", u"50.00", 1339, u"2009-03", u"大32开"},
+    {u"三国演义", u"", u"罗贯中", u"I24", u"7-02", u"39.50", 990, u"2009-03", u"大32开"},
+    {u"呐喊", u"", u"鲁迅", u"I24", u"7-02", u"13.00", 152, u"2005-06", u"32开"},
+    {u"骆驼祥子", u"", u"老舍", u"I24", u"7-02", u"19.00", 245, u"2008-01", u"32开"},
+    {u"家", u"", u"巴金", u"I24", u"7-02", u"22.00", 328, u"2004-11", u"32开"},
+    {u"围城", u"", u"钱钟书", u"I24", u"7-02", u"39.00", 359, u"2017-05", u"32开"},
+    {u"边城", u"", u"沈从文", u"I24", u"7-5063", u"25.00", 198, u"2013-08", u"32开"},
+    {u"活着", u"", u"余华", u"I24", u"7-5063", u"20.00", 191, u"2012-08", u"32开"},
+    {u"平凡的世界", u"第一部", u"路遥", u"I24", u"7-5063", u"36.00", 461, u"2012-03", u"32开"},
+    {u"平凡的世界", u"第一部", u"路遥", u"I24", u"7-5063", u"36.00", 461, u"2012-03", u"32开"},
+    {u"唐诗三百首", u"", u"蘅塘退士 编", u"I22", u"7-101", u"26.00", 388, u"2016-01", u"32开"},
+    {u"宋词三百首", u"", u"上彊村民 编", u"I22", u"7-101", u"28.00", 412, u"2016-01", u"32开"},
+    {u"朝花夕拾", u"", u"鲁迅", u"I26", u"7-02", u"15.00", 118, u"2006-12", u"32开"},
+    {u"傲慢与偏见", u"", u"简·奥斯汀 著；王科一 译", u"I561", u"7-5327", u"32.00", 374, u"2010-10",
      u"32开"},
-    {u"简·爱", u"", u"夏洛蒂·勃朗特 著；吴钧燮 译", u"I561", u"7-02", 29.00, 512, u"2009-01",
+    {u"简·爱", u"", u"夏洛蒂·勃朗特 著；吴钧燮 译", u"I561", u"7-02", u"29.00", 512, u"2009-01",
      u"32开"},
-    {u"老人与海", u"", u"海明威 著；吴劳 译", u"I712", u"7-5327", 18.00, 126, u"2011-06", u"32开"},
-    {u"史记", u"第一册", u"司马迁", u"K20", u"7-101", 45.00, 620, u"2014-08", u"大32开"},
-    {u"资治通鉴", u"第一册", u"司马光 编著", u"K20", u"7-101", 48.00, 702, u"2011-01", u"大32开"},
-    {u"中国通史", u"", u"吕思勉", u"K20", u"7-208", 58.00, 566, u"2015-04", u"16开"},
-    {u"高等数学", u"上册", u"同济大学数学系 编", u"O13", u"7-04", 47.60, 412, u"2014-07", u"16开"},
-    {u"高等数学", u"下册", u"同济大学数学系 编", u"O13", u"7-04", 41.40, 386, u"2014-07", u"16开"},
-    {u"线性代数", u"", u"同济大学数学系 编", u"O15", u"7-04", 22.60, 198, u"2014-06", u"16开"},
-    {u"大学物理学", u"第一册", u"张三慧 编著", u"O4", u"7-302", 39.00, 356, u"2008-09", u"16开"},
-    {u"C程序设计", u"", u"谭浩强", u"TP312", u"7-302", 39.50, 390, u"2017-08", u"16开"},
-    {u"数据结构（C语言版）", u"", u"严蔚敏，吴伟民 编著", u"TP311", u"7-302", 35.00, 334,
-     u"2007-03", u"16开"},
-    {u"软件工程导论", u"", u"张海藩，牟永敏 编著", u"TP311", u"7-302", 39.50, 355, u"2013-08",
+    {u"老人与海", u"", u"海明威 著；吴劳 译", u"I712", u"7-5327", u"18.00", 126, u"2011-06",
+     u"32开"},
+    {u"史记", u"第一册", u"司马迁", u"K20", u"7-101", u"45.00", 620, u"2014-08", u"大32开"},
+    {u"资治通鉴", u"第一册", u"司马光 编著", u"K20", u"7-101", u"48.00", 702, u"2011-01",
+     u"大32开"},
+    {u"中国通史", u"", u"吕思勉", u"K20", u"7-208", u"58.00", 566, u"2015-04", u"16开"},
+    {u"高等数学", u"上册", u"同济大学数学系 编", u"O13", u"7-04", u"47.60", 412, u"2014-07",
      u"16开"},
-    {u"计算机网络", u"", u"谢希仁 编著", u"TP393", u"7-121", 45.00, 468, u"2017-01", u"16开"},
-    {u"人工智能导论", u"", u"王万良 编著", u"TP18", u"7-04", 38.00, 320, u"2017-09", u"16开"},
-    {u"图书馆学基础", u"", u"吴慰慈，董焱 编著", u"G25", u"7-04", 28.00, 286, u"2004-05", u"16开"},
+    {u"高等数学", u"下册", u"同济大学数学系 编", u"O13", u"7-04", u"41.40", 386, u"2014-07",
+     u"16开"},
+    {u"线性代数", u"", u"同济大学数学系 编", u"O15", u"7-04", u"22.60", 198, u"2014-06", u"16开"},
+    {u"大学物理学", u"第一册", u"张三慧 编著", u"O4", u"7-302", u"39.00", 356, u"2008-09", u"16开"},
+    {u"C程序设计", u"", u"谭浩强", u"TP312", u"7-302", u"39.50", 390, u"2017-08", u"16开"},
+    {u"数据结构（C语言版）", u"", u"严蔚敏，吴伟民 编著", u"TP311", u"7-302", u"35.00", 334,
+     u"2007-03", u"16开"},
+    {u"软件工程导论", u"", u"张海藩，牟永敏 编著", u"TP311", u"7-302", u"39.50", 355, u"2013-08",
+     u"16开"},
+    {u"计算机网络", u"", u"谢希仁 编著", u"TP393", u"7-121", u"45.00", 468, u"2017-01", u"16开"},
+    {u"人工智能导论", u"", u"王万良 编著", u"TP18", u"7-04", u"38.00", 320, u"2017-09", u"16开"},
+    {u"图书馆学基础", u"", u"吴慰慈，董焱 编著", u"G25", u"7-04", u"28.00", 286, u"2004-05",
+     u"16开"},
 };
 
 struct ReaderRow {
@@ -165,7 +171,7 @@ const ReturnRow kReturns[] = {
 
 struct DepositRow {
     int reader;
-    double amount;
+    int yuan;
     int daysAgo;
     const char16_t* note;
 };
@@ -196,8 +202,8 @@ QString isbnFor(const QString& publisherPrefix, int item) {
 struct ReaderType {
     int loanDays = 30;
     int renewals = 1;
-    double dailyRent = 0;
-    double dailyFine = 0.1;
+    Money dailyRent;
+    Money dailyFine = Money::fromMicros(100000); // 0.1
 };
 
 class DemoBuilder {
@@ -252,8 +258,8 @@ private:
             ReaderType t;
             t.loanDays = r.value(u"书籍借出天数"_s).toInt();
             t.renewals = r.value(u"书籍续借次数"_s).toInt();
-            t.dailyRent = r.value(u"书籍每日租金"_s).toDouble();
-            t.dailyFine = r.value(u"书籍超期罚款"_s).toDouble();
+            t.dailyRent = Money::fromVariant(r.value(u"书籍每日租金"_s));
+            t.dailyFine = Money::fromVariant(r.value(u"书籍超期罚款"_s));
             m_types[r.value(u"类型名称"_s).toString()] = t;
         }
     }
@@ -278,11 +284,11 @@ private:
         return n;
     }
 
-    double depositOf(int reader) const {
-        double sum = 0;
+    Money depositOf(int reader) const {
+        Money sum;
         for (const DepositRow& d : kDeposits)
             if (d.reader == reader)
-                sum += d.amount;
+                sum += Money::fromYuan(d.yuan);
         return sum;
     }
 
@@ -302,8 +308,9 @@ private:
                 "[电子邮件],[联系地址],[读者状态],[借阅次数],[选中]) "
                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,FALSE)"_s,
                 {number, str(r.name), pinyinInitials(str(r.name)), str(r.type), str(r.gender),
-                 str(r.department), depositOf(i), QDate(1990 + i % 12, 1 + i % 12, 1 + i * 2),
-                 registered, expires, temporary ? u"否"_s : u"是"_s, str(r.phone),
+                 str(r.department), depositOf(i).toVariant(),
+                 QDate(1990 + i % 12, 1 + i % 12, 1 + i * 2), registered, expires,
+                 temporary ? u"否"_s : u"是"_s, str(r.phone),
                  u"reader%1@example.edu.cn"_s.arg(i + 1), u"校园路%1号"_s.arg(i + 1), str(r.status),
                  readerLendings(i)});
             m_readerNumbers << number;
@@ -347,7 +354,7 @@ private:
                 "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,1,?,?,?,?,?,?,?,?,?,?,?,?,FALSE,0)"_s,
                 {number,           title,
                  str(b.volume),    isbnOfTitle[titleKey],
-                 str(b.author),    b.price,
+                 str(b.author),    Money::parse(str(b.price))->toVariant(),
                  classCode,        m_classNames.value(classCode),
                  sequence,         classCode + u'/' + sequence,
                  publisher,        place,
@@ -388,9 +395,10 @@ private:
                          "[借出天数],[租金金额],[超期天数],[罚款金额],[操作员]) "
                          "values (?,?,?,?,?,?,?,?,?)"_s,
                          {m_readerNumbers[r.reader], m_bookIds[r.book], lent,
-                          lent.addDays(r.daysLent), r.daysLent, r.daysLent * t.dailyRent,
+                          lent.addDays(r.daysLent), r.daysLent,
+                          (t.dailyRent * r.daysLent).toVariant(),
                           overdue > 0 ? QString::number(overdue) : u"未超期"_s,
-                          overdue * t.dailyFine, u"admin"_s});
+                          (t.dailyFine * overdue).toVariant(), u"admin"_s});
             ++m_summary.returns;
         }
     }
@@ -400,8 +408,9 @@ private:
             const ReaderRow& r = kReaders[d.reader];
             m_db.execute(u"insert into [读者充押金] ([读者编号],[读者姓名],[读者类型],[充押金额],"
                          "[充值日期],[操作员],[备注]) values (?,?,?,?,?,?,?)"_s,
-                         {m_readerNumbers[d.reader], str(r.name), str(r.type), d.amount,
-                          m_today.addDays(-d.daysAgo), u"admin"_s, str(d.note)});
+                         {m_readerNumbers[d.reader], str(r.name), str(r.type),
+                          Money::fromYuan(d.yuan).toVariant(), m_today.addDays(-d.daysAgo),
+                          u"admin"_s, str(d.note)});
             ++m_summary.deposits;
         }
     }
