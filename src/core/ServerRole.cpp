@@ -145,8 +145,10 @@ bool grantApplicationRole(const Database& db, const QString& role, const QString
     return created;
 }
 
-bool grantWebRole(const Database& db, const QString& role) {
+bool grantWebRole(const Database& db, const QString& role, const QString& password) {
     const bool created = createLoginRole(db, role);
+    if (created && !password.isEmpty())
+        setPassword(db, role, password);
     const QString who = quotedIdentifier(role), schema = quotedIdentifier(currentSchema(db));
     const auto table = [&](const QString& name) {
         return schema + u'.' + quotedIdentifier(db.dialect().storedName(name));
@@ -221,7 +223,7 @@ bool setUpOperatorSqlRole(Database& db, ServerLogin* login) {
     return !keep;
 }
 
-QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword) {
+QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword, const QString& webPassword) {
     return {
         // First: the workstations' role reads the stored logins, so the table is there.
         {kOperatorSqlPurpose,
@@ -233,7 +235,7 @@ QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword) {
          }},
         // The readers' web catalogue logs in as a role of its own, with only what it needs.
         {u"web"_s, u"role %1 (the readers' web catalogue)"_s.arg(kWebRole),
-         [](Database& db) { return grantWebRole(db); }},
+         [webPassword](Database& db) { return grantWebRole(db, kWebRole, webPassword); }},
     };
 }
 

@@ -49,7 +49,9 @@ struct ServerRoleSetUp {
     // Sets the role up; true when it was created now.
     std::function<bool(Database&)> setUp;
 };
-QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword = {});
+// The passwords are those of the workstations' and the web catalogue's roles when created now.
+QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword = {},
+                                   const QString& webPassword = {});
 
 // Whether the connected role may set the roles up (a superuser, or a role that may create
 // roles and owns the library's tables).
@@ -63,7 +65,8 @@ QString randomPassword();
 // requests, the reader types and the settings it applies; adding and removing reservations
 // and the reserved copy's 在馆状态; adding return requests; a renewal's dates and count; the
 // readers' web passwords. Nothing of the operators (管理员, userlogin), nothing else written.
+// With a password, a role created now logs in with it (a role that was there keeps its own).
 inline const QString kWebRole = QStringLiteral("cangshu_web");
-bool grantWebRole(const Database& db, const QString& role = kWebRole);
+bool grantWebRole(const Database& db, const QString& role = kWebRole, const QString& password = {});
 
 } // namespace cangshu

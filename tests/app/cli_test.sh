@@ -115,6 +115,16 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   # typed SQL through it reaches neither the operators' table nor the stored logins.
   if grep -q '^sa=cangshu_app$' "$work/server/set_ini/init_ini.ini"; then passed=$((passed + 1)); else
     failed=$((failed + 1)); echo "FAILED: init --server left the home on another role"; fi
+  # A role init made now logs in over the network with the password it wrote for it (a role
+  # that was there before is left to the library, and no password is written).
+  ini="$work/server/set_ini/init_ini.ini"
+  tcp="host=127.0.0.1 port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$CANGSHU_TEST_PG") dbname=$db"
+  for section_role in setnet:cangshu_app web:cangshu_web; do
+    pw=$(sed -n "/^\[${section_role%%:*}\]/,/^\[/s/^pw=//p" "$ini")
+    [ -n "$pw" ] || continue
+    if PGPASSWORD="$pw" psql "$tcp user=${section_role#*:}" -Atc 'select count(*) from "书籍资料"' >/dev/null; then
+      passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: ${section_role#*:} with its password"; fi
+  done
   for sql in "select [密码] from [管理员]" "select [密码] from [数据库角色]"; do
     check "postgresql export refuses $sql" 2 '不能读取' -- "$admin" --home "$work/server" export --sql "$sql" --format txt --out "$work/secret.txt"
   done

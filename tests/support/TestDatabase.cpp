@@ -90,6 +90,12 @@ PostgresParams postgresParams() {
     return p;
 }
 
+PostgresParams serverOverTcp() {
+    PostgresParams p = postgresParams();
+    p.host = QStringLiteral("127.0.0.1");
+    return p;
+}
+
 std::unique_ptr<Database> openEmpty(Engine engine) {
     if (engine == Engine::SQLite)
         return Database::openMemory();

@@ -28,6 +28,9 @@ std::unique_ptr<Database> openEmpty(Engine engine);
 // The PostgreSQL connection of this test process's own database (for tests that open
 // the database the way the application does).
 PostgresParams postgresParams();
+// The same server and database over TCP on 127.0.0.1, where every login needs its password
+// (the unix socket trusts all), as a library's workstations reach their server.
+PostgresParams serverOverTcp();
 
 // A folder removed when the test process ends.
 QString temporaryFolder();

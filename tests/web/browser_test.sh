@@ -53,8 +53,11 @@ run_suite() { # run_suite LABEL HOME [init options]
   shift 2
   local a=("$admin" --home "$home" --today 2024-05-10)
   "${a[@]}" init --demo "$@" >"$work/init.out" 2>&1 || { fail "$label init"; cat "$work/init.out"; return; }
-  # On the server the web catalogue logs in as its own role, with only the rights it needs.
-  [ "$label" = postgresql ] && printf '\n[web]\nsa=cangshu_web\n' >>"$home/set_ini/init_ini.ini"
+  # On the server the web catalogue logs in as its own role, with only the rights it needs:
+  # init names it when it made it; a role made before is named here (the socket trusts).
+  if [ "$label" = postgresql ] && ! grep -q '^\[web\]' "$home/set_ini/init_ini.ini"; then
+    printf '\n[web]\nsa=cangshu_web\n' >>"$home/set_ini/init_ini.ini"
+  fi
   # 王芳 (00000002) holds two loans; 赵磊 (00000007) is another reader.
   if echo "secret-1" | "${a[@]}" reader-password 00000002; then ok; else fail "$label reader-password"; fi
   if echo "short" | "${a[@]}" reader-password 00000002 2>/dev/null; then

@@ -74,8 +74,10 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
         copyShipped(home, f);
 
     QString error;
+    // The roles made now log in with these; the configuration written below holds them.
     const QString applicationPassword = options.server ? randomPassword() : QString();
-    bool applicationRoleCreated = false;
+    const QString webPassword = options.server ? randomPassword() : QString();
+    QStringList rolesMade; // the keys of the roles created now
     if (const auto& pg = options.server) {
         auto db = Database::openPostgres(*pg, &error);
         if (!db)
@@ -91,12 +93,11 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
         }
         // The workstations log in as a role that can only use the library's tables, and SQL
         // typed by operators runs under one that can only read them.
-        for (const ServerRoleSetUp& role : serverRoles(applicationPassword)) {
+        for (const ServerRoleSetUp& role : serverRoles(applicationPassword, webPassword)) {
             try {
                 if (role.setUp(*db)) {
                     created(role.description);
-                    if (role.key == QLatin1String("application"))
-                        applicationRoleCreated = true;
+                    rolesMade << role.key;
                 } else {
                     kept(role.description);
                 }
@@ -128,27 +129,43 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     }
 
     // Written last: a server home names the workstations' role, never the owner's login that
-    // set the database up.
+    // set the database up, and the web catalogue's own role.
     const QString ini = home.iniFile();
+    const bool applicationMade = rolesMade.contains(QStringLiteral("application"));
+    const bool webMade = rolesMade.contains(QStringLiteral("web"));
     if (QFileInfo::exists(ini)) {
         kept(ini);
-    } else {
-        Config c = Config::defaults();
-        if (const auto& pg = options.server) {
-            c.net = 1;
-            c.serverName = QStringLiteral("%1:%2").arg(pg->host).arg(pg->port);
-            c.serverUser = kApplicationRole;
-            c.serverPassword = applicationRoleCreated ? applicationPassword : QString();
-            c.databaseName = pg->database;
-        }
-        if (!c.save(ini))
-            throw NewHomeError{QStringLiteral("cannot write %1").arg(ini)};
-        created(ini);
-        if (options.server && !applicationRoleCreated)
-            lines << QStringLiteral("note: role %1 was there before; write its password into %2 "
-                                    "([setnet] pw)")
-                         .arg(kApplicationRole, ini);
+        if (applicationMade || webMade)
+            lines << QStringLiteral("note: the roles created now have passwords that %1 does not "
+                                    "hold; give them passwords on the server and write them "
+                                    "there ([setnet] pw, [web] sa and pw)")
+                         .arg(ini);
+        return lines;
     }
+    Config c = Config::defaults();
+    if (const auto& pg = options.server) {
+        c.net = 1;
+        c.serverName = QStringLiteral("%1:%2").arg(pg->host).arg(pg->port);
+        c.serverUser = kApplicationRole;
+        c.serverPassword = applicationMade ? applicationPassword : QString();
+        c.databaseName = pg->database;
+    }
+    bool written = c.save(ini);
+    if (webMade)
+        written = written &&
+                  writeIniValue(ini, QStringLiteral("web"), QStringLiteral("sa"), kWebRole) &&
+                  writeIniValue(ini, QStringLiteral("web"), QStringLiteral("pw"), webPassword);
+    if (!written)
+        throw NewHomeError{QStringLiteral("cannot write %1").arg(ini)};
+    created(ini);
+    if (options.server && !applicationMade)
+        lines << QStringLiteral("note: role %1 was there before; write its password into %2 "
+                                "([setnet] pw)")
+                     .arg(kApplicationRole, ini);
+    if (options.server && !webMade)
+        lines << QStringLiteral("note: role %1 was there before; for the web catalogue to log "
+                                "in as it, write its name and password into %2 ([web] sa, pw)")
+                     .arg(kWebRole, ini);
     return lines;
 }
 

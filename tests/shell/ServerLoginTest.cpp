@@ -1,0 +1,95 @@
+// Workstations reach a shared server over the network, where every login needs its password:
+// the roles made for them log in with theirs and no other, and what a workstation starts
+// besides its own connection (typed SQL's login, pg_dump of a backup) carries a password too.
+// The test server's unix socket trusts every login, so these go over TCP.
+#include "core/OperatorSql.h"
+#include "core/Schema.h"
+#include "core/Seed.h"
+#include "core/ServerRole.h"
+#include "shell/Maintenance.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+using namespace cangshu;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ServerLoginTest : public test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (!db().isPostgres())
+            GTEST_SKIP() << "server logins";
+        createSchema(db());
+        seedNewDatabase(db());
+        m_role = u"cangshu_pw_%1"_s.arg(QCoreApplication::applicationPid());
+        m_webRole = u"cangshu_pw_web_%1"_s.arg(QCoreApplication::applicationPid());
+        dropRoles();
+        // As init and upgrade set them up, in this order.
+        setUpOperatorSqlRole(db());
+        grantApplicationRole(db(), m_role, m_password);
+    }
+    void TearDown() override {
+        if (!m_role.isEmpty())
+            dropRoles();
+        EngineTest::TearDown();
+    }
+    // A workstation logged in as the role, over the network.
+    std::unique_ptr<Database> workstation(const QString& password, QString* error) {
+        return loginAs(m_role, password, error);
+    }
+    std::unique_ptr<Database> loginAs(const QString& role, const QString& password,
+                                      QString* error) {
+        PostgresParams p = test::serverOverTcp();
+        p.user = role;
+        p.password = password;
+        return Database::openPostgres(p, error);
+    }
+    void dropRoles() {
+        for (const QString& role : {m_role, m_webRole})
+            if (db().scalar(u"select count(*) from pg_roles where rolname=?"_s, {role}).toInt()) {
+                db().execute(u"DROP OWNED BY %1"_s.arg(role));
+                db().execute(u"DROP ROLE %1"_s.arg(role));
+            }
+    }
+    QString m_role, m_webRole;                          // the workstations' and the web catalogue's
+    const QString m_password = u"Right-Pass'word\\1"_s; // a quote and a backslash in it
+};
+
+} // namespace
+
+TEST_P(ServerLoginTest, RolesMadeWithAPasswordLogInWithItOnly) {
+    grantWebRole(db(), m_webRole, m_password);
+    for (const QString& role : {m_role, m_webRole}) {
+        SCOPED_TRACE(role.toStdString());
+        QString error;
+        EXPECT_FALSE(loginAs(role, u"wrong"_s, &error));
+        EXPECT_TRUE(error.contains(u"password authentication failed"_s)) << error.toStdString();
+        EXPECT_FALSE(loginAs(role, {}, &error));
+
+        auto login = loginAs(role, m_password, &error);
+        ASSERT_TRUE(login) << error.toStdString();
+        EXPECT_EQ(login->scalar(u"select current_user"_s).toString(), role);
+    }
+}
+
+TEST_P(ServerLoginTest, TypedSqlBackupAndRestoreWorkFromAWorkstation) {
+    QString error;
+    auto ws = workstation(m_password, &error);
+    ASSERT_TRUE(ws) << error.toStdString();
+
+    QSqlQuery typed = runOperatorSql(*ws, u"select current_user from [读者类型]"_s);
+    ASSERT_TRUE(typed.next());
+    EXPECT_EQ(typed.value(0).toString(), operatorSqlRoleName(ws->handle().databaseName()));
+
+    const BackupResult b = backupDatabase(*ws, test::temporaryFolder(), QDate(2026, 3, 14));
+    ASSERT_TRUE(b.ok) << b.message.toStdString();
+    EXPECT_GT(QFileInfo(b.path).size(), 0);
+    const Outcome r = restoreDatabase(*ws, b.path, test::temporaryFolder());
+    EXPECT_TRUE(r.ok) << r.message.toStdString();
+}
+
+CANGSHU_ENGINES(ServerLoginTest);
