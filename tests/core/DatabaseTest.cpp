@@ -208,15 +208,11 @@ TEST_P(DatabaseTest, AConnectionTheServerDroppedIsOpenedAgain) {
 // wait a quarter of an hour, and says that the connection was lost. Once the host answers
 // again, the next statement opens the connection again.
 TEST_P(DatabaseTest, AServerGoneSilentIsGivenUpAfterTheSilence) {
-    if (!db().isPostgres())
-        GTEST_SKIP() << "a server connection";
     QString why;
-    auto link = test::ServerAcrossALink::open(test::postgresParams(), &why);
+    auto link = test::ServerAcrossALink::open(db(), &why);
     if (!link)
         GTEST_SKIP() << why.toStdString();
-    PostgresParams p = link->params();
-    p.silenceSeconds = 2;
-    p.connectTimeoutSeconds = 2;
+    const PostgresParams p = link->params(2);
     QString error;
     auto far = Database::openPostgres(p, &error);
     ASSERT_TRUE(far) << error.toStdString();

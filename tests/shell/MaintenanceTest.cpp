@@ -104,15 +104,11 @@ TEST_P(MaintenanceTest, BackupIntoAnUnusableFolderSaysSo) {
 // pg_dump is kept waiting for a table we hold, so that the link is cut while it is in the
 // middle of its work.
 TEST_P(MaintenanceTest, ABackupFromAServerGoneSilentGivesUpAfterTheSilence) {
-    if (!db().isPostgres())
-        GTEST_SKIP() << "a server connection";
     QString why;
-    auto link = test::ServerAcrossALink::open(test::postgresParams(), &why);
+    auto link = test::ServerAcrossALink::open(db(), &why);
     if (!link)
         GTEST_SKIP() << why.toStdString();
-    PostgresParams p = link->params();
-    p.silenceSeconds = 2;
-    p.connectTimeoutSeconds = 2;
+    const PostgresParams p = link->params(2);
 
     std::optional<Transaction> holding(std::in_place, db());
     db().execute(QStringLiteral("LOCK TABLE [管理员] IN ACCESS EXCLUSIVE MODE"));

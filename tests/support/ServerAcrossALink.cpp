@@ -1,4 +1,5 @@
 #include "ServerAcrossALink.h"
+#include "TestDatabase.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -79,8 +80,13 @@ void removeLinksOfEndedProcesses() {
 
 } // namespace
 
-std::unique_ptr<ServerAcrossALink> ServerAcrossALink::open(const PostgresParams& server,
+std::unique_ptr<ServerAcrossALink> ServerAcrossALink::open(const Database& testDatabase,
                                                            QString* why) {
+    if (!testDatabase.isPostgres()) {
+        *why = QStringLiteral("a server connection");
+        return nullptr;
+    }
+    const PostgresParams server = postgresParams();
     if (!server.host.startsWith(u'/')) {
         *why = QStringLiteral("the test server is not on a unix socket");
         return nullptr;
@@ -151,10 +157,12 @@ ServerAcrossALink::~ServerAcrossALink() {
         ip({u"link"_s, u"delete"_s, m_near});
 }
 
-PostgresParams ServerAcrossALink::params() const {
+PostgresParams ServerAcrossALink::params(int patienceSeconds) const {
     PostgresParams p = m_server;
     p.host = m_farAddress;
     p.port = m_port;
+    p.silenceSeconds = patienceSeconds;
+    p.connectTimeoutSeconds = patienceSeconds;
     return p;
 }
 

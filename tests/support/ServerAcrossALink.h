@@ -15,15 +15,17 @@ namespace cangshu::test {
 // with no word to either end, as when the server's host is switched off.
 class ServerAcrossALink {
 public:
-    // Null, with the reason, where this machine makes no network namespaces (not root) or the
+    // The test's own server database across a link. Null, with the reason, when the test's
+    // database is not on a server, this machine makes no network namespaces (not root) or the
     // test server is not on a unix socket.
-    static std::unique_ptr<ServerAcrossALink> open(const PostgresParams& server, QString* why);
+    static std::unique_ptr<ServerAcrossALink> open(const Database& testDatabase, QString* why);
     ~ServerAcrossALink();
     ServerAcrossALink(const ServerAcrossALink&) = delete;
     ServerAcrossALink& operator=(const ServerAcrossALink&) = delete;
 
-    // The server, reached across the link.
-    PostgresParams params() const;
+    // The server, reached across the link, given up after that many seconds of silence (and
+    // of trying to connect).
+    PostgresParams params(int patienceSeconds) const;
     // The far end goes down; or up again, returning once it is reached.
     void cut();
     void mend();
