@@ -63,31 +63,54 @@ static QString nextConnectionName() {
 PostgresParams PostgresParams::fromServerName(const QString& serverName) {
     PostgresParams p;
     const QString s = serverName.trimmed();
-    const int colon = s.lastIndexOf(u':');
-    bool numericPort = false;
-    if (colon > 0)
-        s.mid(colon + 1).toInt(&numericPort);
-    if (colon > 0 && numericPort) {
-        p.host = s.left(colon);
-        p.port = s.mid(colon + 1).toInt();
-    } else {
+    QString port;
+    if (s.startsWith(u'[') && s.contains(u']')) { // "[::1]:5433"
+        const qsizetype close = s.indexOf(u']');
+        p.host = s.mid(1, close - 1);
+        if (s.mid(close + 1).startsWith(u':'))
+            port = s.mid(close + 2);
+    } else if (s.count(u':') == 1) { // "host:5433", ":5433" (the default socket)
+        p.host = s.section(u':', 0, 0);
+        port = s.section(u':', 1);
+    } else { // a host alone, or an IPv6 address without a port
         p.host = s;
     }
-    if (p.port <= 0)
-        p.port = 5432;
+    bool numeric = false;
+    const int number = port.toInt(&numeric);
+    if (!port.isEmpty() && !numeric)
+        p.host = s; // not a port: the name is the host's own
+    p.port = numeric && number > 0 ? number : 5432;
     return p;
 }
 
-PostgresParams PostgresParams::fromConnectionString(const QString& text) {
+QString PostgresParams::serverName() const {
+    const QString h = host.contains(u':') ? u'[' + host + u']' : host;
+    return h + u':' + QString::number(port);
+}
+
+PostgresParams PostgresParams::fromConnectionString(const QString& text, QString* error) {
     PostgresParams p;
     p.database = QStringLiteral("postgres");
-    for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const qsizetype eq = part.indexOf(u'=');
-        if (eq < 0)
+    // libpq's own reading: quoted values ("password='two words'") and URIs
+    // ("postgresql://user@host:5433/library") read as the client programs read them.
+    char* why = nullptr;
+    PQconninfoOption* options = PQconninfoParse(text.toUtf8().constData(), &why);
+    if (!options) {
+        if (error)
+            *error = why ? QString::fromUtf8(why).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(why);
+        return p;
+    }
+    QString hostAddress;
+    for (const PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val)
             continue;
-        const QString key = part.left(eq), value = part.mid(eq + 1);
+        const QLatin1String key(o->keyword);
+        const QString value = QString::fromUtf8(o->val);
         if (key == QLatin1String("host"))
             p.host = value;
+        else if (key == QLatin1String("hostaddr"))
+            hostAddress = value;
         else if (key == QLatin1String("port"))
             p.port = value.toInt();
         else if (key == QLatin1String("user"))
@@ -99,6 +122,11 @@ PostgresParams PostgresParams::fromConnectionString(const QString& text) {
         else if (key == QLatin1String("connect_timeout"))
             p.connectTimeoutSeconds = value.toInt();
     }
+    PQconninfoFree(options);
+    if (p.host.isEmpty())
+        p.host = hostAddress;
+    if (p.port <= 0)
+        p.port = 5432;
     return p;
 }
 

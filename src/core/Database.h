@@ -51,10 +51,13 @@ struct PostgresParams {
     // a quarter of an hour, and a desk hangs that long. Unix sockets need none.
     int silenceSeconds = 30;
 
-    // "host[:port]" as the configuration writes it.
+    // "host[:port]" as the configuration writes it ("[address]:port" for an IPv6 address).
     static PostgresParams fromServerName(const QString& serverName);
-    // A libpq key=value connection string ("host=/tmp/pg port=5432 user=postgres dbname=x").
-    static PostgresParams fromConnectionString(const QString& text);
+    QString serverName() const;
+    // A libpq connection string: key=value pairs ("host=/tmp/pg port=5432 user=postgres
+    // dbname=x", values quoted as libpq quotes them) or a postgresql:// URI. One libpq cannot
+    // read gives the defaults, and its reason in error.
+    static PostgresParams fromConnectionString(const QString& text, QString* error = nullptr);
 };
 
 class PreparedStatement;

@@ -86,6 +86,8 @@ run_suite() { # run_suite LABEL HOME [init options]
 check "isbn" 0 '^9787536621336$' -- "$admin" isbn 7-5366-2133-1
 check "pinyin" 0 '^ZGabc$' -- "$admin" pinyin 中国abc
 check "no command" 2 'usage' -- "$admin"
+check "init --server with an unreadable CANGSHU_PG" 2 'not a libpq connection string' -- \
+  env CANGSHU_PG="host=x password='unclosed" "$admin" --home "$work/unread" init --server
 check "bad today" 2 'YYYY-MM-DD' -- "$admin" --today 2024-13-01 isbn x
 check "missing home" 3 'INI文件连接错误！' -- "$admin" --home "$work/none" startup
 mkdir -p "$work/nodb/set_ini"

@@ -7,6 +7,65 @@
 using namespace cangshu;
 using namespace Qt::StringLiterals;
 
+// CANGSHU_PG as libpq reads it, quoting and URIs included; and the configuration's server
+// name written and read back.
+TEST(PostgresParamsTest, ReadsConnectionStringsAsLibpqDoes) {
+    struct Case {
+        QString text, host, user, password, database;
+        int port;
+    };
+    const Case cases[] = {
+        {u"host=/tmp/pg port=5433 user=owner dbname=lib"_s,
+         u"/tmp/pg"_s,
+         u"owner"_s,
+         {},
+         u"lib"_s,
+         5433},
+        {u"host = db.example  password='two words\\'s' dbname='藏 书'"_s,
+         u"db.example"_s,
+         {},
+         u"two words's"_s,
+         u"藏 书"_s,
+         5432},
+        {u"postgresql://owner:s%40cret@[::1]:5434/lib"_s, u"::1"_s, u"owner"_s, u"s@cret"_s,
+         u"lib"_s, 5434},
+        {u"hostaddr=10.0.0.5 user=u"_s, u"10.0.0.5"_s, u"u"_s, {}, u"postgres"_s, 5432},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QString error;
+        const PostgresParams p = PostgresParams::fromConnectionString(c.text, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(p.host, c.host);
+        EXPECT_EQ(p.port, c.port);
+        EXPECT_EQ(p.user, c.user);
+        EXPECT_EQ(p.password, c.password);
+        EXPECT_EQ(p.database, c.database);
+    }
+    QString error;
+    PostgresParams::fromConnectionString(u"host=x password='unclosed"_s, &error);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(PostgresParamsTest, ServerNamesReadBackAsWritten) {
+    const std::pair<QString, int> servers[] = {{u"db.example"_s, 5432},
+                                               {u"/var/run/postgresql"_s, 5433},
+                                               {u"::1"_s, 5434},
+                                               {u"10.0.0.5"_s, 6000},
+                                               {QString(), 5432}};
+    for (const auto& [host, port] : servers) {
+        PostgresParams p;
+        p.host = host;
+        p.port = port;
+        const PostgresParams back = PostgresParams::fromServerName(p.serverName());
+        EXPECT_EQ(back.host, host) << p.serverName().toStdString();
+        EXPECT_EQ(back.port, port) << p.serverName().toStdString();
+    }
+    // Names written by hand: no port, or an IPv6 address alone.
+    EXPECT_EQ(PostgresParams::fromServerName(u"db.example"_s).port, 5432);
+    EXPECT_EQ(PostgresParams::fromServerName(u"fe80::1"_s).host, u"fe80::1"_s);
+}
+
 TEST(DialectTest, RewritesBracketsOnPostgresOnly) {
     const Dialect pg(Engine::PostgreSQL), lite(Engine::SQLite);
     const QString sql = QStringLiteral(

@@ -21,7 +21,12 @@ int cmdInit(AdminContext& ctx, const QStringList& args) {
         if (conn.isEmpty())
             throw CommandError{
                 Usage, QStringLiteral("init --server needs CANGSHU_PG, a libpq connection string")};
-        options.server = PostgresParams::fromConnectionString(conn);
+        QString error;
+        options.server = PostgresParams::fromConnectionString(conn, &error);
+        if (!error.isEmpty())
+            throw CommandError{Usage, QStringLiteral("CANGSHU_PG is not a libpq connection "
+                                                     "string: %1")
+                                          .arg(error)};
     }
     options.today = ctx.today;
 

@@ -145,7 +145,7 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     Config c = Config::defaults();
     if (const auto& pg = options.server) {
         c.net = 1;
-        c.serverName = QStringLiteral("%1:%2").arg(pg->host).arg(pg->port);
+        c.serverName = pg->serverName();
         c.serverUser = kApplicationRole;
         c.serverPassword = applicationMade ? applicationPassword : QString();
         c.databaseName = pg->database;
