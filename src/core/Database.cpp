@@ -2,6 +2,7 @@
 #include "PostgresNative.h"
 #include "SearchIndex.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -244,6 +245,19 @@ QString Database::connectionString() const {
 
 namespace {
 
+// The program's file name, as the server lists its sessions (pg_stat_activity): which
+// workstation program, the web catalogue or the command line holds a lock is then plain.
+// A program given another client's connection string (pg_dump) names itself.
+QString programName() {
+    QString name = QCoreApplication::instance()
+                       ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                       : QString();
+    name.removeIf([](QChar c) {
+        return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'_' && c != u'.';
+    });
+    return name.isEmpty() ? QStringLiteral("cangshu") : name;
+}
+
 void setUpSqliteSession(Database& db) {
     db.tryExecute(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Large sorts (statistics grouping a million rows) use the other cores.
@@ -348,11 +362,12 @@ std::unique_ptr<Database> Database::openPostgres(const PostgresParams& p, QStrin
     const int silence = qMax(1, p.silenceSeconds);
     h.setConnectOptions(
         QStringLiteral("connect_timeout=%1;keepalives_idle=%2;keepalives_interval=%3;"
-                       "keepalives_count=3;tcp_user_timeout=%4")
+                       "keepalives_count=3;tcp_user_timeout=%4;fallback_application_name=%5")
             .arg(p.connectTimeoutSeconds)
             .arg(silence)
             .arg(qMax(1, silence / 3))
-            .arg(silence * 1000));
+            .arg(silence * 1000)
+            .arg(programName()));
     if (!h.open()) {
         if (error)
             *error = h.lastError().text();

@@ -218,6 +218,16 @@ TEST_P(DatabaseTest, SideQueriesReadOnASecondConnectionUnlessATransactionIsOpen)
     EXPECT_THROW(bad.rows(), DatabaseError);
 }
 
+// The server lists a session under the program that opened it.
+TEST_P(DatabaseTest, TheServerNamesASessionAfterItsProgram) {
+    if (!db().isPostgres())
+        GTEST_SKIP() << "a server session";
+    EXPECT_EQ(db().scalar(u"select application_name from pg_stat_activity where "
+                          "pid = pg_backend_pid()"_s)
+                  .toString(),
+              u"core_tests"_s);
+}
+
 // The server ended the connection's session while it stood idle (a restart): the next
 // statement opens it again, with the session's settings and a statement prepared before.
 // Inside a transaction the work is lost and the statement says so; the next one goes on.
