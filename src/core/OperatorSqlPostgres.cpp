@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -415,19 +414,12 @@ ServerLogin loginOf(const Database& db, const QString& sql) {
 // The same server, database and connection options (timeouts) as the library connection: its
 // connection string comes first, and the login's own settings after it override its user.
 PGconn* connectAs(const Database& db, const ServerLogin& login, QString* error) {
-    const QList<std::pair<QByteArray, QByteArray>> settings{
-        {"dbname", db.connectionString().toUtf8()},
-        {"user", login.role.toUtf8()},
-        {"password", login.password.toUtf8()},
-        {"application_name", "cangshu operator sql"}};
-    std::vector<const char*> keys, values;
-    for (const auto& [key, value] : settings) {
-        keys.push_back(key.constData());
-        values.push_back(value.constData());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), /*expand_dbname=*/1);
+    const QByteArray connection = db.connectionString().toUtf8(), user = login.role.toUtf8(),
+                     password = login.password.toUtf8();
+    const char* keys[] = {"dbname", "user", "password", "application_name", nullptr};
+    const char* values[] = {connection.constData(), user.constData(), password.constData(),
+                            "cangshu operator sql", nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
     if (conn && PQstatus(conn) == CONNECTION_OK && PQsetClientEncoding(conn, "UTF8") == 0)
         return conn;
     *error = conn ? QString::fromUtf8(PQerrorMessage(conn)) : u"out of memory"_s;

@@ -229,12 +229,13 @@ QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword, const QSt
         {kOperatorSqlPurpose,
          u"role for SQL typed by operators (reads the library's tables only)"_s,
          [](Database& db) { return setUpOperatorSqlRole(db); }},
-        {u"application"_s, u"role %1 (rights on the library's tables only)"_s.arg(kApplicationRole),
+        {kApplicationRoleKey,
+         u"role %1 (rights on the library's tables only)"_s.arg(kApplicationRole),
          [applicationPassword](Database& db) {
              return grantApplicationRole(db, kApplicationRole, applicationPassword);
          }},
         // The readers' web catalogue logs in as a role of its own, with only what it needs.
-        {u"web"_s, u"role %1 (the readers' web catalogue)"_s.arg(kWebRole),
+        {kWebRoleKey, u"role %1 (the readers' web catalogue)"_s.arg(kWebRole),
          [webPassword](Database& db) { return grantWebRole(db, kWebRole, webPassword); }},
     };
 }

@@ -41,6 +41,10 @@ std::optional<ServerLogin> storedServerLogin(const Database& db, const QString& 
 bool setUpOperatorSqlRole(Database& db, ServerLogin* login = nullptr);
 inline const QString kOperatorSqlPurpose = QStringLiteral("operator-sql");
 
+// The keys of the workstations' and the web catalogue's roles among them.
+inline const QString kApplicationRoleKey = QStringLiteral("application");
+inline const QString kWebRoleKey = QStringLiteral("web");
+
 // The roles that `init --server` and `upgrade` set up on a server library, in order, so that
 // a further program with a role of its own is one more entry.
 struct ServerRoleSetUp {

@@ -131,8 +131,8 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     // Written last: a server home names the workstations' role, never the owner's login that
     // set the database up, and the web catalogue's own role.
     const QString ini = home.iniFile();
-    const bool applicationMade = rolesMade.contains(QStringLiteral("application"));
-    const bool webMade = rolesMade.contains(QStringLiteral("web"));
+    const bool applicationMade = rolesMade.contains(kApplicationRoleKey);
+    const bool webMade = rolesMade.contains(kWebRoleKey);
     if (QFileInfo::exists(ini)) {
         kept(ini);
         if (applicationMade || webMade)
