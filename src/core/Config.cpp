@@ -133,9 +133,15 @@ bool Config::save(const QString& iniPath) const {
 
 bool writeIniValue(const QString& iniPath, const QString& section, const QString& key,
                    const QVariant& value) {
+    return writeIniValues(iniPath, section, {{key, value}});
+}
+
+bool writeIniValues(const QString& iniPath, const QString& section,
+                    const QList<std::pair<QString, QVariant>>& values) {
     keepPrivate(iniPath);
     QSettings s(iniPath, QSettings::IniFormat);
-    s.setValue(section + u'/' + key, value);
+    for (const auto& [key, value] : values)
+        s.setValue(section + u'/' + key, value);
     s.sync();
     keepPrivate(iniPath);
     return s.status() == QSettings::NoError;

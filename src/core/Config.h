@@ -1,6 +1,8 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QVariant>
+#include <utility>
 
 namespace cangshu {
 
@@ -63,5 +65,8 @@ struct Config {
 // Writes one key of the configuration file, keeping the rest of it.
 bool writeIniValue(const QString& iniPath, const QString& section, const QString& key,
                    const QVariant& value);
+// Writes several keys of one section in one go (a login's name and password together).
+bool writeIniValues(const QString& iniPath, const QString& section,
+                    const QList<std::pair<QString, QVariant>>& values);
 
 } // namespace cangshu

@@ -1,5 +1,6 @@
 #include "SchemaUpgrade.h"
 #include "DerivedTables.h"
+#include "Home.h"
 #include "ItemKind.h"
 #include "Schema.h"
 #include "SearchIndex.h"
@@ -129,7 +130,7 @@ public:
         // The roles are granted the tables there at that moment: the version table among them.
         if (!m_db.hasTable(kSchemaVersionTable))
             attempt(0, kSchemaVersionTable, [&] { createSchemaVersionTable(m_db); });
-        ensureServerRoles();
+        ensureServerRoles(homeRoot);
         if (!homeRoot.isEmpty())
             ensureCoverFolder(homeRoot);
         if (m_report.ok()) {
@@ -278,17 +279,32 @@ private:
         vacuumFilledTables(m_db, made);
     }
 
-    // On a server, the roles of the workstations and of operator SQL, with their rights on
-    // the tables there now; only the owner can, so another login leaves them as they are.
-    void ensureServerRoles() {
+    // On a server, the roles of the workstations, of operator SQL and of the web catalogue,
+    // with their rights on the tables there now; only the owner can, so another login leaves
+    // them as they are. A web role created now logs in with a password kept in the home's
+    // configuration, as init does.
+    void ensureServerRoles(const QString& homeRoot) {
         if (!m_db.isPostgres() || !maySetUpServerRoles(m_db))
             return;
         for (const ServerRoleSetUp& role : serverRoles()) {
             try {
                 Transaction tx(m_db);
-                const bool made = role.setUp(m_db);
+                QString described = role.description;
+                bool made = false;
+                if (role.key == kWebRoleKey && !homeRoot.isEmpty()) {
+                    const QString ini = Home(homeRoot).iniFile();
+                    const WebRoleSetUp web = grantWebRoleForHome(m_db, ini);
+                    made = web.created;
+                    if (web.loginWritten)
+                        described += u", its login written into %1 ([web] sa, pw)"_s.arg(ini);
+                    else if (made)
+                        described += u", without a password, as %1 names a web login already "
+                                     "([web] sa)"_s.arg(ini);
+                } else {
+                    made = role.setUp(m_db);
+                }
                 tx.commit();
-                record(0, role.description,
+                record(0, described,
                        made ? UpgradeItem::Outcome::Applied : UpgradeItem::Outcome::AlreadyThere);
             } catch (const DatabaseError& e) {
                 record(0, role.description, UpgradeItem::Outcome::Failed, e.message());

@@ -1,6 +1,7 @@
 #include "ServerRole.h"
 #include "SqlNames.h"
 
+#include "Config.h"
 #include "ItemKind.h"
 #include "OperatorSqlDetail.h"
 #include "PostgresNative.h"
@@ -8,7 +9,9 @@
 #include "SearchIndex.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 
 #include <algorithm>
 
@@ -188,6 +191,21 @@ bool grantWebRole(const Database& db, const QString& role, const QString& passwo
     for (const QString& grant : std::as_const(grants))
         db.execute(grant);
     return created;
+}
+
+WebRoleSetUp grantWebRoleForHome(const Database& db, const QString& iniFile, const QString& role) {
+    const bool writeLogin =
+        QFileInfo::exists(iniFile) &&
+        QSettings(iniFile, QSettings::IniFormat).value(u"web/sa"_s).toString().isEmpty();
+    const QString password = writeLogin ? randomPassword() : QString();
+    WebRoleSetUp done;
+    done.created = grantWebRole(db, role, password);
+    if (done.created && writeLogin) {
+        if (!writeIniValues(iniFile, u"web"_s, {{u"sa"_s, role}, {u"pw"_s, password}}))
+            throw DatabaseError(u"无法写入 %1"_s.arg(iniFile), {});
+        done.loginWritten = true;
+    }
+    return done;
 }
 
 std::optional<ServerLogin> storedServerLogin(const Database& db, const QString& purpose) {

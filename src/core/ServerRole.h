@@ -73,4 +73,17 @@ QString randomPassword();
 inline const QString kWebRole = QStringLiteral("cangshu_web");
 bool grantWebRole(const Database& db, const QString& role = kWebRole, const QString& password = {});
 
+// The web catalogue's role as an upgrade brings it to a library that lacks it, for the home
+// whose configuration is iniFile: created with a fresh password that is written into the
+// configuration ([web] sa, pw), so that the web catalogue logs in as it. A configuration that
+// names a web login already keeps it (or a home without one), and a role created then has no
+// password, as the library may give it one. Run inside the caller's transaction: when the
+// configuration cannot be written it throws DatabaseError, and the role goes with the rollback.
+struct WebRoleSetUp {
+    bool created = false;      // the role was created now
+    bool loginWritten = false; // its name and password were written into the configuration
+};
+WebRoleSetUp grantWebRoleForHome(const Database& db, const QString& iniFile,
+                                 const QString& role = kWebRole);
+
 } // namespace cangshu

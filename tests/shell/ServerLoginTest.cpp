@@ -2,6 +2,7 @@
 // the roles made for them log in with theirs and no other, and what a workstation starts
 // besides its own connection (typed SQL's login, pg_dump of a backup) carries a password too.
 // The test server's unix socket trusts every login, so these go over TCP.
+#include "core/Config.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
 #include "core/Seed.h"
@@ -10,7 +11,10 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 using namespace cangshu;
 using namespace Qt::StringLiterals;
@@ -90,6 +94,50 @@ TEST_P(ServerLoginTest, TypedSqlBackupAndRestoreWorkFromAWorkstation) {
     EXPECT_GT(QFileInfo(b.path).size(), 0);
     const Outcome r = restoreDatabase(*ws, b.path, test::temporaryFolder());
     EXPECT_TRUE(r.ok) << r.message.toStdString();
+}
+
+// An upgrade that brings the web catalogue's role to a library gives it a login the home keeps,
+// as init does; a home that names its own web login keeps it, and a configuration that cannot be
+// written takes the role back with the rollback, so no role is left with a password nobody has.
+TEST_P(ServerLoginTest, AnUpgradedHomeKeepsTheLoginOfTheWebRoleMadeForIt) {
+    const QString home = test::temporaryFolder();
+    const QString ini = home + u"/init_ini.ini"_s;
+    ASSERT_TRUE(Config::defaults().save(ini));
+    const auto setUp = [&](const QString& iniFile) {
+        Transaction tx(db());
+        const WebRoleSetUp done = grantWebRoleForHome(db(), iniFile, m_webRole);
+        tx.commit();
+        return done;
+    };
+    const auto webKey = [&](const QString& key) {
+        return QSettings(ini, QSettings::IniFormat).value(u"web/"_s + key).toString();
+    };
+
+    WebRoleSetUp done = setUp(ini);
+    EXPECT_TRUE(done.created && done.loginWritten);
+    EXPECT_EQ(webKey(u"sa"_s), m_webRole);
+    const QString password = webKey(u"pw"_s);
+    QString error;
+    EXPECT_TRUE(loginAs(m_webRole, password, &error)) << error.toStdString();
+    EXPECT_EQ(QFile::permissions(ini) & (QFile::ReadOther | QFile::ReadGroup), 0);
+
+    done = setUp(ini); // already there: the role keeps its password, the home its login
+    EXPECT_FALSE(done.created || done.loginWritten);
+    EXPECT_EQ(webKey(u"pw"_s), password);
+
+    dropRoles();
+    ASSERT_TRUE(writeIniValues(ini, u"web"_s, {{u"sa"_s, m_role}, {u"pw"_s, m_password}}));
+    done = setUp(ini);
+    EXPECT_TRUE(done.created && !done.loginWritten);
+    EXPECT_EQ(webKey(u"sa"_s), m_role);
+    EXPECT_EQ(webKey(u"pw"_s), m_password);
+
+    dropRoles();
+    const QString folder = home + u"/folder.ini"_s; // a folder where the file should be
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_THROW(setUp(folder), DatabaseError);
+    EXPECT_EQ(db().scalar(u"select count(*) from pg_roles where rolname=?"_s, {m_webRole}).toInt(),
+              0);
 }
 
 CANGSHU_ENGINES(ServerLoginTest);

@@ -152,9 +152,9 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     }
     bool written = c.save(ini);
     if (webMade)
-        written = written &&
-                  writeIniValue(ini, QStringLiteral("web"), QStringLiteral("sa"), kWebRole) &&
-                  writeIniValue(ini, QStringLiteral("web"), QStringLiteral("pw"), webPassword);
+        written = written && writeIniValues(ini, QStringLiteral("web"),
+                                            {{QStringLiteral("sa"), kWebRole},
+                                             {QStringLiteral("pw"), webPassword}});
     if (!written)
         throw NewHomeError{QStringLiteral("cannot write %1").arg(ini)};
     created(ini);
