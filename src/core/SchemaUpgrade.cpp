@@ -286,14 +286,14 @@ private:
     void ensureServerRoles(const QString& homeRoot) {
         if (!m_db.isPostgres() || !maySetUpServerRoles(m_db))
             return;
-        for (const ServerRoleSetUp& role : serverRoles()) {
+        for (const ServerRoleSetUp& role : serverRoles(m_db)) {
             try {
                 Transaction tx(m_db);
                 QString described = role.description;
                 bool made = false;
                 if (role.key == kWebRoleKey && !homeRoot.isEmpty()) {
                     const QString ini = Home(homeRoot).iniFile();
-                    const WebRoleSetUp web = grantWebRoleForHome(m_db, ini);
+                    const WebRoleSetUp web = grantWebRoleForHome(m_db, ini, role.role);
                     made = web.created;
                     if (web.loginWritten)
                         described += u", its login written into %1 ([web] sa, pw)"_s.arg(ini);

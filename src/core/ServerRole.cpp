@@ -69,9 +69,8 @@ void ensureLoginsTable(const Database& db) {
     db.execute(
         u"CREATE TABLE IF NOT EXISTS [%1] ([用途] VARCHAR(50) PRIMARY KEY, "
         "[角色] VARCHAR(63) NOT NULL, [密码] VARCHAR(100) NOT NULL)"_s.arg(kServerLoginsTable));
-    if (roleExists(db, kApplicationRole))
-        db.execute(u"GRANT SELECT ON [%1] TO %2"_s.arg(kServerLoginsTable,
-                                                       quotedIdentifier(kApplicationRole)));
+    if (const QString app = applicationRoleOf(db); roleExists(db, app))
+        db.execute(u"GRANT SELECT ON [%1] TO %2"_s.arg(kServerLoginsTable, quotedIdentifier(app)));
 }
 
 // Exactly the rights of the operator-SQL role: what it had is taken first, so that a table
@@ -109,19 +108,55 @@ void grantOperatorSqlRights(const Database& db, const QString& role) {
 
 } // namespace
 
-// One role per library database: roles are the server's, and the stored password of one
-// database must not be renewed by another's set-up.
-QString operatorSqlRoleName(const QString& database) {
-    const bool plain = !database.isEmpty() && database.size() <= 40 &&
-                       std::all_of(database.cbegin(), database.cend(), [](QChar c) {
-                           return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-                       });
-    if (plain)
-        return u"cangshu_query_"_s + database;
-    return u"cangshu_query_"_s +
+QString perLibraryRoleName(const QString& plain, const QString& database) {
+    const bool plainName =
+        !database.isEmpty() && database.size() <= 40 &&
+        std::all_of(database.cbegin(), database.cend(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+        });
+    if (plainName)
+        return plain + u'_' + database;
+    return plain + u'_' +
            QString::fromLatin1(
                QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex())
                .left(16);
+}
+
+// One role per library database: roles are the server's, and the stored password of one
+// database must not be renewed by another's set-up.
+QString operatorSqlRoleName(const QString& database) {
+    return perLibraryRoleName(u"cangshu_query"_s, database);
+}
+
+namespace {
+
+// Whether the role holds a right on a table of this database's schema: a role of this library.
+bool servesThisLibrary(const Database& db, const QString& role) {
+    return db
+        .scalar(u"select exists (select 1 from pg_class c join pg_namespace n on n.oid = "
+                "c.relnamespace cross join lateral aclexplode(c.relacl) a where n.nspname = "
+                "current_schema() and a.grantee = (select oid from pg_roles where rolname = ?))"_s,
+                {role}, false)
+        .toBool();
+}
+
+// The role that serves this library already; else the plain name while no library has it.
+QString libraryRole(const Database& db, const QString& plain) {
+    const QString own = perLibraryRoleName(plain, currentDatabase(db));
+    for (const QString& role : {own, plain})
+        if (servesThisLibrary(db, role))
+            return role;
+    return roleExists(db, own) || roleExists(db, plain) ? own : plain;
+}
+
+} // namespace
+
+QString applicationRoleOf(const Database& db) {
+    return libraryRole(db, kApplicationRole);
+}
+
+QString webRoleOf(const Database& db) {
+    return libraryRole(db, kWebRole);
 }
 
 QString randomPassword() {
@@ -241,20 +276,22 @@ bool setUpOperatorSqlRole(Database& db, ServerLogin* login) {
     return !keep;
 }
 
-QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword, const QString& webPassword) {
+QList<ServerRoleSetUp> serverRoles(const Database& db, const QString& applicationPassword,
+                                   const QString& webPassword) {
+    const QString application = applicationRoleOf(db), web = webRoleOf(db);
     return {
         // First: the workstations' role reads the stored logins, so the table is there.
-        {kOperatorSqlPurpose,
+        {kOperatorSqlPurpose, operatorSqlRoleName(currentDatabase(db)),
          u"role for SQL typed by operators (reads the library's tables only)"_s,
-         [](Database& db) { return setUpOperatorSqlRole(db); }},
-        {kApplicationRoleKey,
-         u"role %1 (rights on the library's tables only)"_s.arg(kApplicationRole),
-         [applicationPassword](Database& db) {
-             return grantApplicationRole(db, kApplicationRole, applicationPassword);
+         [](Database& library) { return setUpOperatorSqlRole(library); }},
+        {kApplicationRoleKey, application,
+         u"role %1 (rights on the library's tables only)"_s.arg(application),
+         [application, applicationPassword](Database& library) {
+             return grantApplicationRole(library, application, applicationPassword);
          }},
         // The readers' web catalogue logs in as a role of its own, with only what it needs.
-        {kWebRoleKey, u"role %1 (the readers' web catalogue)"_s.arg(kWebRole),
-         [webPassword](Database& db) { return grantWebRole(db, kWebRole, webPassword); }},
+        {kWebRoleKey, web, u"role %1 (the readers' web catalogue)"_s.arg(web),
+         [web, webPassword](Database& library) { return grantWebRole(library, web, webPassword); }},
     };
 }
 

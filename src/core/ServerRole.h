@@ -9,8 +9,19 @@ namespace cangshu {
 
 // The PostgreSQL role the workstations log in as: no superuser, no right to create anything,
 // only reading and writing the library's own tables (and their key sequences) in this
-// database. One role for every library database of the server.
+// database. The first library of a server takes this name; see applicationRoleOf.
 inline const QString kApplicationRole = QStringLiteral("cangshu_app");
+
+// A role name of one library database: plain + "_" + the database's name (a digest of it when
+// the name is long or not plain lower-case letters, digits and "_").
+QString perLibraryRoleName(const QString& plain, const QString& database);
+
+// The workstations' and the web catalogue's roles of the library database db is connected to.
+// Roles belong to the whole server: the first library takes the plain names (kApplicationRole,
+// kWebRole); a library set up where a plain role already serves another gets a role of its own
+// (perLibraryRoleName), so that one library's logins cannot read another library's readers.
+QString applicationRoleOf(const Database& db);
+QString webRoleOf(const Database& db);
 
 // Creates the role when missing and grants it the library's tables; true when it was created
 // now. Run by the database's owner after the tables exist. With a password, a role created
@@ -49,12 +60,14 @@ inline const QString kWebRoleKey = QStringLiteral("web");
 // a further program with a role of its own is one more entry.
 struct ServerRoleSetUp {
     QString key;         // "operator-sql", "application", "web"
+    QString role;        // the role's name
     QString description; // for the command's report
     // Sets the role up; true when it was created now.
     std::function<bool(Database&)> setUp;
 };
-// The passwords are those of the workstations' and the web catalogue's roles when created now.
-QList<ServerRoleSetUp> serverRoles(const QString& applicationPassword = {},
+// The roles of the library db is connected to (applicationRoleOf, webRoleOf); the passwords
+// are those of the workstations' and the web catalogue's roles when created now.
+QList<ServerRoleSetUp> serverRoles(const Database& db, const QString& applicationPassword = {},
                                    const QString& webPassword = {});
 
 // Whether the connected role may set the roles up (a superuser, or a role that may create
@@ -83,7 +96,6 @@ struct WebRoleSetUp {
     bool created = false;      // the role was created now
     bool loginWritten = false; // its name and password were written into the configuration
 };
-WebRoleSetUp grantWebRoleForHome(const Database& db, const QString& iniFile,
-                                 const QString& role = kWebRole);
+WebRoleSetUp grantWebRoleForHome(const Database& db, const QString& iniFile, const QString& role);
 
 } // namespace cangshu

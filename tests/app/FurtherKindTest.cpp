@@ -294,7 +294,7 @@ protected:
             // their rights on them as `init --server` gave them on the shipped ones.
             const std::unique_ptr<Database> owner = openWorkstation(Engine::PostgreSQL, {});
             createMapTables(*owner);
-            for (const ServerRoleSetUp& role : serverRoles())
+            for (const ServerRoleSetUp& role : serverRoles(*owner))
                 role.setUp(*owner);
         } else {
             createMapTables(db());

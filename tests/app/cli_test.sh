@@ -62,6 +62,14 @@ check() { # check NAME EXPECTED_STATUS EXPECTED_OUTPUT_PATTERN -- command...
   fi
 }
 
+# drop_library DB: a test library on the server, with the roles that serve it alone.
+drop_library() {
+  psql "$CANGSHU_TEST_PG" -qc "drop database $1 with (force)" >/dev/null
+  for role in cangshu_query_$1 cangshu_app_$1 cangshu_web_$1; do
+    psql "$CANGSHU_TEST_PG" -qc "drop role if exists $role" >/dev/null
+  done
+}
+
 run_suite() { # run_suite LABEL HOME [init options]
   local label=$1 home=$2
   shift 2
@@ -113,24 +121,26 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
   export CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}"
   run_suite postgresql "$work/server" --server
-  # The home names the workstations' role, not the owner's login it was set up with, and
-  # typed SQL through it reaches neither the operators' table nor the stored logins.
-  if grep -q '^sa=cangshu_app$' "$work/server/set_ini/init_ini.ini"; then passed=$((passed + 1)); else
+  # The home names the workstations' role (the library's own when another library of the
+  # server has cangshu_app), not the owner's login it was set up with, and typed SQL through it
+  # reaches neither the operators' table nor the stored logins.
+  if grep -Eq "^sa=cangshu_app(_$db)?\$" "$work/server/set_ini/init_ini.ini"; then passed=$((passed + 1)); else
     failed=$((failed + 1)); echo "FAILED: init --server left the home on another role"; fi
   # A role init made now logs in over the network with the password it wrote for it (a role
   # that was there before is left to the library, and no password is written).
   ini="$work/server/set_ini/init_ini.ini"
   tcp="host=127.0.0.1 port=$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$CANGSHU_TEST_PG") dbname=$db"
-  for section_role in setnet:cangshu_app web:cangshu_web; do
-    pw=$(sed -n "/^\[${section_role%%:*}\]/,/^\[/s/^pw=//p" "$ini")
+  for section in setnet web; do
+    role=$(sed -n "/^\[$section\]/,/^\[/s/^sa=//p" "$ini")
+    pw=$(sed -n "/^\[$section\]/,/^\[/s/^pw=//p" "$ini")
     [ -n "$pw" ] || continue
-    if PGPASSWORD="$pw" psql "$tcp user=${section_role#*:}" -Atc 'select count(*) from "书籍资料"' >/dev/null; then
-      passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: ${section_role#*:} with its password"; fi
+    if PGPASSWORD="$pw" psql "$tcp user=$role" -Atc 'select count(*) from "书籍资料"' >/dev/null; then
+      passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $role with its password"; fi
   done
   for sql in "select [密码] from [管理员]" "select [密码] from [数据库角色]"; do
     check "postgresql export refuses $sql" 2 '不能读取' -- "$admin" --home "$work/server" export --sql "$sql" --format txt --out "$work/secret.txt"
   done
-  psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" -qc "drop role if exists cangshu_query_$db" >/dev/null
+  drop_library "$db"
 fi
 
 # sql_value LABEL HOME SQL: what the statement reads straight from the home's database.
@@ -147,7 +157,7 @@ on_both_engines() {
     local db="cli_${tag}_$$"
     psql "$CANGSHU_TEST_PG" -qc "create database $db" >/dev/null
     CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}" "$run" postgresql "$work/$tag-server" --server
-    psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" -qc "drop role if exists cangshu_query_$db" >/dev/null
+    drop_library "$db"
   fi
 }
 

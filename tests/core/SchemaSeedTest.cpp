@@ -3,8 +3,8 @@
 #include "core/Password.h"
 #include "core/Schema.h"
 #include "core/SchemaUpgrade.h"
-#include "core/ServerRole.h"
 #include "core/Seed.h"
+#include "core/ServerRole.h"
 #include "support/TestDatabase.h"
 
 using namespace cangshu;
@@ -93,7 +93,7 @@ TEST_P(SchemaSeedTest, SeedingAgainAddsNothing) {
 TEST_P(SchemaSeedTest, ANewDatabaseHasNothingToUpgrade) {
     // On a server, a new library comes with its roles, as init sets them up.
     if (db().isPostgres())
-        for (const ServerRoleSetUp& role : serverRoles())
+        for (const ServerRoleSetUp& role : serverRoles(db()))
             role.setUp(db());
     const UpgradeReport report = upgradeSchema(db(), {});
     EXPECT_TRUE(report.ok());

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 
 using namespace cangshu;
@@ -137,6 +138,70 @@ TEST_P(ServerLoginTest, AnUpgradedHomeKeepsTheLoginOfTheWebRoleMadeForIt) {
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_THROW(setUp(folder), DatabaseError);
     EXPECT_EQ(db().scalar(u"select count(*) from pg_roles where rolname=?"_s, {m_webRole}).toInt(),
+              0);
+}
+
+// Two libraries on one server: the second's set-up gives it roles of its own, so that neither
+// library's workstations nor its web catalogue can read the other's readers, and each upgrade
+// keeps granting its own library's roles.
+TEST_P(ServerLoginTest, EachLibraryOfAServerHasItsOwnRoles) {
+    const QString first = db().handle().databaseName(), second = first + u"_second"_s;
+    const auto setUpRoles = [](Database& library) {
+        for (const ServerRoleSetUp& role : serverRoles(library, u"app-pw"_s, u"web-pw"_s))
+            role.setUp(library);
+    };
+    setUpRoles(db());
+    db().execute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(second));
+    db().execute(u"CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0"_s.arg(second));
+    PostgresParams p = test::postgresParams();
+    p.database = second;
+    QString error;
+    auto other = Database::openPostgres(p, &error);
+    ASSERT_TRUE(other) << error.toStdString();
+    const auto cleanUp = qScopeGuard([&] {
+        other.reset();
+        db().tryExecute(u"DROP DATABASE IF EXISTS %1 WITH (FORCE)"_s.arg(second));
+        for (const QString& role :
+             {operatorSqlRoleName(second), perLibraryRoleName(kApplicationRole, second),
+              perLibraryRoleName(kWebRole, second)})
+            db().tryExecute(u"DROP ROLE IF EXISTS %1"_s.arg(role));
+    });
+    createSchema(*other);
+    seedNewDatabase(*other);
+    setUpRoles(*other);
+
+    const QString firstApp = applicationRoleOf(db()), firstWeb = webRoleOf(db());
+    const QString secondApp = applicationRoleOf(*other), secondWeb = webRoleOf(*other);
+    EXPECT_EQ(secondApp, perLibraryRoleName(kApplicationRole, second));
+    EXPECT_EQ(secondWeb, perLibraryRoleName(kWebRole, second));
+    EXPECT_NE(firstApp, secondApp);
+    EXPECT_NE(firstWeb, secondWeb);
+    setUpRoles(*other); // an upgrade of the second keeps to its own roles
+    EXPECT_EQ(applicationRoleOf(*other), secondApp);
+
+    const auto reads = [&](const QString& role, const QString& password, const QString& database,
+                           const QString& table) {
+        PostgresParams tcp = test::serverOverTcp();
+        tcp.user = role;
+        tcp.password = password;
+        tcp.database = database;
+        QString why;
+        auto login = Database::openPostgres(tcp, &why);
+        return login && login->tryExecute(u"select count(*) from [%1]"_s.arg(table));
+    };
+    for (const QString& table : {u"读者资料"_s, kServerLoginsTable}) {
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_TRUE(reads(secondApp, u"app-pw"_s, second, table));
+        EXPECT_FALSE(reads(secondApp, u"app-pw"_s, first, table));
+    }
+    EXPECT_TRUE(reads(secondWeb, u"web-pw"_s, second, u"读者资料"_s));
+    EXPECT_FALSE(reads(secondWeb, u"web-pw"_s, first, u"读者资料"_s));
+    // The first library's roles were not granted anything of the second's.
+    EXPECT_EQ(other
+                  ->scalar(u"select count(*) from information_schema.role_table_grants where "
+                           "grantee in (?, ?)"_s,
+                           {firstApp, firstWeb})
+                  .toInt(),
               0);
 }
 

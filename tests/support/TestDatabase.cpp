@@ -37,9 +37,11 @@ void dropOwnDatabase() {
     if (admin) {
         admin->tryExecute(
             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(ownDatabaseName()));
-        // The role that ran operator SQL there belongs to the server: it goes too.
-        admin->tryExecute(
-            QStringLiteral("DROP ROLE IF EXISTS %1").arg(operatorSqlRoleName(ownDatabaseName())));
+        // The roles of that library alone belong to the server: they go too.
+        for (const QString& role : {operatorSqlRoleName(ownDatabaseName()),
+                                    perLibraryRoleName(kApplicationRole, ownDatabaseName()),
+                                    perLibraryRoleName(kWebRole, ownDatabaseName())})
+            admin->tryExecute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
     }
 }
 

@@ -53,10 +53,10 @@ run_suite() { # run_suite LABEL HOME [init options]
   shift 2
   local a=("$admin" --home "$home" --today 2024-05-10)
   "${a[@]}" init --demo "$@" >"$work/init.out" 2>&1 || { fail "$label init"; cat "$work/init.out"; return; }
-  # On the server the web catalogue logs in as its own role, with only the rights it needs:
-  # init names it when it made it; a role made before is named here (the socket trusts).
-  if [ "$label" = postgresql ] && ! grep -q '^\[web\]' "$home/set_ini/init_ini.ini"; then
-    printf '\n[web]\nsa=cangshu_web\n' >>"$home/set_ini/init_ini.ini"
+  # On the server the web catalogue logs in as its own role, with only the rights it needs: a
+  # new library's init makes the library's web role and names it in the configuration.
+  if [ "$label" = postgresql ]; then
+    if grep -q '^sa=cangshu_web' "$home/set_ini/init_ini.ini"; then ok; else fail "$label init named no web role"; fi
   fi
   # 王芳 (00000002) holds two loans; 赵磊 (00000007) is another reader.
   if echo "secret-1" | "${a[@]}" reader-password 00000002; then ok; else fail "$label reader-password"; fi
@@ -99,6 +99,9 @@ if [ -n "${CANGSHU_TEST_PG:-}" ]; then
   export CANGSHU_PG="${CANGSHU_TEST_PG/dbname=postgres/dbname=$db}"
   run_suite postgresql "$work/server" --server
   psql "$CANGSHU_TEST_PG" -qc "drop database $db with (force)" >/dev/null
+  for role in cangshu_query_$db cangshu_app_$db cangshu_web_$db; do
+    psql "$CANGSHU_TEST_PG" -qc "drop role if exists $role" >/dev/null
+  done
 fi
 
 echo "$passed passed, $failed failed"

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace cangshu {
 
@@ -77,7 +78,8 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     // The roles made now log in with these; the configuration written below holds them.
     const QString applicationPassword = options.server ? randomPassword() : QString();
     const QString webPassword = options.server ? randomPassword() : QString();
-    QStringList rolesMade; // the keys of the roles created now
+    QStringList rolesMade;          // the keys of the roles created now
+    QHash<QString, QString> roleOf; // the library's role by key
     if (const auto& pg = options.server) {
         auto db = Database::openPostgres(*pg, &error);
         if (!db)
@@ -93,7 +95,8 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
         }
         // The workstations log in as a role that can only use the library's tables, and SQL
         // typed by operators runs under one that can only read them.
-        for (const ServerRoleSetUp& role : serverRoles(applicationPassword, webPassword)) {
+        for (const ServerRoleSetUp& role : serverRoles(*db, applicationPassword, webPassword)) {
+            roleOf.insert(role.key, role.role);
             try {
                 if (role.setUp(*db)) {
                     created(role.description);
@@ -146,14 +149,14 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     if (const auto& pg = options.server) {
         c.net = 1;
         c.serverName = pg->serverName();
-        c.serverUser = kApplicationRole;
+        c.serverUser = roleOf.value(kApplicationRoleKey);
         c.serverPassword = applicationMade ? applicationPassword : QString();
         c.databaseName = pg->database;
     }
     bool written = c.save(ini);
     if (webMade)
         written = written && writeIniValues(ini, QStringLiteral("web"),
-                                            {{QStringLiteral("sa"), kWebRole},
+                                            {{QStringLiteral("sa"), roleOf.value(kWebRoleKey)},
                                              {QStringLiteral("pw"), webPassword}});
     if (!written)
         throw NewHomeError{QStringLiteral("cannot write %1").arg(ini)};
@@ -161,11 +164,11 @@ QStringList setUpHome(const Home& home, const NewHomeOptions& options) {
     if (options.server && !applicationMade)
         lines << QStringLiteral("note: role %1 was there before; write its password into %2 "
                                 "([setnet] pw)")
-                     .arg(kApplicationRole, ini);
+                     .arg(roleOf.value(kApplicationRoleKey), ini);
     if (options.server && !webMade)
         lines << QStringLiteral("note: role %1 was there before; for the web catalogue to log "
                                 "in as it, write its name and password into %2 ([web] sa, pw)")
-                     .arg(kWebRole, ini);
+                     .arg(roleOf.value(kWebRoleKey), ini);
     return lines;
 }
 
