@@ -306,10 +306,23 @@ private:
                 tx.commit();
                 record(0, described,
                        made ? UpgradeItem::Outcome::Applied : UpgradeItem::Outcome::AlreadyThere);
+                if (role.key == kApplicationRoleKey || role.key == kWebRoleKey)
+                    noteSharedRole(role.role);
             } catch (const DatabaseError& e) {
                 record(0, role.description, UpgradeItem::Outcome::Failed, e.message());
             }
         }
+    }
+
+    // A role set up for several libraries before each had its own: their logins read this
+    // library too. Parting them changes the workstations' login, which is the owner's to do.
+    void noteSharedRole(const QString& role) {
+        const QStringList others = otherDatabasesServed(m_db, role);
+        if (!others.isEmpty())
+            m_report.notes << u"role %1 serves the databases %2 as well, so their logins can read "
+                              "this library's tables; the manual (多台工作站共用服务器) tells how "
+                              "to give this library roles of its own"_s.arg(role,
+                                                                            others.join(u", "_s));
     }
 
     void ensureCoverFolder(const QString& homeRoot) {

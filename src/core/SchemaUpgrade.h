@@ -22,6 +22,9 @@ struct UpgradeItem {
 
 struct UpgradeReport {
     QList<UpgradeItem> items;
+    // What the upgrade found and leaves to the database's owner (a role one library shares
+    // with another), for the command's report.
+    QStringList notes;
 
     // True when nothing failed: only then may the caller say "升级成功！".
     bool ok() const;

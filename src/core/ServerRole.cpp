@@ -159,6 +159,17 @@ QString webRoleOf(const Database& db) {
     return libraryRole(db, kWebRole);
 }
 
+QStringList otherDatabasesServed(const Database& db, const QString& role) {
+    QStringList names;
+    for (const QSqlRecord& r :
+         db.rows(u"select d.datname from pg_database d cross join lateral aclexplode(d.datacl) a "
+                 "where a.privilege_type = 'CONNECT' and d.datname <> current_database() and "
+                 "a.grantee = (select oid from pg_roles where rolname = ?) order by 1"_s,
+                 {role}))
+        names << r.value(0).toString();
+    return names;
+}
+
 QString randomPassword() {
     static const char alphabet[] =
         "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789"; // none that read alike

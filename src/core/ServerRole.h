@@ -22,6 +22,9 @@ QString perLibraryRoleName(const QString& plain, const QString& database);
 // (perLibraryRoleName), so that one library's logins cannot read another library's readers.
 QString applicationRoleOf(const Database& db);
 QString webRoleOf(const Database& db);
+// The other databases of the server that the role was granted to connect to: libraries it
+// serves besides this one (set up before each library had roles of its own).
+QStringList otherDatabasesServed(const Database& db, const QString& role);
 
 // Creates the role when missing and grants it the library's tables; true when it was created
 // now. Run by the database's owner after the tables exist. With a password, a role created

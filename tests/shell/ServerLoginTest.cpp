@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/OperatorSql.h"
 #include "core/Schema.h"
+#include "core/SchemaUpgrade.h"
 #include "core/Seed.h"
 #include "core/ServerRole.h"
 #include "shell/Maintenance.h"
@@ -203,6 +204,12 @@ TEST_P(ServerLoginTest, EachLibraryOfAServerHasItsOwnRoles) {
                            {firstApp, firstWeb})
                   .toInt(),
               0);
+
+    // Libraries set up before each had its own roles share one: the upgrade of either says so.
+    grantApplicationRole(*other, firstApp);
+    const QStringList notes = upgradeSchema(db(), {}).notes;
+    EXPECT_TRUE(notes.filter(firstApp).join(u'|').contains(second))
+        << notes.join(u'|').toStdString();
 }
 
 CANGSHU_ENGINES(ServerLoginTest);

@@ -54,8 +54,12 @@ int cmdUpgrade(AdminContext& ctx, const QStringList& args) {
         ctx.printText(lines.join(u'\n'));
         throw CommandError{Failure, QStringLiteral("the upgrade did not complete")};
     }
+    for (const QString& note : report.notes)
+        lines << QStringLiteral("note: %1").arg(note);
     lines << QStringLiteral("升级成功！");
-    ctx.print({{"ok", true}, {"applied", static_cast<int>(report.applied().size())}},
+    ctx.print({{"ok", true},
+               {"applied", static_cast<int>(report.applied().size())},
+               {"notes", QJsonArray::fromStringList(report.notes)}},
               lines.join(u'\n'));
     return Done;
 }
