@@ -440,6 +440,8 @@ void declareQueries(ItemKind& k) {
     k.find.layoutName = u"bookfind"_s;
     k.find.reportTitle = u"书籍资料报表"_s;
     k.ranking = {u"books"_s, u"书籍借阅排行榜"_s, u"ISBN"_s, u"分类号"_s};
+    k.ranking.keptLines = 1;
+    k.ranking.countsForReaders = true;
     k.grouping = {u"books"_s,
                   u"书籍资料分类统计"_s,
                   u"书籍分类报表"_s,

@@ -169,6 +169,12 @@ struct RankingDeclaration {
     QString title;        // "书籍借阅排行榜"
     QString isbnCaption;  // "ISBN"; empty: the column's name
     QString classCaption; // "分类号"
+    // The code of the kind's ranking kept in lines (排行线.[排行]; its records' changes and its
+    // returns are filed under it too): unique among the kinds and none of the readers' rankings'
+    // (RankingLines); 0 when the ranking groups the kind's records as it is read.
+    int keptLines = 0;
+    // Whether the reader rankings count the returns of this kind (one kind does).
+    bool countsForReaders = false;
 };
 
 struct GroupingChoice {

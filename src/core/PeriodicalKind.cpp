@@ -383,6 +383,7 @@ void declareQueries(ItemKind& k) {
     k.find.layoutName = u"qkfind"_s;
     k.find.reportTitle = u"期刊资料报表"_s;
     k.ranking = {u"periodicals"_s, u"期刊借阅排行榜"_s, {}, {}};
+    k.ranking.keptLines = 2;
     k.grouping = {u"periodicals"_s,
                   u"期刊资料分类统计"_s,
                   u"期刊分类报表"_s,

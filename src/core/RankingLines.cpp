@@ -23,51 +23,78 @@ QStringList itemColumns(const ItemKind& k) {
             k.classColumn, k.categoryColumn, k.publisherColumn};
 }
 
+// The kinds whose rankings are kept in lines.
+QList<const ItemKind*> keptKinds() {
+    QList<const ItemKind*> out;
+    for (const ItemKind* k : ItemKind::all()) {
+        const int code = k->ranking.keptLines;
+        if (code <= 0)
+            continue;
+        Q_ASSERT(code < int(RankingLines::Readers) || code > int(RankingLines::Departments));
+        out << k;
+    }
+    return out;
+}
+
+const ItemKind* kindOfLines(RankingLines which) {
+    for (const ItemKind* k : keptKinds())
+        if (k->ranking.keptLines == int(which))
+            return k;
+    return nullptr;
+}
+
+const QList<RankingLines> kReaderRankings{RankingLines::Readers, RankingLines::ReaderTypes,
+                                          RankingLines::Departments};
+
+// A source's returns are filed under its code past this.
+constexpr int kHistoryCodes = 10;
+
 } // namespace
 
 const QList<Source>& sources() {
     static const QList<Source> list = [] {
-        const ItemKind& books = ItemKind::books();
-        const ItemKind& periodicals = ItemKind::periodicals();
-        return QList<Source>{
-            {1,
-             books.itemTable,
-             books.keyColumn,
-             true,
-             books.lendCountColumn,
-             {RankingLines::Books}},
-            {2,
-             periodicals.itemTable,
-             periodicals.keyColumn,
-             true,
-             periodicals.lendCountColumn,
-             {RankingLines::Periodicals}},
-            {3,
-             kReaders,
-             u"读者编号"_s,
-             false,
-             u"借阅次数"_s,
-             {RankingLines::Readers, RankingLines::ReaderTypes, RankingLines::Departments}}};
+        QList<Source> out;
+        for (const ItemKind* k : keptKinds()) {
+            const int code = k->ranking.keptLines;
+            out << Source{.code = code,
+                          .table = k->itemTable,
+                          .key = k->keyColumn,
+                          .numericKey = true,
+                          .count = k->lendCountColumn,
+                          .rankings = {RankingLines(code)}};
+        }
+        out << Source{.code = int(RankingLines::Readers),
+                      .table = kReaders,
+                      .key = u"读者编号"_s,
+                      .numericKey = false,
+                      .count = u"借阅次数"_s,
+                      .rankings = kReaderRankings};
+        return out;
     }();
     return list;
 }
 
 const QList<History>& histories() {
     static const QList<History> list = [] {
-        const ItemKind& books = ItemKind::books();
-        const ItemKind& periodicals = ItemKind::periodicals();
         const QString date = u"归还日期"_s;
-        // The reader rankings count book returns only.
-        return QList<History>{{11, books.historyTable, books.indexColumn, date, 1},
-                              {12, periodicals.historyTable, periodicals.indexColumn, date, 2},
-                              {13, books.historyTable, u"读者索引"_s, date, 3}};
+        QList<History> out;
+        for (const ItemKind* k : keptKinds())
+            out << History{kHistoryCodes + k->ranking.keptLines, k->historyTable, k->indexColumn,
+                           date, k->ranking.keptLines};
+        for (const ItemKind* k : keptKinds())
+            if (k->ranking.countsForReaders)
+                out << History{kHistoryCodes + int(RankingLines::Readers), k->historyTable,
+                               u"读者索引"_s, date, int(RankingLines::Readers)};
+        return out;
     }();
     return list;
 }
 
 QList<RankingLines> allRankings() {
-    return {RankingLines::Books, RankingLines::Periodicals, RankingLines::Readers,
-            RankingLines::ReaderTypes, RankingLines::Departments};
+    QList<RankingLines> out;
+    for (const Source& s : sources())
+        out << s.rankings;
+    return out;
 }
 
 const Source& sourceOf(RankingLines which) {
@@ -213,18 +240,16 @@ using namespace ranking;
 
 QStringList rankingLineColumns(RankingLines which) {
     switch (which) {
-    case RankingLines::Books:
-        return itemColumns(ItemKind::books());
-    case RankingLines::Periodicals:
-        return itemColumns(ItemKind::periodicals());
     case RankingLines::Readers:
         return {u"读者姓名"_s, u"读者类型"_s, u"单位部门"_s};
     case RankingLines::ReaderTypes:
         return {u"读者类型"_s};
     case RankingLines::Departments:
-        break;
+        return {u"单位部门"_s};
     }
-    return {u"单位部门"_s};
+    const ItemKind* kind = kindOfLines(which);
+    Q_ASSERT(kind);
+    return kind ? itemColumns(*kind) : QStringList();
 }
 
 QStringList rankingLineValueColumns(RankingLines which) {
@@ -235,15 +260,13 @@ QStringList rankingLineValueColumns(RankingLines which) {
 }
 
 std::optional<RankingLines> keptItemLines(const ItemKind& kind) {
-    for (const Source& s : sources())
-        if (s.numericKey && s.table == kind.itemTable && s.rankings.size() == 1 &&
-            rankingLineColumns(s.rankings.first()) == itemColumns(kind))
-            return s.rankings.first();
-    return std::nullopt;
+    if (kind.ranking.keptLines <= 0)
+        return std::nullopt;
+    return RankingLines(kind.ranking.keptLines);
 }
 
 int rankingCode(RankingLines which) {
-    return int(which) + 1;
+    return int(which);
 }
 
 namespace {

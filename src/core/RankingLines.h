@@ -24,7 +24,11 @@ struct ItemKind;
 //
 // Like the indexes, these tables are derived from the library's tables and made again from
 // them: the schema's creation and its upgrade make and fill them, a restore makes them anew.
-enum class RankingLines { Books, Periodicals, Readers, ReaderTypes, Departments };
+//
+// A ranking's lines are named by the code 排行线.[排行] holds: an item kind's ranking by the code
+// its declaration gives (RankingDeclaration::keptLines; see keptItemLines), the readers'
+// rankings by these.
+enum class RankingLines : int { Readers = 3, ReaderTypes = 4, Departments = 5 };
 
 // The columns that make one line of the ranking, in the order a ranking selects them.
 QStringList rankingLineColumns(RankingLines which);

@@ -284,8 +284,9 @@ QStringList derivedRows(const Database& db) {
         rows.sort();
         out << sql << rows;
     }
-    for (const RankingLines lines : {RankingLines::Books, RankingLines::Periodicals,
-                                     RankingLines::Readers, RankingLines::Departments})
+    for (const RankingLines lines :
+         {*keptItemLines(ItemKind::books()), *keptItemLines(ItemKind::periodicals()),
+          RankingLines::Readers, RankingLines::Departments})
         for (const RankedLine& l :
              periodRanking(db, lines, 10, QDate(2022, 9, 2), QDate(2024, 9, 2)))
             out << QString::number(l.count) + u' ' + l.values.first().toString();

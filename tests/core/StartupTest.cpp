@@ -1,4 +1,5 @@
 #include "core/Startup.h"
+#include "core/ItemKind.h"
 #include "core/RankingLines.h"
 #include "core/ReservationRelease.h"
 #include "core/Schema.h"
@@ -275,7 +276,7 @@ TEST_P(SchemaAtStartupTest, AnOlderDatabaseGetsTheCurrentSchemaAtTheNextStart) {
         ASSERT_TRUE(keepsRankingLines(*s.library));
         EXPECT_EQ(s.library
                       ->scalar(QStringLiteral("select [次数] from [排行线] where [排行]=?"),
-                               {rankingCode(RankingLines::Books)})
+                               {rankingCode(*keptItemLines(ItemKind::books()))})
                       .toInt(),
                   5);
     }

@@ -1,6 +1,8 @@
 // The ranking lines kept in step by triggers rank as grouping the library's tables would,
 // whatever another program changes in them and whenever the changes are folded.
 #include "core/RankingLines.h"
+#include "core/ItemKind.h"
+#include "core/RankingLinesDetail.h"
 #include "core/Schema.h"
 #include "queries/Statistics.h"
 #include "support/TestDatabase.h"
@@ -253,4 +255,26 @@ TEST_P(RankingLinesTest, TheEarlierRowTriggerIsReplaced) {
     db().execute(u"delete from [书籍资料] where [书籍名称] = '甲'"_s);
     EXPECT_EQ(db().scalar(u"select count(*) from [排行变动]"_s).toInt(), 3);
     EXPECT_TRUE(foldRankingChanges(db()));
+}
+
+// Databases made by earlier releases hold these codes in 排行线.[排行] and in the queue of
+// changes: declaring a further kind or ranking must not renumber them.
+TEST(RankingCodesTest, TheStoredCodesStayAsEarlierReleasesWroteThem) {
+    const struct {
+        RankingLines lines;
+        int ranking, source, returns;
+    } stored[] = {
+        {*keptItemLines(ItemKind::books()), 1, 1, 11},
+        {*keptItemLines(ItemKind::periodicals()), 2, 2, 12},
+        {RankingLines::Readers, 3, 3, 13},
+        {RankingLines::ReaderTypes, 4, 3, 13},
+        {RankingLines::Departments, 5, 3, 13},
+    };
+    for (const auto& s : stored) {
+        EXPECT_EQ(rankingCode(s.lines), s.ranking);
+        EXPECT_EQ(ranking::sourceOf(s.lines).code, s.source) << s.ranking;
+        EXPECT_EQ(ranking::historyOf(s.lines).code, s.returns) << s.ranking;
+    }
+    EXPECT_EQ(ranking::historyOf(RankingLines::Readers).table, ItemKind::books().historyTable);
+    EXPECT_FALSE(keptItemLines(ItemKind::audioVisual()));
 }
